@@ -1,0 +1,60 @@
+#pragma once
+// The contract between the portable toolkit core and a backend. The core calls only these operations;
+// each backend lives in its own folder and is the only code that touches its platform.
+#include <cstdint>
+#include <vector>
+#include "toolkit/Point.h"
+#include "toolkit/Pointer.h"
+#include "toolkit/Size.h"
+#include "toolkit/String.h"
+
+class Window;
+
+// A backend's own record of a top-level window; each backend derives its own.
+class NativeWindow {
+public:
+    virtual ~NativeWindow() = default;
+};
+
+// One input event from the backend.
+struct BackendEvent {
+    enum class Type { Key, MouseMove, MouseButtonDown, MouseButtonUp, Close };
+    Type eType = Type::Key;
+    // The top-level window the event belongs to. For Key it may be null: the focused window takes it.
+    Window* pWindow = nullptr;
+    Point aPos;             // client coordinates of pWindow (mouse events)
+    uint16_t nCode = 0;     // key code (Key)
+    uint16_t nButtons = 0;  // MOUSE_LEFT, ... (mouse events)
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual const char* GetName() const = 0;
+
+    // Milliseconds on a monotonic clock; the loop's timers run on it.
+    virtual uint64_t GetMonotonicMs() = 0;
+    // Milliseconds since midnight, for Time.
+    virtual int32_t GetTimeOfDayMs() = 0;
+    // Waits, without spinning, until the monotonic clock reaches nDeadline (UINT64_MAX: no deadline) or
+    // input is available, and appends the input to rEvents. Returns false when no more events will
+    // come and the loop should quit (the script ended, the program was told to stop).
+    virtual bool WaitEvents(uint64_t nDeadline, std::vector<BackendEvent>& rEvents) = 0;
+
+    // Called by the core when a top-level window is made and destroyed.
+    virtual NativeWindow* CreateNative(Window& rWindow) = 0;
+    virtual void DestroyNative(NativeWindow* pNative) = 0;
+    virtual void ShowNative(NativeWindow* pNative, bool bVisible) = 0;
+    virtual void SetNativeTitle(NativeWindow* pNative, const String& rTitle) = 0;
+    // rOuterPos: frame position on the screen; rClientSize: the client area.
+    virtual void SetNativePosSize(NativeWindow* pNative, const Point& rOuterPos, const Size& rClientSize) = 0;
+    virtual void SetNativePointer(NativeWindow* pNative, const Pointer& rPointer) = 0;
+    // Border widths of a frame that the window manager has not reported yet.
+    virtual void GetDefaultBorder(int32_t& rLeft, int32_t& rTop, int32_t& rRight, int32_t& rBottom) = 0;
+    virtual Size GetScreenSize() = 0;
+
+    // Least time between two presents of one window (ms); 0 for no limit.
+    virtual uint64_t GetPresentInterval() = 0;
+    // Shows the window's composed pixels (rTop.Compose) on the screen.
+    virtual void Present(NativeWindow* pNative, const Window& rTop) = 0;
+};

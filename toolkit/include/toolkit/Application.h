@@ -1,0 +1,41 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+class Backend;
+class ToolkitObserver;
+class Window;
+
+// The event loop. One thread. Each turn: wait without spinning until the earliest of the next timer, the
+// next present and an input event; deliver input in arrival order (the mouse to the topmost visible
+// window under the pointer, keys to the focused window; while a message box runs modally, only to it);
+// fire due timers in due order; repaint each invalidated visible window once; present each changed
+// top-level window, at most once per present interval of the backend.
+class Application {
+public:
+    // Installs the backend for the process (not owned); comes before the first window is made.
+    static void SetBackend(Backend* pBackend);
+    static Backend* GetBackend();
+    // Observer of titles, pointers, message boxes and drawn texts (not owned; null for none).
+    static void SetObserver(ToolkitObserver* pObserver);
+    static ToolkitObserver* GetObserver();
+
+    // One turn of the loop; bWait false skips the wait. Returns false once the loop has been told to
+    // quit (by Quit or because the backend has no more events to give).
+    static bool Yield(bool bWait = true);
+    // Turns until no top-level window is left or the loop is told to quit.
+    static void Execute();
+    static void Quit();
+    static bool IsQuitting();
+    static void ResetQuit();
+
+    // Milliseconds on the backend's monotonic clock.
+    static uint64_t GetNow();
+    // The earliest moment at which the loop has work (a due timer or a pending present); UINT64_MAX for none.
+    static uint64_t GetNextDue();
+
+    static const std::vector<Window*>& GetTopLevelWindows();
+    static Window* GetFocusWindow();
+    // True while the window (by serial, see Window::ImplGetSerial) still exists.
+    static bool IsAlive(uint64_t nSerial);
+};

@@ -1,0 +1,38 @@
+#pragma once
+#include <cstdint>
+
+// Key codes: the low 12 bits name the key, the high bits carry the modifiers.
+constexpr uint16_t KEY_CODE_MASK = 0x0FFF;
+constexpr uint16_t KEY_SHIFT = 0x1000;
+constexpr uint16_t KEY_MOD1 = 0x2000;  // control
+constexpr uint16_t KEY_MOD2 = 0x4000;  // alt
+
+constexpr uint16_t KEY_0 = 256;        // digits 0 to 9 are 256 to 265
+constexpr uint16_t KEY_A = 512;        // letters A to Z are 512 to 537
+constexpr uint16_t KEY_L = 523;
+constexpr uint16_t KEY_P = 527;
+constexpr uint16_t KEY_Z = 537;
+constexpr uint16_t KEY_F1 = 768;       // F1 to F12 are 768 to 779
+constexpr uint16_t KEY_F11 = 778;
+constexpr uint16_t KEY_DOWN = 1024;
+constexpr uint16_t KEY_UP = 1025;
+constexpr uint16_t KEY_LEFT = 1026;
+constexpr uint16_t KEY_RIGHT = 1027;
+constexpr uint16_t KEY_RETURN = 1280;
+constexpr uint16_t KEY_ESCAPE = 1281;
+constexpr uint16_t KEY_TAB = 1282;
+constexpr uint16_t KEY_BACKSPACE = 1283;
+constexpr uint16_t KEY_SPACE = 1284;
+constexpr uint16_t KEY_ADD = 1287;
+constexpr uint16_t KEY_SUBTRACT = 1288;
+
+// A key press, delivered to the focused window.
+class KeyEvent {
+public:
+    explicit KeyEvent(uint16_t nCode = 0) : mnCode(nCode) {}
+    uint16_t GetCode() const { return mnCode; }             // the whole 16-bit code
+    uint16_t GetKey() const { return mnCode & KEY_CODE_MASK; }
+
+private:
+    uint16_t mnCode;
+};

@@ -1,0 +1,42 @@
+#pragma once
+#include <cstdint>
+#include "FloatingWindow.h"
+#include "String.h"
+
+// A message box: a top-level window that the toolkit draws itself, the text in the default font and one
+// OK button below it. Construction sizes it to its text and centres it over the parent (or the screen);
+// a caller may move it with SetPosSizePixel before Execute.
+class MessBox : public FloatingWindow {
+public:
+    MessBox(Window* pParent, uint32_t nStyle, const String& rTitle, const String& rText);
+    ~MessBox() override;
+
+    // Shows the box and runs a nested turn of the event loop until OK is pressed (a click on the button,
+    // Return, Space or Escape), the box's frame is closed, or the loop is told to quit. While it runs,
+    // input to other windows is dropped; their timers and paints go on. Hides the box and returns RET_OK.
+    virtual int16_t Execute();
+    // Ends the modal run as if OK had been pressed (the script runner's "ok").
+    void EndDialog(int16_t nResult = RET_OK);
+    bool IsInExecute() const { return mbInExecute; }
+    const String& GetMessText() const { return maMessText; }
+
+    // The box whose modal run is innermost now, or null.
+    static MessBox* GetExecuting();
+
+    void Paint(const Rectangle& rRect) override;
+    void KeyInput(const KeyEvent& rEvent) override;
+    void MouseButtonDown(const MouseEvent& rEvent) override;
+    void MouseButtonUp(const MouseEvent& rEvent) override;
+    BOOL Close() override;
+
+    // The OK button's rectangle in client coordinates.
+    Rectangle GetButtonRect() const;
+
+private:
+    String maMessText;
+    bool mbInExecute = false;
+    bool mbEnd = false;
+    bool mbButtonDown = false;
+    int16_t mnResult = RET_OK;
+    MessBox* mpOuterExecuting = nullptr;
+};

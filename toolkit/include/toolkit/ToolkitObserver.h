@@ -1,0 +1,24 @@
+#pragma once
+
+class Color;
+class MessBox;
+class OutputDevice;
+class Point;
+class Pointer;
+class String;
+class Window;
+
+// Told of what the toolkit shows, for the script runner's log and for tests. Every call happens on the
+// event thread, before the thing it reports takes effect on the screen.
+class ToolkitObserver {
+public:
+    virtual ~ToolkitObserver() = default;
+    // A message box starts its modal run.
+    virtual void OnBoxExecute(const MessBox&) {}
+    // A top-level window's title is set.
+    virtual void OnTitle(const Window&, const String&) {}
+    // A window's pointer style changes (called only when it differs from the current one).
+    virtual void OnPointer(const Window&, const Pointer&) {}
+    // Each DrawText, with the device drawn on, the point, the text colour and the text.
+    virtual void OnDrawText(const OutputDevice&, const Point&, const Color&, const String&) {}
+};
