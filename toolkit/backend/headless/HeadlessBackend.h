@@ -64,11 +64,12 @@ public:
 
 private:
     struct Step {
-        enum class Kind { Wait, Event, Ok, Call } eKind;
+        enum class Kind { Wait, Event, Ok, Call } eKind = Kind::Wait;
         uint64_t nRemaining = 0;
         BackendEvent aEvent;
         std::function<void()> aFn;
     };
+    static Step MakeStep(Step::Kind eKind);
     std::deque<Step> maSteps;
     std::vector<BackendEvent> maPosted;
     std::function<void()> maOkFailed;

@@ -1,6 +1,7 @@
 #pragma once
 // PNG decoding and encoding for the toolkit and the resource-pack loader. Pixels are 0x00RRGGBB, row by
-// row, top row first; alpha is dropped on decode (a pixel is taken as it is stored, not blended).
+// row, top row first. On decode a pixel with alpha is composed over white, so a fully transparent pixel
+// becomes 0xFFFFFF, the colour that sprites leave unpainted.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,8 +25,8 @@ bool DecodeFile(const std::string& rPath, Bitmap& rBitmap, std::string& rError,
 bool DecodeMemory(const void* pData, size_t nLen, Bitmap& rBitmap, std::string& rError,
                   int32_t nMaxDim = MAX_DIMENSION);
 
-// Writes nWidth x nHeight pixels (pPixels, row by row, rSize.Width() pixels a row) to rPath as an
-// opaque 24-bit PNG. On failure returns false and sets rError to one line.
+// Writes rSize.Width() x rSize.Height() pixels (pPixels, row by row, no padding) to rPath as an opaque
+// 24-bit PNG. On failure returns false and sets rError to one line.
 bool EncodeFile(const std::string& rPath, const uint32_t* pPixels, const Size& rSize, std::string& rError);
 
 }  // namespace png

@@ -65,11 +65,13 @@ public:
     void GetBorder(int32_t& rLeft, int32_t& rTop, int32_t& rRight, int32_t& rBottom) const;
 
     Window* GetParent() const { return mpParent; }
-    bool IsTopLevel() const { return mpParent == nullptr || mbFloating; }
+    // A child whose parent was destroyed before it is detached: neither child nor top-level.
+    bool IsTopLevel() const { return (mpParent == nullptr && !mbDetached) || mbFloating; }
     uint32_t GetStyle() const { return mnStyle; }
     const std::vector<Window*>& GetChildren() const { return maChildren; }
-    // The top-level window that this window is drawn in (itself when top-level).
+    // The top-level window that this window is drawn in (itself when top-level; null when detached).
     Window* GetTopLevel();
+    const Window* GetTopLevel() const;
 
     // Writes this window's client area with its visible children, recursively, into rPixels
     // (resized to the output size).
@@ -95,10 +97,17 @@ protected:
     // For FloatingWindow: a window with a parent that is still top-level.
     Window(Window* pParent, uint32_t nStyle, bool bFloating);
     void ImplChanged() override;
+    // Sets the title; bNotify false keeps it from the observer (a message box reports its title with
+    // the box itself).
+    void ImplSetText(const String& rText, bool bNotify);
 
 private:
     void ImplInit(Window* pParent, uint32_t nStyle, bool bFloating);
     void ImplComposeChildren(uint32_t* pDest, int32_t nDestW, int32_t nDestH, int32_t nOffX, int32_t nOffY) const;
+    // Composes the visible children of this window, whose origin lies at (nOffX, nOffY) in pDest, clipped
+    // to the clip rectangle [nClipX0, nClipX1) x [nClipY0, nClipY1) of pDest.
+    void ImplComposeChildren(uint32_t* pDest, int32_t nDestW, int32_t nOffX, int32_t nOffY, int32_t nClipX0,
+                             int32_t nClipY0, int32_t nClipX1, int32_t nClipY1) const;
 
     Window* mpParent = nullptr;
     std::vector<Window*> maChildren;
@@ -106,6 +115,7 @@ private:
     uint32_t mnStyle = 0;
     uint64_t mnSerial = 0;
     bool mbFloating = false;
+    bool mbDetached = false;
     bool mbVisible = false;
     bool mbInvalid = false;
     bool mbNeedsPresent = false;

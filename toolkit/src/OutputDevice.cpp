@@ -1,0 +1,285 @@
+#include "toolkit/OutputDevice.h"
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <typeinfo>
+
+#include "FontRaster.h"
+#include "toolkit/Application.h"
+#include "toolkit/Image.h"
+#include "toolkit/ToolkitObserver.h"
+
+namespace {
+
+// The part of [nFrom, nFrom + nLen) that lies in [0, nLimit); false when nothing does.
+bool ClipSpan(int64_t nFrom, int64_t nLen, int64_t nLimit, int32_t& rStart, int32_t& rEnd) {
+    const int64_t nStart = std::max<int64_t>(nFrom, 0);
+    const int64_t nEnd = std::min<int64_t>(nFrom + nLen, nLimit);
+    if (nStart >= nEnd)
+        return false;
+    rStart = int32_t(nStart);
+    rEnd = int32_t(nEnd);
+    return true;
+}
+
+inline uint32_t Blend(uint32_t nDst, uint32_t nSrc, uint32_t nAlpha) {
+    const uint32_t nInv = 255 - nAlpha;
+    const uint32_t nR = (((nSrc >> 16) & 0xFF) * nAlpha + ((nDst >> 16) & 0xFF) * nInv + 127) / 255;
+    const uint32_t nG = (((nSrc >> 8) & 0xFF) * nAlpha + ((nDst >> 8) & 0xFF) * nInv + 127) / 255;
+    const uint32_t nB = ((nSrc & 0xFF) * nAlpha + (nDst & 0xFF) * nInv + 127) / 255;
+    return (nR << 16) | (nG << 8) | nB;
+}
+
+// Cuts a byte range of UTF-8 back to whole characters, so that a partial sequence is never drawn.
+std::string Utf8Slice(const std::string& rText, uint16_t nIndex, uint16_t nLen) {
+    if (nIndex >= rText.size())
+        return {};
+    size_t nEnd = nLen == 0xFFFF ? rText.size() : std::min(rText.size(), size_t(nIndex) + nLen);
+    size_t nStart = nIndex;
+    while (nStart < nEnd && (uint8_t(rText[nStart]) & 0xC0) == 0x80)
+        ++nStart;
+    if (nEnd < rText.size()) {
+        while (nEnd > nStart && (uint8_t(rText[nEnd]) & 0xC0) == 0x80)
+            --nEnd;
+    }
+    return rText.substr(nStart, nEnd - nStart);
+}
+
+}  // namespace
+
+OutputDevice::OutputDevice() = default;
+OutputDevice::~OutputDevice() = default;
+
+void OutputDevice::SetFillColor(const Color& rColor) { maFillBrush = Brush(rColor, BRUSH_SOLID); }
+
+void OutputDevice::SetBackground() { mbHasBackground = false; }
+
+void OutputDevice::SetBackground(const Wallpaper& rWallpaper) {
+    mbHasBackground = true;
+    maBackground = rWallpaper.GetColor();
+}
+
+void OutputDevice::SetBackgroundBrush(const Brush& rBrush) {
+    mbHasBackground = !rBrush.IsTransparent();
+    maBackground = rBrush.GetColor();
+}
+
+void OutputDevice::Erase() {
+    if (!mbHasBackground || maPixels.empty())
+        return;
+    std::fill(maPixels.begin(), maPixels.end(), maBackground.GetColor());
+    ImplChanged();
+}
+
+bool OutputDevice::ImplSetSize(const Size& rSize) {
+    if (rSize.Width() < 0 || rSize.Height() < 0)
+        return false;
+    if (rSize == maSize)
+        return true;
+    // The overlap keeps its pixels; what is new is white.
+    std::vector<uint32_t> aNew(size_t(rSize.Width()) * size_t(rSize.Height()), COL_WHITE);
+    const int32_t nCopyW = std::min(rSize.Width(), maSize.Width());
+    const int32_t nCopyH = std::min(rSize.Height(), maSize.Height());
+    for (int32_t y = 0; y < nCopyH; ++y)
+        std::memcpy(&aNew[size_t(y) * rSize.Width()], &maPixels[size_t(y) * maSize.Width()],
+                    size_t(nCopyW) * sizeof(uint32_t));
+    maPixels.swap(aNew);
+    maSize = rSize;
+    ImplChanged();
+    return true;
+}
+
+void OutputDevice::DrawRect(const Rectangle& rRect) {
+    if (rRect.IsEmpty())
+        return;
+    const int64_t nLeft = std::min(rRect.Left(), rRect.Right());
+    const int64_t nRight = std::max(rRect.Left(), rRect.Right());
+    const int64_t nTop = std::min(rRect.Top(), rRect.Bottom());
+    const int64_t nBottom = std::max(rRect.Top(), rRect.Bottom());
+    const int32_t nW = maSize.Width();
+    uint32_t* pPix = maPixels.data();
+    bool bDrawn = false;
+
+    // Fills the inclusive span [x0, x1] x [y0, y1], clipped to the device.
+    auto aFill = [&](int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t nColor) {
+        int32_t nX0, nX1, nY0, nY1;
+        if (!ClipSpan(x0, x1 - x0 + 1, nW, nX0, nX1) || !ClipSpan(y0, y1 - y0 + 1, maSize.Height(), nY0, nY1))
+            return;
+        for (int32_t y = nY0; y < nY1; ++y) {
+            uint32_t* pRow = pPix + size_t(y) * nW;
+            std::fill(pRow + nX0, pRow + nX1, nColor);
+        }
+        bDrawn = true;
+    };
+
+    if (!maFillBrush.IsTransparent())
+        aFill(nLeft, nTop, nRight, nBottom, maFillBrush.GetColor().GetColor());
+    if (maPen.GetStyle() != PEN_NULL) {
+        const int64_t nPenW = std::max<int64_t>(1, maPen.GetWidth());
+        const uint32_t nColor = maPen.GetColor().GetColor();
+        const int64_t nInTop = std::min(nBottom, nTop + nPenW - 1);
+        const int64_t nInBottom = std::max(nTop, nBottom - nPenW + 1);
+        aFill(nLeft, nTop, nRight, nInTop, nColor);
+        aFill(nLeft, nInBottom, nRight, nBottom, nColor);
+        aFill(nLeft, nTop, std::min(nRight, nLeft + nPenW - 1), nBottom, nColor);
+        aFill(std::max(nLeft, nRight - nPenW + 1), nTop, nRight, nBottom, nColor);
+    }
+    if (bDrawn)
+        ImplChanged();
+}
+
+void OutputDevice::DrawImage(const Point& rPos, const Image* pImage, uint16_t nStyle) {
+    if (pImage)
+        DrawImage(rPos, *pImage, nStyle);
+}
+
+void OutputDevice::DrawImage(const Point& rPos, const Image& rImage, uint16_t /*nStyle*/) {
+    const Bitmap& rBmp = rImage.GetBitmap();
+    if (rBmp.IsEmpty())
+        return;
+    const int32_t nSrcW = rBmp.GetSizePixel().Width();
+    int32_t nX0, nX1, nY0, nY1;
+    if (!ClipSpan(rPos.X(), nSrcW, maSize.Width(), nX0, nX1) ||
+        !ClipSpan(rPos.Y(), rBmp.GetSizePixel().Height(), maSize.Height(), nY0, nY1))
+        return;
+    const uint32_t nKey = rImage.GetTransparentColor().GetColor();
+    const uint32_t* pSrc = rBmp.GetPixels().data();
+    const int32_t nW = maSize.Width();
+    const int32_t nSpan = nX1 - nX0;
+    for (int32_t y = nY0; y < nY1; ++y) {
+        const uint32_t* pS = pSrc + size_t(y - rPos.Y()) * nSrcW + (nX0 - rPos.X());
+        uint32_t* pD = maPixels.data() + size_t(y) * nW + nX0;
+        for (int32_t i = 0; i < nSpan; ++i) {
+            const uint32_t n = pS[i];
+            if (n != nKey)
+                pD[i] = n;
+        }
+    }
+    ImplChanged();
+}
+
+int32_t OutputDevice::GetTextWidth(const String& rText) const {
+    return fontraster::TextWidth(maFont.GetFamily(), maFont.GetPixelHeight(), rText.str());
+}
+
+int32_t OutputDevice::GetTextHeight() const {
+    return fontraster::LineHeight(maFont.GetFamily(), maFont.GetPixelHeight());
+}
+
+void OutputDevice::DrawText(const Point& rPos, const String& rText, uint16_t nIndex, uint16_t nLen) {
+    const String aText((nIndex == 0 && nLen == 0xFFFF) ? rText.str() : Utf8Slice(rText.str(), nIndex, nLen));
+    if (ToolkitObserver* pObserver = Application::GetObserver())
+        pObserver->OnDrawText(*this, rPos, maFont.GetColor(), aText);
+    if (aText.IsEmpty())
+        return;
+
+    fontraster::TextRun aRun;
+    const bool bGlyphs = fontraster::Render(maFont.GetFamily(), maFont.GetPixelHeight(), aText.str(), aRun);
+    const int32_t nW = maSize.Width();
+    bool bDrawn = false;
+    if (!maFont.IsTransparent() && bGlyphs) {
+        int32_t nX0, nX1, nY0, nY1;
+        if (ClipSpan(rPos.X(), aRun.nWidth, nW, nX0, nX1) &&
+            ClipSpan(rPos.Y(), GetTextHeight(), maSize.Height(), nY0, nY1)) {
+            const uint32_t nFill = maFont.GetFillColor().GetColor();
+            for (int32_t y = nY0; y < nY1; ++y)
+                std::fill(maPixels.data() + size_t(y) * nW + nX0, maPixels.data() + size_t(y) * nW + nX1, nFill);
+            bDrawn = true;
+        }
+    }
+    if (bGlyphs) {
+        int32_t nX0, nX1, nY0, nY1;
+        if (ClipSpan(rPos.X(), aRun.nWidth, nW, nX0, nX1) &&
+            ClipSpan(rPos.Y(), aRun.nHeight, maSize.Height(), nY0, nY1)) {
+            const uint32_t nColor = maFont.GetColor().GetColor();
+            for (int32_t y = nY0; y < nY1; ++y) {
+                const uint8_t* pCov = aRun.pCoverage + size_t(y - rPos.Y()) * aRun.nWidth + (nX0 - rPos.X());
+                uint32_t* pD = maPixels.data() + size_t(y) * nW + nX0;
+                for (int32_t i = 0; i < nX1 - nX0; ++i) {
+                    const uint32_t nA = pCov[i];
+                    if (nA == 255)
+                        pD[i] = nColor;
+                    else if (nA)
+                        pD[i] = Blend(pD[i], nColor, nA);
+                }
+            }
+            bDrawn = true;
+        }
+    }
+    if (bDrawn)
+        ImplChanged();
+}
+
+void OutputDevice::DrawOutDev(const Point& rDestPt, const Size& rDestSize, const Point& rSrcPt,
+                              const Size& rSrcSize, const OutputDevice& rSrc) {
+    const int64_t nDW = rDestSize.Width(), nDH = rDestSize.Height();
+    const int64_t nSW = rSrcSize.Width(), nSH = rSrcSize.Height();
+    if (nDW <= 0 || nDH <= 0 || nSW <= 0 || nSH <= 0 || rSrc.maPixels.empty() || maPixels.empty())
+        return;
+    const int32_t nW = maSize.Width();
+    const int32_t nSrcBufW = rSrc.maSize.Width();
+    const uint32_t* pSrc = rSrc.maPixels.data();
+    uint32_t* pDst = maPixels.data();
+
+    if (nDW == nSW && nDH == nSH) {
+        // Equal sizes: the visible part is one rectangle, copied row by row.
+        const int64_t nOffX = int64_t(rSrcPt.X()) - rDestPt.X();
+        const int64_t nOffY = int64_t(rSrcPt.Y()) - rDestPt.Y();
+        const int64_t nX0 = std::max<int64_t>({rDestPt.X(), 0, -nOffX});
+        const int64_t nX1 = std::min<int64_t>({rDestPt.X() + nDW, nW, nSrcBufW - nOffX});
+        const int64_t nY0 = std::max<int64_t>({rDestPt.Y(), 0, -nOffY});
+        const int64_t nY1 = std::min<int64_t>({rDestPt.Y() + nDH, maSize.Height(), rSrc.maSize.Height() - nOffY});
+        if (nX0 >= nX1 || nY0 >= nY1)
+            return;
+        const size_t nBytes = size_t(nX1 - nX0) * sizeof(uint32_t);
+        // A copy within one device must not read rows it has already overwritten.
+        const bool bUpwards = &rSrc == this && nOffY < 0;
+        for (int64_t i = 0; i < nY1 - nY0; ++i) {
+            const int64_t y = bUpwards ? nY1 - 1 - i : nY0 + i;
+            std::memmove(pDst + size_t(y) * nW + nX0, pSrc + size_t(y + nOffY) * nSrcBufW + (nX0 + nOffX), nBytes);
+        }
+        ImplChanged();
+        return;
+    }
+
+    if (&rSrc == this)
+        return;  // a scaled copy onto itself has no meaningful order
+    int32_t nX0, nX1, nY0, nY1;
+    if (!ClipSpan(rDestPt.X(), nDW, nW, nX0, nX1) || !ClipSpan(rDestPt.Y(), nDH, maSize.Height(), nY0, nY1))
+        return;
+    bool bDrawn = false;
+    for (int32_t y = nY0; y < nY1; ++y) {
+        const int64_t nSy = rSrcPt.Y() + (int64_t(y) - rDestPt.Y()) * nSH / nDH;
+        if (nSy < 0 || nSy >= rSrc.maSize.Height())
+            continue;
+        const uint32_t* pSRow = pSrc + size_t(nSy) * nSrcBufW;
+        uint32_t* pDRow = pDst + size_t(y) * nW;
+        for (int32_t x = nX0; x < nX1; ++x) {
+            const int64_t nSx = rSrcPt.X() + (int64_t(x) - rDestPt.X()) * nSW / nDW;
+            if (nSx >= 0 && nSx < nSrcBufW) {
+                pDRow[x] = pSRow[nSx];
+                bDrawn = true;
+            }
+        }
+    }
+    if (bDrawn)
+        ImplChanged();
+}
+
+uint32_t OutputDevice::GetPixel(const Point& rPos) const {
+    if (rPos.X() < 0 || rPos.Y() < 0 || rPos.X() >= maSize.Width() || rPos.Y() >= maSize.Height())
+        return 0;
+    return maPixels[size_t(rPos.Y()) * maSize.Width() + rPos.X()];
+}
+
+std::string OutputDevice::GetClassName() const {
+    const char* pMangled = typeid(*this).name();
+    int nStatus = 0;
+    char* pDemangled = abi::__cxa_demangle(pMangled, nullptr, nullptr, &nStatus);
+    std::string aName = (nStatus == 0 && pDemangled) ? pDemangled : pMangled;
+    std::free(pDemangled);
+    return aName;
+}

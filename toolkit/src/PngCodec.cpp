@@ -1,0 +1,137 @@
+#include "toolkit/PngCodec.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace png {
+namespace {
+
+constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+uint32_t ReadBe32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
+
+bool EnsureImageLib(std::string& rError) {
+    static const bool bReady = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
+    if (!bReady)
+        rError = std::string("PNG support is not available: ") + IMG_GetError();
+    return bReady;
+}
+
+}  // namespace
+
+bool DecodeMemory(const void* pData, size_t nLen, Bitmap& rBitmap, std::string& rError, int32_t nMaxDim) {
+    rBitmap = Bitmap();
+    const auto* pBytes = static_cast<const uint8_t*>(pData);
+    // The header is checked by hand so that a huge picture is refused before it is unpacked.
+    if (!pBytes || nLen < 33 || std::memcmp(pBytes, kSignature, 8) != 0 || std::memcmp(pBytes + 12, "IHDR", 4) != 0) {
+        rError = "not a PNG file";
+        return false;
+    }
+    const uint32_t nWidth = ReadBe32(pBytes + 16);
+    const uint32_t nHeight = ReadBe32(pBytes + 20);
+    if (nWidth == 0 || nHeight == 0) {
+        rError = "PNG has no pixels";
+        return false;
+    }
+    if (nWidth > uint32_t(nMaxDim) || nHeight > uint32_t(nMaxDim)) {
+        rError = "PNG is " + std::to_string(nWidth) + " x " + std::to_string(nHeight) +
+                 " pixels, more than the limit of " + std::to_string(nMaxDim);
+        return false;
+    }
+    if (!EnsureImageLib(rError))
+        return false;
+    SDL_RWops* pRw = SDL_RWFromConstMem(pData, int(nLen));
+    SDL_Surface* pLoaded = pRw ? IMG_LoadPNG_RW(pRw) : nullptr;
+    if (pRw)
+        SDL_RWclose(pRw);
+    if (!pLoaded) {
+        rError = std::string("broken PNG: ") + IMG_GetError();
+        return false;
+    }
+    SDL_Surface* pArgb = SDL_ConvertSurfaceFormat(pLoaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(pLoaded);
+    if (!pArgb) {
+        rError = std::string("cannot convert PNG pixels: ") + SDL_GetError();
+        return false;
+    }
+    std::vector<uint32_t> aPixels(size_t(pArgb->w) * size_t(pArgb->h));
+    SDL_LockSurface(pArgb);
+    for (int y = 0; y < pArgb->h; ++y) {
+        const auto* pRow =
+            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(pArgb->pixels) + size_t(y) * pArgb->pitch);
+        uint32_t* pOut = aPixels.data() + size_t(y) * pArgb->w;
+        for (int x = 0; x < pArgb->w; ++x) {
+            const uint32_t n = pRow[x];
+            const uint32_t nA = n >> 24;
+            if (nA == 255) {
+                pOut[x] = n & 0x00FFFFFF;
+                continue;
+            }
+            // Composed over white, so that clear pixels become the transparent colour of sprites.
+            const uint32_t nInv = 255 - nA;
+            const uint32_t nR = (((n >> 16) & 0xFF) * nA + 255 * nInv + 127) / 255;
+            const uint32_t nG = (((n >> 8) & 0xFF) * nA + 255 * nInv + 127) / 255;
+            const uint32_t nB = ((n & 0xFF) * nA + 255 * nInv + 127) / 255;
+            pOut[x] = (nR << 16) | (nG << 8) | nB;
+        }
+    }
+    const Size aSize(pArgb->w, pArgb->h);
+    SDL_UnlockSurface(pArgb);
+    SDL_FreeSurface(pArgb);
+    rBitmap = Bitmap(aSize, std::move(aPixels));
+    return true;
+}
+
+bool DecodeFile(const std::string& rPath, Bitmap& rBitmap, std::string& rError, int32_t nMaxDim) {
+    rBitmap = Bitmap();
+    std::ifstream aIn(rPath, std::ios::binary);
+    if (!aIn) {
+        rError = std::string("cannot open: ") + std::strerror(errno);
+        return false;
+    }
+    const std::vector<char> aData((std::istreambuf_iterator<char>(aIn)), std::istreambuf_iterator<char>());
+    if (aIn.bad()) {
+        rError = "cannot read the file";
+        return false;
+    }
+    return DecodeMemory(aData.data(), aData.size(), rBitmap, rError, nMaxDim);
+}
+
+bool EncodeFile(const std::string& rPath, const uint32_t* pPixels, const Size& rSize, std::string& rError) {
+    if (!pPixels || rSize.Width() <= 0 || rSize.Height() <= 0) {
+        rError = "nothing to write: the picture is empty";
+        return false;
+    }
+    if (!EnsureImageLib(rError))
+        return false;
+    SDL_Surface* pRgb = SDL_CreateRGBSurfaceWithFormat(0, rSize.Width(), rSize.Height(), 24, SDL_PIXELFORMAT_RGB24);
+    if (!pRgb) {
+        rError = std::string("cannot make a surface: ") + SDL_GetError();
+        return false;
+    }
+    SDL_LockSurface(pRgb);
+    for (int y = 0; y < rSize.Height(); ++y) {
+        uint8_t* pRow = static_cast<uint8_t*>(pRgb->pixels) + size_t(y) * pRgb->pitch;
+        const uint32_t* pIn = pPixels + size_t(y) * rSize.Width();
+        for (int x = 0; x < rSize.Width(); ++x) {
+            pRow[3 * x] = uint8_t(pIn[x] >> 16);
+            pRow[3 * x + 1] = uint8_t(pIn[x] >> 8);
+            pRow[3 * x + 2] = uint8_t(pIn[x]);
+        }
+    }
+    SDL_UnlockSurface(pRgb);
+    const int nResult = IMG_SavePNG(pRgb, rPath.c_str());
+    SDL_FreeSurface(pRgb);
+    if (nResult != 0) {
+        rError = std::string("cannot write PNG: ") + IMG_GetError();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace png

@@ -1,0 +1,11 @@
+#include "toolkit/ResMgr.h"
+
+const std::string* ResMgr::FindString(uint16_t nId) const {
+    auto it = maStrings.find(nId);
+    return it == maStrings.end() ? nullptr : &it->second;
+}
+
+const Bitmap* ResMgr::FindBitmap(uint16_t nId) const {
+    auto it = maBitmaps.find(nId);
+    return it == maBitmaps.end() ? nullptr : &it->second;
+}

@@ -1,0 +1,258 @@
+#include "toolkit/Window.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "LoopState.h"
+#include "backend/Backend.h"
+#include "toolkit/Application.h"
+#include "toolkit/ToolkitObserver.h"
+
+Window::Window(Window* pParent, uint32_t nStyle) { ImplInit(pParent, nStyle, false); }
+
+Window::Window(Window* pParent, uint32_t nStyle, bool bFloating) { ImplInit(pParent, nStyle, bFloating); }
+
+void Window::ImplInit(Window* pParent, uint32_t nStyle, bool bFloating) {
+    mpParent = pParent;
+    mnStyle = nStyle;
+    mbFloating = bFloating;
+    mbInvalid = true;
+    mnSerial = loopstate::Register(this);
+    if (IsTopLevel()) {
+        Backend* pBackend = Application::GetBackend();
+        pBackend->GetDefaultBorder(mnBorderLeft, mnBorderTop, mnBorderRight, mnBorderBottom);
+        mpNative = pBackend->CreateNative(*this);
+        loopstate::AddTopLevel(this);
+    } else {
+        mpParent->maChildren.push_back(this);
+    }
+}
+
+Window::~Window() {
+    // Children and owned floating windows that outlive this window must not keep a dangling parent.
+    for (Window* pChild : maChildren) {
+        pChild->mpParent = nullptr;
+        pChild->mbDetached = true;
+    }
+    maChildren.clear();
+    for (Window* pOther : loopstate::AllWindows()) {
+        if (pOther->mbFloating && pOther->mpParent == this)
+            pOther->mpParent = nullptr;
+    }
+    if (mpParent && !mbFloating) {
+        auto& rSiblings = mpParent->maChildren;
+        rSiblings.erase(std::remove(rSiblings.begin(), rSiblings.end(), this), rSiblings.end());
+        if (mbVisible)
+            mpParent->ImplChanged();
+    }
+    if (mpNative) {
+        Application::GetBackend()->DestroyNative(mpNative);
+        mpNative = nullptr;
+    }
+    if (IsTopLevel())
+        loopstate::RemoveTopLevel(this);
+    loopstate::Unregister(this, mnSerial);
+}
+
+void Window::Paint(const Rectangle&) {}
+
+void Window::KeyInput(const KeyEvent& rEvent) {
+    if (mpParent && !IsTopLevel())
+        mpParent->KeyInput(rEvent);
+}
+
+void Window::MouseMove(const MouseEvent&) {}
+void Window::MouseButtonDown(const MouseEvent&) {}
+void Window::MouseButtonUp(const MouseEvent&) {}
+
+BOOL Window::Close() {
+    Hide();
+    return TRUE;
+}
+
+void Window::SetPosSizePixel(int32_t nX, int32_t nY, int32_t nWidth, int32_t nHeight, uint16_t nFlags) {
+    const Point aOldPos = maPos;
+    const Size aOldSize = GetOutputSizePixel();
+    if (nFlags & POSSIZE_X)
+        maPos.X() = nX;
+    if (nFlags & POSSIZE_Y)
+        maPos.Y() = nY;
+    Size aClient = aOldSize;
+    const bool bTop = IsTopLevel();
+    if (nFlags & POSSIZE_WIDTH)
+        aClient.Width() = std::max(0, bTop ? nWidth - mnBorderLeft - mnBorderRight : nWidth);
+    if (nFlags & POSSIZE_HEIGHT)
+        aClient.Height() = std::max(0, bTop ? nHeight - mnBorderTop - mnBorderBottom : nHeight);
+    if (aClient != aOldSize) {
+        ImplSetSize(aClient);
+        mbInvalid = true;
+    }
+    if (bTop) {
+        if (mpNative && (aClient != aOldSize || maPos != aOldPos))
+            Application::GetBackend()->SetNativePosSize(mpNative, maPos, aClient);
+    } else if (maPos != aOldPos && mbVisible) {
+        ImplChanged();
+    }
+}
+
+Size Window::GetSizePixel() const {
+    const Size aClient = GetOutputSizePixel();
+    if (!IsTopLevel())
+        return aClient;
+    return Size(aClient.Width() + mnBorderLeft + mnBorderRight, aClient.Height() + mnBorderTop + mnBorderBottom);
+}
+
+void Window::SetText(const String& rText) { ImplSetText(rText, true); }
+
+void Window::ImplSetText(const String& rText, bool bNotify) {
+    maText = rText;
+    if (!IsTopLevel())
+        return;
+    if (bNotify) {
+        if (ToolkitObserver* pObserver = Application::GetObserver())
+            pObserver->OnTitle(*this, rText);
+    }
+    if (mpNative)
+        Application::GetBackend()->SetNativeTitle(mpNative, rText);
+}
+
+void Window::Show(BOOL bVisible, uint16_t) {
+    const bool bShow = bVisible != 0;
+    if (bShow == mbVisible)
+        return;
+    mbVisible = bShow;
+    if (bShow)
+        mbInvalid = true;
+    if (IsTopLevel()) {
+        if (mpNative)
+            Application::GetBackend()->ShowNative(mpNative, bShow);
+        // A frame that appears is activated, as a window manager does.
+        if (bShow)
+            GrabFocus();
+        mbNeedsPresent = bShow;
+    } else if (Window* pTop = GetTopLevel()) {
+        pTop->mbNeedsPresent = true;
+    }
+}
+
+void Window::Invalidate(uint16_t) { mbInvalid = true; }
+
+void Window::SetPointer(const Pointer& rPointer) {
+    if (rPointer == maPointer)
+        return;
+    if (ToolkitObserver* pObserver = Application::GetObserver())
+        pObserver->OnPointer(*this, rPointer);
+    maPointer = rPointer;
+    Window* pTop = GetTopLevel();
+    if (pTop && pTop->mpNative)
+        Application::GetBackend()->SetNativePointer(pTop->mpNative, rPointer);
+}
+
+void Window::GrabFocus() { loopstate::SetFocus(this); }
+
+bool Window::HasFocus() const { return Application::GetFocusWindow() == this; }
+
+void Window::GetBorder(int32_t& rLeft, int32_t& rTop, int32_t& rRight, int32_t& rBottom) const {
+    if (!IsTopLevel()) {
+        rLeft = rTop = rRight = rBottom = 0;
+        return;
+    }
+    rLeft = mnBorderLeft;
+    rTop = mnBorderTop;
+    rRight = mnBorderRight;
+    rBottom = mnBorderBottom;
+}
+
+Window* Window::GetTopLevel() {
+    Window* p = this;
+    while (p && !p->IsTopLevel())
+        p = p->mpParent;
+    return p;
+}
+
+const Window* Window::GetTopLevel() const { return const_cast<Window*>(this)->GetTopLevel(); }
+
+void Window::ImplChanged() {
+    if (Window* pTop = GetTopLevel())
+        pTop->mbNeedsPresent = true;
+}
+
+void Window::Compose(std::vector<uint32_t>& rPixels) const {
+    const Size aSize = GetOutputSizePixel();
+    rPixels.resize(size_t(aSize.Width()) * size_t(aSize.Height()));
+    if (rPixels.empty())
+        return;
+    std::memcpy(rPixels.data(), GetPixelData(), rPixels.size() * sizeof(uint32_t));
+    ImplComposeChildren(rPixels.data(), aSize.Width(), aSize.Height(), 0, 0);
+}
+
+void Window::ImplComposeChildren(uint32_t* pDest, int32_t nDestW, int32_t nDestH, int32_t nOffX,
+                                 int32_t nOffY) const {
+    const Size aSize = GetOutputSizePixel();
+    ImplComposeChildren(pDest, nDestW, nOffX, nOffY, std::max(0, nOffX), std::max(0, nOffY),
+                        std::min(nDestW, nOffX + aSize.Width()), std::min(nDestH, nOffY + aSize.Height()));
+}
+
+void Window::ImplComposeChildren(uint32_t* pDest, int32_t nDestW, int32_t nOffX, int32_t nOffY, int32_t nClipX0,
+                                 int32_t nClipY0, int32_t nClipX1, int32_t nClipY1) const {
+    for (const Window* pChild : maChildren) {
+        if (!pChild->mbVisible)
+            continue;
+        const Size aSize = pChild->GetOutputSizePixel();
+        const int32_t nX = nOffX + pChild->maPos.X();
+        const int32_t nY = nOffY + pChild->maPos.Y();
+        const int32_t nX0 = std::max(nClipX0, nX), nX1 = std::min(nClipX1, nX + aSize.Width());
+        const int32_t nY0 = std::max(nClipY0, nY), nY1 = std::min(nClipY1, nY + aSize.Height());
+        if (nX0 >= nX1 || nY0 >= nY1)
+            continue;
+        const uint32_t* pSrc = pChild->GetPixelData();
+        for (int32_t y = nY0; y < nY1; ++y)
+            std::memcpy(pDest + size_t(y) * nDestW + nX0, pSrc + size_t(y - nY) * aSize.Width() + (nX0 - nX),
+                        size_t(nX1 - nX0) * sizeof(uint32_t));
+        pChild->ImplComposeChildren(pDest, nDestW, nX, nY, nX0, nY0, nX1, nY1);
+    }
+}
+
+Window* Window::ImplFindWindow(const Point& rPos, Point& rLocal) {
+    const Size aSize = GetOutputSizePixel();
+    if (!mbVisible || rPos.X() < 0 || rPos.Y() < 0 || rPos.X() >= aSize.Width() || rPos.Y() >= aSize.Height())
+        return nullptr;
+    // Later children lie on top of earlier ones.
+    for (auto it = maChildren.rbegin(); it != maChildren.rend(); ++it) {
+        Window* pChild = *it;
+        const Point aInChild(rPos.X() - pChild->maPos.X(), rPos.Y() - pChild->maPos.Y());
+        if (Window* pHit = pChild->ImplFindWindow(aInChild, rLocal))
+            return pHit;
+    }
+    rLocal = rPos;
+    return this;
+}
+
+void Window::ImplSetBorder(int32_t nLeft, int32_t nTop, int32_t nRight, int32_t nBottom) {
+    // The client area keeps its size; the outer frame grows or shrinks around it.
+    mnBorderLeft = nLeft;
+    mnBorderTop = nTop;
+    mnBorderRight = nRight;
+    mnBorderBottom = nBottom;
+}
+
+void Window::ImplPaintTree() {
+    if (!mbVisible)
+        return;
+    const uint64_t nSerial = mnSerial;
+    if (mbInvalid) {
+        // Cleared first, so that Paint may ask for the next repaint.
+        mbInvalid = false;
+        if (HasBackground())
+            Erase();
+        Paint(Rectangle(Point(0, 0), GetOutputSizePixel()));
+        if (!Application::IsAlive(nSerial))
+            return;
+    }
+    // By index: a child's Paint may delete siblings or this window.
+    for (size_t i = 0; i < maChildren.size(); ++i) {
+        maChildren[i]->ImplPaintTree();
+        if (!Application::IsAlive(nSerial))
+            return;
+    }
+}
