@@ -1,0 +1,86 @@
+#pragma once
+// The text formats of a resource pack, parsed from byte buffers: the index pack.txt, the strings files
+// strings.LANG.txt, and the checks a PNG file passes before it is decoded. Nothing here touches the file
+// system, so tests and fuzzers feed these functions any bytes. ResMgr::OpenPack puts them together.
+//
+// Every problem is appended to rErrors as one line "FILE:LINE: message (id N)"; the line or the id part
+// is left out where none applies.
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace respack {
+
+// A pack's index and each strings file may hold at most this many bytes.
+constexpr size_t MAX_TEXT_FILE_BYTES = size_t(1) << 20;
+// A PNG file of a pack may hold at most this many bytes.
+constexpr size_t MAX_PNG_FILE_BYTES = size_t(16) << 20;
+// Largest width and height of a pack's picture.
+constexpr int32_t MAX_BITMAP_SIDE = 2048;
+
+constexpr const char* INDEX_FILE = "pack.txt";
+
+// The ids every pack must carry: the game's bitmaps and its texts.
+const std::vector<uint16_t>& RequiredBitmapIds();
+const std::vector<uint16_t>& RequiredStringIds();
+
+// "FILE:LINE: message (id N)"; nLine 0 leaves out the line, nId < 0 the id.
+std::string FormatError(const std::string& rFile, int32_t nLine, const std::string& rMessage,
+                        int32_t nId = -1);
+
+// Byte offset of the first byte that is not part of well-formed UTF-8 (overlong forms, surrogates and
+// code points above U+10FFFF are not well formed); npos when all of aText is well formed.
+size_t FindInvalidUtf8(std::string_view aText);
+
+// True for a language name as it appears in strings.LANG.txt: two or three lower-case letters, then
+// optionally '-' or '_' and two to eight letters or digits ("en", "de", "pt_BR").
+bool IsValidLanguage(std::string_view aLang);
+
+// Checks a file reference of the index on its own terms: relative, without "..", ".", empty parts,
+// backslashes or control characters. On failure returns false and sets rWhy.
+bool IsSafeRelativePath(std::string_view aPath, std::string& rWhy);
+
+// One "bitmap ID FILE" entry of the index.
+struct BitmapEntry {
+    uint16_t nId = 0;
+    std::string aFile;
+    int32_t nLine = 0;
+};
+
+// Parses the index. Lines are "bitmap ID FILE" with blanks or tabs between the fields; blank lines and
+// lines whose first non-blank character is '#' are ignored. Returns the well-formed entries in file
+// order; a duplicate id is reported and only its first entry kept. The ids of refused lines that did name
+// an id go to pRefusedIds, so that a caller does not report them once more as missing.
+std::vector<BitmapEntry> ParseIndex(std::string_view aText, const std::string& rFile,
+                                    std::vector<std::string>& rErrors, std::set<uint16_t>* pRefusedIds = nullptr);
+
+// Decodes the inside of a quoted text: "\"" "\\" and "\n" are the escapes; a bare '"', any other
+// backslash and control characters are errors. On failure returns false and sets rWhy.
+bool UnescapeText(std::string_view aInside, std::string& rOut, std::string& rWhy);
+
+// The reverse of UnescapeText, for writing a strings file.
+std::string EscapeText(std::string_view aText);
+
+// Parses a strings file: lines "ID \"TEXT\"" (the id, exactly one blank, the quoted text), blank lines
+// and '#' comment lines ignored, a leading UTF-8 byte order mark skipped. Each line must be well-formed
+// UTF-8. Returns the texts by id; a duplicate id is reported and only its first text kept. pRefusedIds
+// as for ParseIndex.
+std::map<uint16_t, std::string> ParseStrings(std::string_view aText, const std::string& rFile,
+                                             std::vector<std::string>& rErrors,
+                                             std::set<uint16_t>* pRefusedIds = nullptr);
+
+// What the chunk structure of a PNG file says before any pixel is unpacked.
+struct PngHeader {
+    int32_t nWidth = 0;
+    int32_t nHeight = 0;
+};
+
+// Checks the PNG signature, the header chunk and that the chunks run whole up to the end chunk. On
+// failure returns false and sets rWhy ("is not a PNG file", "is truncated ...").
+bool InspectPng(std::string_view aBytes, PngHeader& rHeader, std::string& rWhy);
+
+}  // namespace respack

@@ -1,0 +1,220 @@
+// Opening a resource pack folder: the index, the strings file of one language and every picture, all
+// checked before anything is handed out.
+#include "toolkit/ResPack.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+
+#include "toolkit/PngCodec.h"
+#include "toolkit/ResMgr.h"
+#include "toolkit/ResPackParser.h"
+
+namespace {
+
+// A pack folder: the path as the caller gave it (for messages) and as the system resolves it.
+struct PackFolder {
+    std::string aShown;
+    std::string aReal;
+
+    std::string Shown(const std::string& rRelative) const {
+        if (aShown.empty() || aShown.back() == '/') return aShown + rRelative;
+        return aShown + "/" + rRelative;
+    }
+};
+
+std::string Resolve(const std::string& rPath, int& rErr) {
+    char aBuf[PATH_MAX];
+    if (!::realpath(rPath.c_str(), aBuf)) {
+        rErr = errno;
+        return {};
+    }
+    rErr = 0;
+    return aBuf;
+}
+
+// Reads the file rRelative of the pack whole, after checking that it resolves to a regular file inside
+// the pack folder and holds at most nMax bytes. On failure returns false and sets rWhy (a phrase that
+// follows the file's name).
+bool ReadPackFile(const PackFolder& rPack, const std::string& rRelative, size_t nMax, std::string& rBytes,
+                  std::string& rWhy) {
+    int nErr = 0;
+    const std::string aReal = Resolve(rPack.aReal + "/" + rRelative, nErr);
+    if (aReal.empty()) {
+        rWhy = nErr == ENOENT ? "is missing" : std::string("cannot be opened: ") + std::strerror(nErr);
+        return false;
+    }
+    const std::string aInside = rPack.aReal.back() == '/' ? rPack.aReal : rPack.aReal + "/";
+    if (aReal.compare(0, aInside.size(), aInside) != 0) {
+        rWhy = "is a link that points outside the pack folder (to " + aReal + ")";
+        return false;
+    }
+    // O_NONBLOCK keeps a FIFO put in place of a picture from stalling the open; O_NOFOLLOW refuses a
+    // link swapped in after the path was resolved.
+    const int nFd = ::open(aReal.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (nFd < 0) {
+        rWhy = std::string("cannot be opened: ") + std::strerror(errno);
+        return false;
+    }
+    struct stat aStat {};
+    bool bOk = ::fstat(nFd, &aStat) == 0;
+    if (!bOk || !S_ISREG(aStat.st_mode)) {
+        rWhy = "is not a regular file";
+        ::close(nFd);
+        return false;
+    }
+    if (uint64_t(aStat.st_size) > nMax) {
+        rWhy = "is too large (" + std::to_string(aStat.st_size) + " bytes; at most " + std::to_string(nMax) +
+               " are allowed)";
+        ::close(nFd);
+        return false;
+    }
+    rBytes.clear();
+    // Reads at most one byte past the limit, so a file that grows while it is read is caught too.
+    char aChunk[65536];
+    while (true) {
+        const ssize_t nGot = ::read(nFd, aChunk, sizeof aChunk);
+        if (nGot < 0) {
+            if (errno == EINTR) continue;
+            rWhy = std::string("cannot be read: ") + std::strerror(errno);
+            bOk = false;
+            break;
+        }
+        if (nGot == 0) break;
+        rBytes.append(aChunk, size_t(nGot));
+        if (rBytes.size() > nMax) {
+            rWhy = "is too large (more than " + std::to_string(nMax) + " bytes)";
+            bOk = false;
+            break;
+        }
+    }
+    ::close(nFd);
+    return bOk;
+}
+
+std::string JoinLanguages(const std::vector<std::string>& rLangs) {
+    if (rLangs.empty()) return "none";
+    std::string a;
+    for (const std::string& r : rLangs) a += (a.empty() ? "" : ", ") + r;
+    return a;
+}
+
+void LoadBitmaps(const PackFolder& rPack, ResMgr& rMgr, std::vector<std::string>& rErrors) {
+    const std::string aIndexShown = rPack.Shown(respack::INDEX_FILE);
+    std::string aText;
+    std::string aWhy;
+    if (!ReadPackFile(rPack, respack::INDEX_FILE, respack::MAX_TEXT_FILE_BYTES, aText, aWhy)) {
+        rErrors.push_back(respack::FormatError(aIndexShown, 0, "the pack index " + aWhy));
+        return;
+    }
+    std::set<uint16_t> aReported;
+    const std::vector<respack::BitmapEntry> aEntries = respack::ParseIndex(aText, aIndexShown, rErrors, &aReported);
+    for (const respack::BitmapEntry& rEntry : aEntries) {
+        auto Report = [&](const std::string& rWhat) {
+            rErrors.push_back(respack::FormatError(aIndexShown, rEntry.nLine, rEntry.aFile + " " + rWhat, rEntry.nId));
+        };
+        std::string aBytes;
+        if (!ReadPackFile(rPack, rEntry.aFile, respack::MAX_PNG_FILE_BYTES, aBytes, aWhy)) {
+            Report(aWhy);
+            continue;
+        }
+        respack::PngHeader aHeader;
+        if (!respack::InspectPng(aBytes, aHeader, aWhy)) {
+            Report(aWhy);
+            continue;
+        }
+        if (aHeader.nWidth > respack::MAX_BITMAP_SIDE || aHeader.nHeight > respack::MAX_BITMAP_SIDE) {
+            Report("is " + std::to_string(aHeader.nWidth) + " x " + std::to_string(aHeader.nHeight) +
+                   " pixels; at most " + std::to_string(respack::MAX_BITMAP_SIDE) + " x " +
+                   std::to_string(respack::MAX_BITMAP_SIDE) + " are allowed");
+            continue;
+        }
+        Bitmap aBitmap;
+        if (!png::DecodeMemory(aBytes.data(), aBytes.size(), aBitmap, aWhy, respack::MAX_BITMAP_SIDE)) {
+            Report("cannot be decoded: " + aWhy);
+            continue;
+        }
+        rMgr.AddBitmap(rEntry.nId, std::move(aBitmap));
+    }
+    for (const respack::BitmapEntry& rEntry : aEntries) aReported.insert(rEntry.nId);
+    for (uint16_t nId : respack::RequiredBitmapIds())
+        if (!aReported.count(nId))
+            rErrors.push_back(respack::FormatError(aIndexShown, 0, "no bitmap for a required id", nId));
+}
+
+void LoadStrings(const PackFolder& rPack, const std::string& rLang, ResMgr& rMgr,
+                 std::vector<std::string>& rErrors) {
+    const std::vector<std::string> aLangs = respack::ListLanguages(rPack.aReal);
+    if (!respack::IsValidLanguage(rLang) || std::find(aLangs.begin(), aLangs.end(), rLang) == aLangs.end()) {
+        rErrors.push_back(respack::FormatError(rPack.Shown(""), 0, "unknown language \"" + rLang +
+                                                                       "\"; this pack has " + JoinLanguages(aLangs)));
+        return;
+    }
+    const std::string aRelative = "strings." + rLang + ".txt";
+    const std::string aShown = rPack.Shown(aRelative);
+    std::string aText;
+    std::string aWhy;
+    if (!ReadPackFile(rPack, aRelative, respack::MAX_TEXT_FILE_BYTES, aText, aWhy)) {
+        rErrors.push_back(respack::FormatError(aShown, 0, "the strings file " + aWhy));
+        return;
+    }
+    std::set<uint16_t> aReported;
+    std::map<uint16_t, std::string> aTexts = respack::ParseStrings(aText, aShown, rErrors, &aReported);
+    for (uint16_t nId : respack::RequiredStringIds())
+        if (!aTexts.count(nId) && !aReported.count(nId)) rErrors.push_back(respack::FormatError(aShown, 0, "no text for a required id", nId));
+    for (auto& [nId, rText] : aTexts) rMgr.AddString(nId, std::move(rText));
+}
+
+}  // namespace
+
+namespace respack {
+
+std::vector<std::string> ListLanguages(const std::string& rDir) {
+    std::vector<std::string> aLangs;
+    DIR* pDir = ::opendir(rDir.c_str());
+    if (!pDir) return aLangs;
+    static constexpr std::string_view kPrefix = "strings.";
+    static constexpr std::string_view kSuffix = ".txt";
+    while (const dirent* pEntry = ::readdir(pDir)) {
+        std::string_view aName = pEntry->d_name;
+        if (aName.size() <= kPrefix.size() + kSuffix.size() || !aName.starts_with(kPrefix) ||
+            !aName.ends_with(kSuffix))
+            continue;
+        aName.remove_prefix(kPrefix.size());
+        aName.remove_suffix(kSuffix.size());
+        if (IsValidLanguage(aName)) aLangs.emplace_back(aName);
+    }
+    ::closedir(pDir);
+    std::sort(aLangs.begin(), aLangs.end());
+    return aLangs;
+}
+
+}  // namespace respack
+
+std::unique_ptr<ResMgr> ResMgr::OpenPack(const std::string& rDir, const std::string& rLang,
+                                         std::vector<std::string>& rErrors) {
+    rErrors.clear();
+    PackFolder aPack;
+    aPack.aShown = rDir.empty() ? "." : rDir;
+    int nErr = 0;
+    aPack.aReal = Resolve(aPack.aShown, nErr);
+    struct stat aStat {};
+    if (aPack.aReal.empty() || ::stat(aPack.aReal.c_str(), &aStat) != 0 || !S_ISDIR(aStat.st_mode)) {
+        const std::string aWhy = aPack.aReal.empty() ? std::strerror(nErr) : "not a folder";
+        rErrors.push_back(respack::FormatError(aPack.aShown, 0, "cannot open the pack folder: " + aWhy));
+        return nullptr;
+    }
+    auto pMgr = std::make_unique<ResMgr>();
+    LoadBitmaps(aPack, *pMgr, rErrors);
+    LoadStrings(aPack, rLang, *pMgr, rErrors);
+    if (!rErrors.empty()) return nullptr;
+    return pMgr;
+}

@@ -1,0 +1,420 @@
+#include "toolkit/ResPackParser.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+namespace respack {
+
+namespace {
+
+// Calls f(line, number) for every line of aText; "\r\n" endings count as "\n".
+template <typename F>
+void ForEachLine(std::string_view aText, F&& f) {
+    int32_t nLine = 0;
+    size_t nStart = 0;
+    while (nStart < aText.size()) {
+        size_t nEnd = aText.find('\n', nStart);
+        if (nEnd == std::string_view::npos) nEnd = aText.size();
+        std::string_view aLine = aText.substr(nStart, nEnd - nStart);
+        if (!aLine.empty() && aLine.back() == '\r') aLine.remove_suffix(1);
+        f(aLine, ++nLine);
+        nStart = nEnd + 1;
+    }
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view a) {
+    while (!a.empty() && IsBlank(a.front())) a.remove_prefix(1);
+    while (!a.empty() && IsBlank(a.back())) a.remove_suffix(1);
+    return a;
+}
+
+bool IsIgnoredLine(std::string_view aLine) {
+    std::string_view a = Trim(aLine);
+    return a.empty() || a.front() == '#';
+}
+
+// Parses a decimal id of 1 to 65535. On failure sets rWhy.
+bool ParseId(std::string_view a, uint16_t& rId, std::string& rWhy) {
+    if (a.empty()) {
+        rWhy = "missing id";
+        return false;
+    }
+    uint32_t nValue = 0;
+    for (char c : a) {
+        if (c < '0' || c > '9') {
+            rWhy = "id \"" + std::string(a) + "\" is not a number";
+            return false;
+        }
+        nValue = nValue * 10 + uint32_t(c - '0');
+        if (nValue > 65535) break;
+    }
+    if (nValue < 1 || nValue > 65535) {
+        rWhy = "id " + std::string(a) + " is out of range 1 to 65535";
+        return false;
+    }
+    rId = uint16_t(nValue);
+    return true;
+}
+
+std::string HexByte(unsigned char c) {
+    char aBuf[8];
+    std::snprintf(aBuf, sizeof aBuf, "0x%02X", unsigned(c));
+    return aBuf;
+}
+
+bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+uint32_t ReadBigEndian32(const unsigned char* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+uint32_t Crc32(const unsigned char* p, size_t n) {
+    static const std::array<uint32_t, 256> aTable = [] {
+        std::array<uint32_t, 256> a{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            a[i] = c;
+        }
+        return a;
+    }();
+    uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i) c = aTable[(c ^ p[i]) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+}  // namespace
+
+const std::vector<uint16_t>& RequiredBitmapIds() {
+    static const std::vector<uint16_t> aIds = [] {
+        std::vector<uint16_t> a;
+        for (uint16_t n = 17000; n <= 17026; ++n) a.push_back(n);
+        for (uint16_t n = 17028; n <= 17033; ++n) a.push_back(n);
+        return a;
+    }();
+    return aIds;
+}
+
+const std::vector<uint16_t>& RequiredStringIds() {
+    static const std::vector<uint16_t> aIds = [] {
+        std::vector<uint16_t> a;
+        for (uint16_t n = 7001; n <= 7026; ++n) a.push_back(n);
+        return a;
+    }();
+    return aIds;
+}
+
+std::string FormatError(const std::string& rFile, int32_t nLine, const std::string& rMessage, int32_t nId) {
+    std::string a = rFile;
+    if (nLine > 0) a += ":" + std::to_string(nLine);
+    a += ": " + rMessage;
+    if (nId >= 0) a += " (id " + std::to_string(nId) + ")";
+    return a;
+}
+
+size_t FindInvalidUtf8(std::string_view aText) {
+    const auto* p = reinterpret_cast<const unsigned char*>(aText.data());
+    const size_t n = aText.size();
+    size_t i = 0;
+    while (i < n) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t nMore;
+        uint32_t nCode;
+        uint32_t nMin;
+        if ((c & 0xE0) == 0xC0) {
+            nMore = 1, nCode = c & 0x1F, nMin = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            nMore = 2, nCode = c & 0x0F, nMin = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            nMore = 3, nCode = c & 0x07, nMin = 0x10000;
+        } else {
+            return i;
+        }
+        if (n - i <= nMore) return i;
+        for (size_t k = 1; k <= nMore; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80) return i;
+            nCode = (nCode << 6) | (p[i + k] & 0x3F);
+        }
+        if (nCode < nMin || nCode > 0x10FFFF || (nCode >= 0xD800 && nCode <= 0xDFFF)) return i;
+        i += nMore + 1;
+    }
+    return std::string_view::npos;
+}
+
+bool IsValidLanguage(std::string_view aLang) {
+    auto IsLower = [](char c) { return c >= 'a' && c <= 'z'; };
+    auto IsAlnum = [&](char c) { return IsLower(c) || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); };
+    size_t i = 0;
+    while (i < aLang.size() && IsLower(aLang[i])) ++i;
+    if (i < 2 || i > 3) return false;
+    if (i == aLang.size()) return true;
+    if (aLang[i] != '-' && aLang[i] != '_') return false;
+    const size_t nRest = aLang.size() - i - 1;
+    if (nRest < 2 || nRest > 8) return false;
+    for (size_t k = i + 1; k < aLang.size(); ++k)
+        if (!IsAlnum(aLang[k])) return false;
+    return true;
+}
+
+bool IsSafeRelativePath(std::string_view aPath, std::string& rWhy) {
+    if (aPath.empty()) {
+        rWhy = "empty file name";
+        return false;
+    }
+    if (aPath.front() == '/') {
+        rWhy = "absolute path \"" + std::string(aPath) + "\" is not allowed; name a file inside the pack folder";
+        return false;
+    }
+    for (unsigned char c : aPath) {
+        if (IsControl(c) || c == '\\') {
+            rWhy = "file name \"" + std::string(aPath) + "\" holds a backslash or control character";
+            return false;
+        }
+    }
+    size_t nStart = 0;
+    while (nStart <= aPath.size()) {
+        size_t nEnd = aPath.find('/', nStart);
+        if (nEnd == std::string_view::npos) nEnd = aPath.size();
+        std::string_view aPart = aPath.substr(nStart, nEnd - nStart);
+        if (aPart == "..") {
+            rWhy = "file reference \"" + std::string(aPath) + "\" leaves the pack folder";
+            return false;
+        }
+        if (aPart.empty() || aPart == ".") {
+            rWhy = "file name \"" + std::string(aPath) + "\" has an empty or \".\" part";
+            return false;
+        }
+        nStart = nEnd + 1;
+    }
+    return true;
+}
+
+std::vector<BitmapEntry> ParseIndex(std::string_view aText, const std::string& rFile,
+                                    std::vector<std::string>& rErrors, std::set<uint16_t>* pRefusedIds) {
+    std::vector<BitmapEntry> aEntries;
+    std::map<uint16_t, int32_t> aFirstLine;
+    ForEachLine(aText, [&](std::string_view aLine, int32_t nLine) {
+        if (IsIgnoredLine(aLine)) return;
+        if (size_t nBad = FindInvalidUtf8(aLine); nBad != std::string_view::npos) {
+            rErrors.push_back(FormatError(rFile, nLine, "invalid UTF-8 at column " + std::to_string(nBad + 1)));
+            return;
+        }
+        std::vector<std::string_view> aFields;
+        std::string_view aRest = Trim(aLine);
+        while (!aRest.empty()) {
+            size_t nEnd = 0;
+            while (nEnd < aRest.size() && !IsBlank(aRest[nEnd])) ++nEnd;
+            aFields.push_back(aRest.substr(0, nEnd));
+            aRest = Trim(aRest.substr(nEnd));
+        }
+        if (aFields[0] != "bitmap") {
+            rErrors.push_back(FormatError(rFile, nLine, "unknown entry \"" + std::string(aFields[0]) +
+                                                            "\"; expected \"bitmap ID FILE\""));
+            return;
+        }
+        BitmapEntry aEntry;
+        std::string aWhy;
+        const bool bId = aFields.size() >= 2 && ParseId(aFields[1], aEntry.nId, aWhy);
+        auto Refuse = [&](const std::string& rMessage) {
+            rErrors.push_back(FormatError(rFile, nLine, rMessage, bId ? aEntry.nId : -1));
+            if (bId && pRefusedIds) pRefusedIds->insert(aEntry.nId);
+        };
+        if (aFields.size() != 3) {
+            Refuse("expected \"bitmap ID FILE\", got " + std::to_string(aFields.size()) + " fields");
+            return;
+        }
+        if (!bId) {
+            Refuse(aWhy);
+            return;
+        }
+        if (!IsSafeRelativePath(aFields[2], aWhy)) {
+            Refuse(aWhy);
+            return;
+        }
+        auto [it, bNew] = aFirstLine.emplace(aEntry.nId, nLine);
+        if (!bNew) {
+            rErrors.push_back(FormatError(rFile, nLine, "duplicate id, first given at line " +
+                                                            std::to_string(it->second), aEntry.nId));
+            return;
+        }
+        aEntry.aFile = std::string(aFields[2]);
+        aEntry.nLine = nLine;
+        aEntries.push_back(std::move(aEntry));
+    });
+    return aEntries;
+}
+
+bool UnescapeText(std::string_view aInside, std::string& rOut, std::string& rWhy) {
+    rOut.clear();
+    for (size_t i = 0; i < aInside.size(); ++i) {
+        const char c = aInside[i];
+        if (c == '\\') {
+            if (i + 1 == aInside.size()) {
+                rWhy = "backslash at the end of the text; write \\\\ for a backslash";
+                return false;
+            }
+            const char e = aInside[++i];
+            if (e == '"' || e == '\\') {
+                rOut += e;
+            } else if (e == 'n') {
+                rOut += '\n';
+            } else {
+                rWhy = std::string("unknown escape \\") + (IsControl(static_cast<unsigned char>(e)) ? HexByte(
+                    static_cast<unsigned char>(e)) : std::string(1, e)) + "; the escapes are \\\" \\\\ \\n";
+                return false;
+            }
+        } else if (c == '"') {
+            rWhy = "quote inside the text; write \\\" for a quote";
+            return false;
+        } else if (IsControl(static_cast<unsigned char>(c))) {
+            rWhy = "control character " + HexByte(static_cast<unsigned char>(c)) +
+                   " in the text; write \\n for a line break";
+            return false;
+        } else {
+            rOut += c;
+        }
+    }
+    return true;
+}
+
+std::string EscapeText(std::string_view aText) {
+    std::string a;
+    for (char c : aText) {
+        if (c == '"' || c == '\\') {
+            a += '\\';
+            a += c;
+        } else if (c == '\n') {
+            a += "\\n";
+        } else {
+            a += c;
+        }
+    }
+    return a;
+}
+
+std::map<uint16_t, std::string> ParseStrings(std::string_view aText, const std::string& rFile,
+                                             std::vector<std::string>& rErrors, std::set<uint16_t>* pRefusedIds) {
+    static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (aText.substr(0, kByteOrderMark.size()) == kByteOrderMark) aText.remove_prefix(kByteOrderMark.size());
+    std::map<uint16_t, std::string> aTexts;
+    std::map<uint16_t, int32_t> aFirstLine;
+    ForEachLine(aText, [&](std::string_view aLine, int32_t nLine) {
+        if (IsIgnoredLine(aLine)) return;
+        const size_t nBlank = aLine.find_first_of(" \t");
+        uint16_t nId = 0;
+        std::string aWhy;
+        const bool bId = ParseId(aLine.substr(0, nBlank), nId, aWhy);
+        auto Refuse = [&](const std::string& rMessage) {
+            rErrors.push_back(FormatError(rFile, nLine, rMessage, bId ? nId : -1));
+            if (bId && pRefusedIds) pRefusedIds->insert(nId);
+        };
+        if (size_t nBad = FindInvalidUtf8(aLine); nBad != std::string_view::npos) {
+            Refuse("invalid UTF-8 at column " + std::to_string(nBad + 1));
+            return;
+        }
+        if (!bId) {
+            Refuse(aWhy + "; expected ID \"TEXT\"");
+            return;
+        }
+        std::string_view aQuoted =
+            nBlank == std::string_view::npos || aLine[nBlank] != ' ' ? std::string_view() : aLine.substr(nBlank + 1);
+        if (aQuoted.empty() || aQuoted.front() != '"') {
+            Refuse("expected one blank and a quoted text after the id");
+            return;
+        }
+        // The text ends at the first quote that no backslash escapes.
+        size_t nClose = std::string_view::npos;
+        for (size_t i = 1; i < aQuoted.size(); ++i) {
+            if (aQuoted[i] == '\\') {
+                ++i;
+            } else if (aQuoted[i] == '"') {
+                nClose = i;
+                break;
+            }
+        }
+        if (nClose == std::string_view::npos) {
+            Refuse("text has no closing quote");
+            return;
+        }
+        if (!Trim(aQuoted.substr(nClose + 1)).empty()) {
+            Refuse("unexpected characters after the closing quote");
+            return;
+        }
+        std::string aValue;
+        if (!UnescapeText(aQuoted.substr(1, nClose - 1), aValue, aWhy)) {
+            Refuse(aWhy);
+            return;
+        }
+        auto [it, bNew] = aFirstLine.emplace(nId, nLine);
+        if (!bNew) {
+            rErrors.push_back(FormatError(rFile, nLine, "duplicate id, first given at line " +
+                                                            std::to_string(it->second), nId));
+            return;
+        }
+        aTexts.emplace(nId, std::move(aValue));
+    });
+    return aTexts;
+}
+
+bool InspectPng(std::string_view aBytes, PngHeader& rHeader, std::string& rWhy) {
+    static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const auto* p = reinterpret_cast<const unsigned char*>(aBytes.data());
+    const size_t n = aBytes.size();
+    if (n < sizeof kSignature || !std::equal(kSignature, kSignature + sizeof kSignature, p)) {
+        // A file that starts like a PNG but ends within the signature is cut off, not foreign.
+        if (n > 0 && n < sizeof kSignature && std::equal(p, p + n, kSignature)) {
+            rWhy = "is truncated (" + std::to_string(n) + " bytes, within the PNG signature)";
+        } else {
+            rWhy = "is not a PNG file (no PNG signature)";
+        }
+        return false;
+    }
+    size_t nPos = sizeof kSignature;
+    bool bFirst = true;
+    while (true) {
+        if (n - nPos < 12) {
+            rWhy = "is truncated (the file ends at byte " + std::to_string(n) + " before the end chunk)";
+            return false;
+        }
+        const uint32_t nLen = ReadBigEndian32(p + nPos);
+        const std::string aType(reinterpret_cast<const char*>(p + nPos + 4), 4);
+        if (nLen > 0x7FFFFFFFu) {
+            rWhy = "is damaged (chunk at byte " + std::to_string(nPos) + " has an impossible length)";
+            return false;
+        }
+        if (n - nPos - 12 < nLen) {
+            rWhy = "is truncated (the file ends inside chunk " + aType + " at byte " + std::to_string(nPos) + ")";
+            return false;
+        }
+        if (Crc32(p + nPos + 4, nLen + 4) != ReadBigEndian32(p + nPos + 8 + nLen)) {
+            rWhy = "is damaged (bad checksum in chunk " + aType + " at byte " + std::to_string(nPos) + ")";
+            return false;
+        }
+        if (bFirst) {
+            if (aType != "IHDR" || nLen != 13) {
+                rWhy = "is damaged (the first chunk is not a PNG header)";
+                return false;
+            }
+            const uint32_t nWidth = ReadBigEndian32(p + nPos + 8);
+            const uint32_t nHeight = ReadBigEndian32(p + nPos + 12);
+            if (nWidth == 0 || nHeight == 0 || nWidth > 0x7FFFFFFFu || nHeight > 0x7FFFFFFFu) {
+                rWhy = "is damaged (picture size " + std::to_string(nWidth) + " x " + std::to_string(nHeight) + ")";
+                return false;
+            }
+            rHeader.nWidth = int32_t(nWidth);
+            rHeader.nHeight = int32_t(nHeight);
+            bFirst = false;
+        }
+        nPos += 12 + nLen;
+        if (aType == "IEND") return true;
+    }
+}
+
+}  // namespace respack
