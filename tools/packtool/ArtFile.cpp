@@ -40,6 +40,7 @@ bool ParseArt(std::string_view aText, const std::string& rFile, ArtPicture& rArt
     std::array<int32_t, 128> aPaletteLine{};  // line of each palette character; 0 when unused
     std::array<uint32_t, 128> aPalette{};
     bool bScaleSeen = false;
+    bool bRowSeen = false;
     rArt = ArtPicture();
 
     int32_t nLine = 0;
@@ -94,8 +95,11 @@ bool ParseArt(std::string_view aText, const std::string& rFile, ArtPicture& rArt
             continue;
         }
 
-        // A row of the picture.
-        if (rArt.nHeight > 0 && int32_t(aLine.size()) != rArt.nWidth) {
+        // A row of the picture; the first row, even a refused one, sets the width.
+        if (!bRowSeen) {
+            rArt.nWidth = int32_t(aLine.size());
+            bRowSeen = true;
+        } else if (int32_t(aLine.size()) != rArt.nWidth) {
             Fail(nLine, "row is " + std::to_string(aLine.size()) + " characters long, the first row " +
                             std::to_string(rArt.nWidth));
             continue;
@@ -110,14 +114,13 @@ bool ParseArt(std::string_view aText, const std::string& rFile, ArtPicture& rArt
             }
         }
         if (!bRowOk) continue;
-        if (rArt.nHeight == 0) rArt.nWidth = int32_t(aLine.size());
         for (unsigned char c : aLine) rArt.aPixels.push_back(aPalette[c]);
         ++rArt.nHeight;
     }
 
     if (eSection == Section::Head) {
         Fail(0, "the palette has no end line \"---\"");
-    } else if (rArt.nHeight == 0 && rErrors.size() == nErrorsBefore) {
+    } else if (!bRowSeen) {
         Fail(0, "the picture has no rows");
     }
     if (rArt.nWidth * int64_t(rArt.nScale) > ART_MAX_SIDE || rArt.nHeight * int64_t(rArt.nScale) > ART_MAX_SIDE) {

@@ -1,0 +1,311 @@
+// Opening resource packs from disk: a good minimal pack loads whole; each broken pack is refused with one
+// line naming its file and line or id.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "toolkit/PngCodec.h"
+#include "toolkit/ResMgr.h"
+#include "toolkit/ResPack.h"
+#include "toolkit/ResPackParser.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& rPath) {
+    std::ifstream aIn(rPath, std::ios::binary);
+    std::ostringstream aOut;
+    aOut << aIn.rdbuf();
+    return aOut.str();
+}
+
+void WriteAll(const fs::path& rPath, const std::string& rText) {
+    std::ofstream aOut(rPath, std::ios::binary | std::ios::trunc);
+    aOut << rText;
+}
+
+void WritePng(const fs::path& rPath, int32_t nWidth, int32_t nHeight, uint32_t nColor) {
+    std::vector<uint32_t> aPixels(size_t(nWidth) * nHeight, nColor);
+    std::string aWhy;
+    ASSERT_TRUE(png::EncodeFile(rPath.string(), aPixels.data(), Size(nWidth, nHeight), aWhy)) << aWhy;
+}
+
+std::string Join(const std::vector<std::string>& rLines) {
+    std::string a;
+    for (const std::string& r : rLines) a += "\n  " + r;
+    return a.empty() ? " (none)" : a;
+}
+
+// A temporary folder holding "pack", a minimal complete pack (every required id, one 2 x 2 picture per
+// bitmap id, English and German texts), and room beside it for files outside the pack.
+class PackDir : public ::testing::Test {
+public:
+    void SetUp() override {
+        std::string aTemplate = (fs::temp_directory_path() / "quorvan-pack-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(aTemplate.data()), nullptr);
+        maRoot = aTemplate;
+        maPack = maRoot / "pack";
+        fs::create_directory(maPack);
+        std::string aIndex;
+        for (uint16_t nId : respack::RequiredBitmapIds()) {
+            aIndex += "bitmap " + std::to_string(nId) + " b" + std::to_string(nId) + ".png\n";
+            WritePng(maPack / ("b" + std::to_string(nId) + ".png"), 2, 2, nId);
+        }
+        WriteAll(maPack / "pack.txt", aIndex);
+        for (const char* pLang : {"en", "de"}) {
+            std::string aTexts;
+            for (uint16_t nId : respack::RequiredStringIds())
+                aTexts += std::to_string(nId) + " \"" + pLang + " " + std::to_string(nId) + "\"\n";
+            WriteAll(maPack / (std::string("strings.") + pLang + ".txt"), aTexts);
+        }
+    }
+    void TearDown() override {
+        std::error_code aEc;
+        fs::remove_all(maRoot, aEc);
+    }
+
+    // Replaces the first occurrence of rOld in a pack file.
+    void Edit(const std::string& rFile, const std::string& rOld, const std::string& rNew) {
+        std::string aText = ReadAll(maPack / rFile);
+        const size_t nAt = aText.find(rOld);
+        ASSERT_NE(nAt, std::string::npos) << rOld << " not in " << rFile;
+        aText.replace(nAt, rOld.size(), rNew);
+        WriteAll(maPack / rFile, aText);
+    }
+    // The 1-based line of rFile on which rNeedle first appears.
+    int LineOf(const std::string& rFile, const std::string& rNeedle) {
+        std::istringstream aIn(ReadAll(maPack / rFile));
+        std::string aLine;
+        for (int n = 1; std::getline(aIn, aLine); ++n)
+            if (aLine.find(rNeedle) != std::string::npos) return n;
+        ADD_FAILURE() << rNeedle << " not in " << rFile;
+        return 0;
+    }
+    std::string Shown(const std::string& rFile) const { return (maPack / rFile).string(); }
+
+    fs::path maRoot;
+    fs::path maPack;
+};
+
+TEST_F(PackDir, MinimalPackLoadsEveryTextAndPicture) {
+    std::vector<std::string> aErrors;
+    std::unique_ptr<ResMgr> pMgr = ResMgr::OpenPack(maPack.string(), "de", aErrors);
+    ASSERT_NE(pMgr, nullptr) << "errors:" << Join(aErrors);
+    EXPECT_TRUE(aErrors.empty());
+    EXPECT_EQ(pMgr->GetStrings().size(), respack::RequiredStringIds().size());
+    EXPECT_EQ(pMgr->GetBitmaps().size(), respack::RequiredBitmapIds().size());
+    ASSERT_NE(pMgr->FindString(7017), nullptr);
+    EXPECT_EQ(*pMgr->FindString(7017), "de 7017");
+    for (uint16_t nId : {uint16_t(17000), uint16_t(17033)}) {
+        const Bitmap* pBitmap = pMgr->FindBitmap(nId);
+        ASSERT_NE(pBitmap, nullptr) << "id " << nId;
+        EXPECT_EQ(pBitmap->GetSizePixel(), Size(2, 2)) << "id " << nId;
+        EXPECT_EQ(pBitmap->GetPixel(1, 1), uint32_t(nId)) << "id " << nId;
+    }
+}
+
+TEST_F(PackDir, TextsKeepTheirBlanksAndEscapes) {
+    Edit("strings.en.txt", "7017 \"en 7017\"", "7017 \"Level \"");
+    Edit("strings.en.txt", "7002 \"en 7002\"", R"(7002 " say \"hi\"\\\nnext line ")");
+    Edit("strings.en.txt", "7003 \"en 7003\"", "7003 \"Grüße, 光\"");
+    std::vector<std::string> aErrors;
+    std::unique_ptr<ResMgr> pMgr = ResMgr::OpenPack(maPack.string(), "en", aErrors);
+    ASSERT_NE(pMgr, nullptr) << "errors:" << Join(aErrors);
+    EXPECT_EQ(*pMgr->FindString(7017), "Level ");
+    EXPECT_EQ(*pMgr->FindString(7002), " say \"hi\"\\\nnext line ");
+    EXPECT_EQ(*pMgr->FindString(7003), "Grüße, 光");
+}
+
+TEST_F(PackDir, PicturesDecodeToTheirExactPixels) {
+    const std::vector<uint32_t> aPixels = {0xFFFFFF, 0x102030, 0xFEFEFE, 0x000000, 0xFF0000, 0x00FF00};
+    std::string aWhy;
+    ASSERT_TRUE(png::EncodeFile((maPack / "b17016.png").string(), aPixels.data(), Size(3, 2), aWhy)) << aWhy;
+    std::vector<std::string> aErrors;
+    std::unique_ptr<ResMgr> pMgr = ResMgr::OpenPack(maPack.string(), "en", aErrors);
+    ASSERT_NE(pMgr, nullptr) << "errors:" << Join(aErrors);
+    const Bitmap* pBomb = pMgr->FindBitmap(17016);
+    ASSERT_NE(pBomb, nullptr);
+    EXPECT_EQ(pBomb->GetSizePixel(), Size(3, 2));
+    EXPECT_EQ(pBomb->GetPixels(), aPixels);
+}
+
+// One broken pack: what is done to the good pack, and the single line it must be refused with.
+struct BrokenCase {
+    const char* pName;
+    std::function<void(PackDir&)> aBreak;
+    std::function<std::string(PackDir&)> aExpected;  // the whole line, or its start when bPrefix
+    bool bPrefix = false;
+    const char* pLang = "en";
+};
+
+class BrokenPack : public PackDir {
+public:
+    static std::vector<BrokenCase> Cases();
+    void Run(const BrokenCase& rCase) {
+        rCase.aBreak(*this);
+        if (HasFatalFailure()) return;
+        std::vector<std::string> aErrors;
+        std::unique_ptr<ResMgr> pMgr = ResMgr::OpenPack(maPack.string(), rCase.pLang, aErrors);
+        EXPECT_TRUE(pMgr == nullptr) << rCase.pName << ": the broken pack was accepted";
+        const std::string aExpected = rCase.aExpected(*this);
+        ASSERT_EQ(aErrors.size(), 1u) << rCase.pName << ": expected one error\n  " << aExpected
+                                      << "\ngot:" << Join(aErrors);
+        if (rCase.bPrefix)
+            EXPECT_EQ(aErrors[0].substr(0, aExpected.size()), aExpected) << rCase.pName << ", got\n  " << aErrors[0];
+        else
+            EXPECT_EQ(aErrors[0], aExpected) << rCase.pName;
+    }
+};
+
+std::vector<BrokenCase> BrokenPack::Cases() {
+    using P = PackDir;
+    auto At = [](P& r, const std::string& rFile, const std::string& rNeedle) {
+        return r.Shown(rFile) + ":" + std::to_string(r.LineOf(rFile, rNeedle)) + ": ";
+    };
+    return {
+        {"missing bitmap id", [](P& r) { r.Edit("pack.txt", "bitmap 17016 b17016.png\n", ""); },
+         [](P& r) { return r.Shown("pack.txt") + ": no bitmap for a required id (id 17016)"; }},
+        {"missing string id", [](P& r) { r.Edit("strings.en.txt", "7021 \"en 7021\"\n", ""); },
+         [](P& r) { return r.Shown("strings.en.txt") + ": no text for a required id (id 7021)"; }},
+        {"duplicate bitmap id", [](P& r) { r.Edit("pack.txt", "bitmap 17033 b17033.png", "bitmap 17033 b17033.png\nbitmap 17000 x.png"); },
+         [=](P& r) { return At(r, "pack.txt", "x.png") + "duplicate id, first given at line 1 (id 17000)"; }},
+        {"duplicate string id", [](P& r) { r.Edit("strings.en.txt", "7026 \"en 7026\"", "7026 \"x\"\n7001 \"y\""); },
+         [=](P& r) { return At(r, "strings.en.txt", "7001 \"y\"") + "duplicate id, first given at line 1 (id 7001)"; }},
+        {"index line that does not parse", [](P& r) { r.Edit("pack.txt", "bitmap 17016 b17016.png", "bitmap 17016"); },
+         [=](P& r) { return At(r, "pack.txt", "bitmap 17016") + "expected \"bitmap ID FILE\", got 2 fields (id 17016)"; }},
+        {"index id that is not a number", [](P& r) { r.Edit("pack.txt", "bitmap 17016 b17016.png", "bitmap 17016 b17016.png\nbitmap 17O16 b17016.png"); },
+         [=](P& r) { return At(r, "pack.txt", "17O16") + "id \"17O16\" is not a number"; }},
+        {"strings line without quotes", [](P& r) { r.Edit("strings.en.txt", "7021 \"en 7021\"", "7021 Game over"); },
+         [=](P& r) {
+             return At(r, "strings.en.txt", "Game over") + "expected one blank and a quoted text after the id (id 7021)";
+         }},
+        {"strings line with an unknown escape", [](P& r) { r.Edit("strings.en.txt", "\"en 7021\"", R"("a\tb")"); },
+         [=](P& r) {
+             return At(r, "strings.en.txt", "7021") + "unknown escape \\t; the escapes are \\\" \\\\ \\n (id 7021)";
+         }},
+        {"missing PNG", [](P& r) { fs::remove(r.maPack / "b17016.png"); },
+         [=](P& r) { return At(r, "pack.txt", "b17016") + "b17016.png is missing (id 17016)"; }},
+        {"truncated PNG",
+         [](P& r) {
+             const std::string a = ReadAll(r.maPack / "b17016.png");
+             WriteAll(r.maPack / "b17016.png", a.substr(0, a.size() - 20));
+         },
+         [=](P& r) { return At(r, "pack.txt", "b17016") + "b17016.png is truncated (the file ends "; }, true},
+        {"damaged PNG",
+         [](P& r) {
+             std::string a = ReadAll(r.maPack / "b17016.png");
+             a[a.find("IDAT") + 6] ^= 0x55;
+             WriteAll(r.maPack / "b17016.png", a);
+         },
+         [=](P& r) { return At(r, "pack.txt", "b17016") + "b17016.png is damaged (bad checksum in chunk IDAT"; },
+         true},
+        {"file that is not a PNG", [](P& r) { WriteAll(r.maPack / "b17016.png", "GIF89a not a png at all"); },
+         [=](P& r) { return At(r, "pack.txt", "b17016") + "b17016.png is not a PNG file (no PNG signature) (id 17016)"; }},
+        {"picture 2049 pixels wide", [](P& r) { WritePng(r.maPack / "b17033.png", 2049, 1, 0); },
+         [=](P& r) {
+             return At(r, "pack.txt", "b17033") +
+                    "b17033.png is 2049 x 1 pixels; at most 2048 x 2048 are allowed (id 17033)";
+         }},
+        {"reference with ..", [](P& r) { r.Edit("pack.txt", "b17016.png", "../b17016.png"); },
+         [=](P& r) {
+             return At(r, "pack.txt", "b17016") + "file reference \"../b17016.png\" leaves the pack folder (id 17016)";
+         }},
+        {"absolute path",
+         [](P& r) { r.Edit("pack.txt", "b17016.png", (r.maPack / "b17016.png").string()); },
+         [=](P& r) {
+             return At(r, "pack.txt", "b17016") + "absolute path \"" + (r.maPack / "b17016.png").string() +
+                    "\" is not allowed; name a file inside the pack folder (id 17016)";
+         }},
+        {"link pointing outside",
+         [](P& r) {
+             fs::rename(r.maPack / "b17016.png", r.maRoot / "outside.png");
+             fs::create_symlink("../outside.png", r.maPack / "b17016.png");
+         },
+         [=](P& r) {
+             return At(r, "pack.txt", "b17016") + "b17016.png is a link that points outside the pack folder (to " +
+                    fs::canonical(r.maRoot / "outside.png").string() + ") (id 17016)";
+         }},
+        {"strings file that is a link outside",
+         [](P& r) {
+             fs::rename(r.maPack / "strings.en.txt", r.maRoot / "strings.en.txt");
+             fs::create_symlink(r.maRoot / "strings.en.txt", r.maPack / "strings.en.txt");
+         },
+         [](P& r) { return r.Shown("strings.en.txt") + ": the strings file is a link that points outside"; }, true},
+        {"FIFO in place of a PNG",
+         [](P& r) {
+             fs::remove(r.maPack / "b17016.png");
+             ASSERT_EQ(::mkfifo((r.maPack / "b17016.png").c_str(), 0600), 0);
+         },
+         [=](P& r) { return At(r, "pack.txt", "b17016") + "b17016.png is not a regular file (id 17016)"; }},
+        {"text that is not UTF-8", [](P& r) { r.Edit("strings.en.txt", "\"en 7021\"", "\"Game \xC3\x28over\""); },
+         [=](P& r) { return At(r, "strings.en.txt", "7021") + "invalid UTF-8 at column 12 (id 7021)"; }},
+        {"unknown language", [](P&) {},
+         [](P& r) { return r.Shown("") + ": unknown language \"fr\"; this pack has de, en"; }, false, "fr"},
+        {"language that is a path", [](P&) {},
+         [](P& r) { return r.Shown("") + ": unknown language \"../en\"; this pack has de, en"; }, false, "../en"},
+        {"strings file over 1 MiB",
+         [](P& r) {
+             std::ofstream(r.maPack / "strings.en.txt", std::ios::app) << "# " << std::string(1 << 20, 'x') << "\n";
+         },
+         [](P& r) { return r.Shown("strings.en.txt") + ": the strings file is too large ("; }, true},
+        {"PNG over 16 MiB",
+         [](P& r) { fs::resize_file(r.maPack / "b17016.png", (16u << 20) + 1); },
+         [=](P& r) {
+             return At(r, "pack.txt", "b17016") + "b17016.png is too large (16777217 bytes; at most 16777216 are "
+                                                   "allowed) (id 17016)";
+         }},
+        {"missing index", [](P& r) { fs::remove(r.maPack / "pack.txt"); },
+         [](P& r) { return r.Shown("pack.txt") + ": the pack index is missing"; }},
+    };
+}
+
+TEST_F(BrokenPack, EachIsRefusedWithItsMessage) {
+    for (const BrokenCase& rCase : Cases()) {
+        SCOPED_TRACE(rCase.pName);
+        TearDown();
+        SetUp();
+        Run(rCase);
+    }
+}
+
+TEST_F(PackDir, EveryProblemIsReportedNotJustTheFirst) {
+    fs::remove(maPack / "b17000.png");
+    Edit("pack.txt", "bitmap 17033 b17033.png", "bitmap 17033 b17033.png extra");
+    Edit("strings.en.txt", "7001 \"en 7001\"\n", "");
+    std::vector<std::string> aErrors;
+    EXPECT_TRUE(ResMgr::OpenPack(maPack.string(), "en", aErrors) == nullptr);
+    const std::vector<std::string> aExpected = {
+        Shown("pack.txt") + ":33: expected \"bitmap ID FILE\", got 4 fields (id 17033)",
+        Shown("pack.txt") + ":1: b17000.png is missing (id 17000)",
+        Shown("strings.en.txt") + ": no text for a required id (id 7001)",
+    };
+    EXPECT_EQ(aErrors, aExpected) << "got:" << Join(aErrors);
+}
+
+TEST_F(PackDir, MissingFolderIsOneLine) {
+    std::vector<std::string> aErrors;
+    const std::string aDir = (maRoot / "nowhere").string();
+    EXPECT_TRUE(ResMgr::OpenPack(aDir, "en", aErrors) == nullptr);
+    EXPECT_EQ(aErrors, std::vector<std::string>{aDir + ": cannot open the pack folder: No such file or directory"});
+}
+
+TEST_F(PackDir, ListsOnlyWellNamedLanguages) {
+    WriteAll(maPack / "strings.pt_BR.txt", "");
+    WriteAll(maPack / "strings.EN.txt", "");
+    WriteAll(maPack / "strings..txt", "");
+    WriteAll(maPack / "strings.en.txt.bak", "");
+    EXPECT_EQ(respack::ListLanguages(maPack.string()), (std::vector<std::string>{"de", "en", "pt_BR"}));
+}
+
+}  // namespace
