@@ -15,6 +15,7 @@ class Application {
 public:
     // Installs the backend for the process (not owned); comes before the first window is made.
     static void SetBackend(Backend* pBackend);
+    // The installed backend; without one, a headless backend of the toolkit's own (never null).
     static Backend* GetBackend();
     // Observer of titles, pointers, message boxes and drawn texts (not owned; null for none).
     static void SetObserver(ToolkitObserver* pObserver);

@@ -13,7 +13,9 @@ public:
 
     // Shows the box and runs a nested turn of the event loop until OK is pressed (a click on the button,
     // Return, Space or Escape), the box's frame is closed, or the loop is told to quit. While it runs,
-    // input to other windows is dropped; their timers and paints go on. Hides the box and returns RET_OK.
+    // input to other windows is dropped; their timers and paints go on. Hides the box and returns RET_OK,
+    // or RET_CANCEL when the frame was closed or the box was already running. The box's title is told
+    // to the observer with the box (OnBoxExecute), not as a window title.
     virtual int16_t Execute();
     // Ends the modal run as if OK had been pressed (the script runner's "ok").
     void EndDialog(int16_t nResult = RET_OK);

@@ -1,0 +1,183 @@
+// Message boxes: their modal run as a nested turn of the loop, how it ends, what it blocks.
+#include <memory>
+#include <string>
+
+#include "ToolkitTestSupport.h"
+
+namespace {
+
+// A game-like window with a frame timer that repaints it, counting frames and the input it gets.
+class FrameWindow : public FloatingWindow {
+public:
+    FrameWindow() : FloatingWindow(nullptr, WB_MOVEABLE | WB_CLOSEABLE | WB_3DLOOK) {
+        SetPosSizePixel(0, 0, 648, 508, POSSIZE_SIZE);
+        SetBackground();
+        maFrame.SetTimeout(100);
+        maFrame.SetTimeoutHdl(Link(this, [](void* p, void*) -> int32_t {
+            auto* pSelf = static_cast<FrameWindow*>(p);
+            ++pSelf->mnTicks;
+            pSelf->Invalidate(0);
+            return 0;
+        }));
+    }
+    void Paint(const Rectangle&) override {
+        ++mnPaints;
+        maFrame.Start();
+    }
+    void KeyInput(const KeyEvent&) override { ++mnInput; }
+    void MouseButtonDown(const MouseEvent&) override { ++mnInput; }
+    BOOL Close() override {
+        ++mnInput;
+        return TRUE;
+    }
+    Timer maFrame;
+    int mnTicks = 0, mnPaints = 0, mnInput = 0;
+};
+
+class MessBoxTest : public HeadlessTest {
+protected:
+    MessBoxTest() {
+        maGame.Show();
+        maBackend.Advance(1);
+    }
+    FrameWindow maGame;
+};
+
+}  // namespace
+
+TEST_F(MessBoxTest, ModalRunKeepsOtherWindowsTimersAndPaintsAndDropsTheirInput) {
+    MessBox aBox(&maGame, WB_OK, String("Quorvan"), String("Level 3 cleared!"));
+    const int nTicksBefore = maGame.mnTicks, nPaintsBefore = maGame.mnPaints;
+    maBackend.QueueWait(1000);
+    maBackend.QueueKey(KEY_LEFT);                        // to the box: not an OK key, ignored
+    maBackend.QueueClick(&maGame, Point(320, 240));      // to the game: dropped while the box runs
+    maBackend.QueueClose(&maGame);                       // dropped too
+    maBackend.QueueCall([&] { EXPECT_EQ(MessBox::GetExecuting(), &aBox); });
+    maBackend.QueueWait(500);
+    maBackend.QueueKey(KEY_RETURN);
+    maBackend.QueueWait(1000);  // after the box: must not run inside the modal loop
+    const int16_t nResult = aBox.Execute();
+    EXPECT_EQ(nResult, RET_OK);
+    EXPECT_EQ(maBackend.GetElapsedMs(), 1501u) << "the box ended on Return, after 1500 ms";
+    EXPECT_EQ(maGame.mnTicks - nTicksBefore, 15) << "the frame timer ran during the modal run";
+    EXPECT_EQ(maGame.mnPaints - nPaintsBefore, 15) << "the game window was repainted during the modal run";
+    EXPECT_EQ(maGame.mnInput, 0) << "input to other windows is dropped while the box runs";
+    EXPECT_FALSE(aBox.IsVisible());
+    EXPECT_EQ(MessBox::GetExecuting(), nullptr);
+    maBackend.RunSteps();
+    maBackend.QueueKey(KEY_SPACE);
+    maBackend.RunSteps();
+    EXPECT_EQ(maGame.mnInput, 1) << "keys reach the game again once the box is closed";
+}
+
+TEST_F(MessBoxTest, ModalRunEndsOnEveryWayOfPressingOk) {
+    struct Case {
+        const char* pName;
+        void (*pQueue)(HeadlessBackend&, MessBox&);
+        int16_t nResult;
+    };
+    const Case aCases[] = {
+        {"Return", [](HeadlessBackend& b, MessBox&) { b.QueueKey(KEY_RETURN); }, RET_OK},
+        {"Space", [](HeadlessBackend& b, MessBox&) { b.QueueKey(KEY_SPACE); }, RET_OK},
+        {"Escape", [](HeadlessBackend& b, MessBox&) { b.QueueKey(KEY_ESCAPE); }, RET_OK},
+        {"click on OK",
+         [](HeadlessBackend& b, MessBox& r) {
+             const Rectangle aButton = r.GetButtonRect();
+             b.QueueClick(&r, Point(aButton.Left() + 3, aButton.Top() + 3));
+         },
+         RET_OK},
+        {"ok step", [](HeadlessBackend& b, MessBox&) { b.QueueOk(); }, RET_OK},
+        {"frame closed", [](HeadlessBackend& b, MessBox& r) { b.QueueClose(&r); }, RET_CANCEL},
+        {"loop told to quit", [](HeadlessBackend& b, MessBox&) { b.QueueCall([] { Application::Quit(); }); }, RET_OK},
+        {"no more steps", [](HeadlessBackend&, MessBox&) {}, RET_OK},
+    };
+    for (const Case& c : aCases) {
+        SCOPED_TRACE(c.pName);
+        Application::ResetQuit();
+        MessBox aBox(&maGame, WB_OK, String("Quorvan"), String("Game over"));
+        maBackend.QueueClick(&aBox, Point(1, 1));  // a click beside the button does nothing
+        maBackend.QueueWait(20);
+        c.pQueue(maBackend, aBox);
+        bool bRanPast = false;
+        const bool bEndsOnAStep = std::string(c.pName) != "no more steps";
+        if (bEndsOnAStep)
+            maBackend.QueueCall([&] { bRanPast = true; });
+        EXPECT_EQ(aBox.Execute(), c.nResult);
+        EXPECT_FALSE(bRanPast) << "the box ran past the step that should end it";
+        EXPECT_FALSE(aBox.IsVisible());
+        EXPECT_EQ(MessBox::GetExecuting(), nullptr);
+        Application::ResetQuit();
+        maBackend.RunSteps();
+        Application::ResetQuit();
+    }
+}
+
+TEST_F(MessBoxTest, IsDrawnByTheToolkitSizedToItsTextAndPlaced) {
+    struct Observer : ToolkitObserver {
+        void OnBoxExecute(const MessBox& r) override { aLog += "box " + r.GetText().str() + "|" + r.GetMessText().str() + " "; }
+        void OnTitle(const Window&, const String& r) override { aLog += "title " + r.str() + " "; }
+        std::string aLog;
+    } aObserver;
+    Application::SetObserver(&aObserver);
+    maGame.SetPosSizePixel(100, 50, 0, 0, POSSIZE_POS);
+    MessBox aShort(&maGame, WB_OK, String("Quorvan"), String("OK?"));
+    MessBox aLong(&maGame, WB_OK, String("Quorvan"),
+                  String("A much longer text that has to be wrapped over more than one line, because a box "
+                         "should never grow wider than the screen.\nAnd a second paragraph."));
+    EXPECT_GT(aLong.GetOutputSizePixel().Width(), aShort.GetOutputSizePixel().Width());
+    EXPECT_GT(aLong.GetOutputSizePixel().Height(), aShort.GetOutputSizePixel().Height() + 2 * aLong.GetTextHeight());
+    EXPECT_LE(aLong.GetOutputSizePixel().Width(), 640);
+    // Centred over the game window's frame.
+    const Size aGame = maGame.GetSizePixel(), aBox = aShort.GetSizePixel();
+    EXPECT_EQ(aShort.GetPosPixel(),
+              Point(100 + aGame.Width() / 2 - aBox.Width() / 2, 50 + aGame.Height() / 2 - aBox.Height() / 2));
+    EXPECT_EQ(aObserver.aLog, "") << "making a box reports nothing";
+
+    maBackend.QueueWait(10);
+    maBackend.QueueCall([&] {
+        std::string aError;
+        EXPECT_TRUE(HeadlessBackend::WritePng(aLong, ::testing::TempDir() + "messbox.png", aError)) << aError;
+        // The text and the button are drawn: dark pixels in the text area and on the button's edge.
+        const Rectangle aButton = aLong.GetButtonRect();
+        EXPECT_TRUE(PixelIs(aLong, aButton.Left(), aButton.Top(), 0x505050));
+        const std::vector<uint32_t> aPix = HeadlessBackend::Capture(aLong);
+        int nDark = 0;
+        for (int32_t i = 0; i < aButton.Top() * aLong.GetOutputSizePixel().Width(); ++i)
+            nDark += aPix[size_t(i)] < 0x404040;
+        EXPECT_GT(nDark, 100) << "expected the text drawn above the button";
+    });
+    maBackend.QueueOk();
+    aLong.Execute();
+    EXPECT_EQ(aObserver.aLog,
+              "box Quorvan|A much longer text that has to be wrapped over more than one line, because a box should "
+              "never grow wider than the screen.\nAnd a second paragraph. ")
+        << "the box is reported with its title; its title is not reported as a window title";
+}
+
+TEST_F(MessBoxTest, NestedBoxesEndInnermostFirst) {
+    MessBox aOuter(&maGame, WB_OK, String("Quorvan"), String("outer"));
+    MessBox aInner(&maGame, WB_OK, String("Quorvan"), String("inner"));
+    std::string aLog;
+    // As between levels: a timer handler opens a box while another box runs.
+    Timer aDialogTimer;
+    aDialogTimer.SetTimeout(10);
+    struct Ctx {
+        MessBox* pInner;
+        std::string* pLog;
+    } aCtx{&aInner, &aLog};
+    aDialogTimer.SetTimeoutHdl(Link(&aCtx, [](void* p, void*) -> int32_t {
+        auto* pCtx = static_cast<Ctx*>(p);
+        pCtx->pInner->Execute();
+        *pCtx->pLog += "inner-done ";
+        return 0;
+    }));
+    aDialogTimer.Start();
+    maBackend.QueueWait(20);
+    maBackend.QueueCall([&] { aLog += MessBox::GetExecuting() == &aInner ? "inner " : "not-inner "; });
+    maBackend.QueueKey(KEY_RETURN);
+    maBackend.QueueCall([&] { aLog += MessBox::GetExecuting() == &aOuter ? "outer " : "not-outer "; });
+    maBackend.QueueKey(KEY_RETURN);
+    aOuter.Execute();
+    EXPECT_EQ(aLog, "inner inner-done outer ");
+    EXPECT_EQ(MessBox::GetExecuting(), nullptr);
+}

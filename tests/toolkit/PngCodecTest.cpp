@@ -1,0 +1,80 @@
+// PNG decoding and encoding: round trip, alpha, broken input and the size limit.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "toolkit/PngCodec.h"
+
+namespace {
+
+std::vector<char> ReadAll(const std::string& rPath) {
+    std::ifstream aIn(rPath, std::ios::binary);
+    return std::vector<char>((std::istreambuf_iterator<char>(aIn)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+TEST(PngCodec, EncodedPixelsDecodeUnchanged) {
+    const std::vector<uint32_t> aPixels = {0x000000, 0xFFFFFF, 0x123456, 0x800000, 0x008000, 0x808080};
+    const std::string aPath = ::testing::TempDir() + "roundtrip.png";
+    std::string aError;
+    ASSERT_TRUE(png::EncodeFile(aPath, aPixels.data(), Size(3, 2), aError)) << aError;
+    Bitmap aBmp;
+    ASSERT_TRUE(png::DecodeFile(aPath, aBmp, aError)) << aError;
+    EXPECT_EQ(aBmp.GetSizePixel(), Size(3, 2));
+    EXPECT_EQ(aBmp.GetPixels(), aPixels);
+
+    const std::vector<char> aData = ReadAll(aPath);
+    Bitmap aFromMemory;
+    ASSERT_TRUE(png::DecodeMemory(aData.data(), aData.size(), aFromMemory, aError)) << aError;
+    EXPECT_EQ(aFromMemory.GetPixels(), aPixels);
+    std::remove(aPath.c_str());
+}
+
+TEST(PngCodec, SizeLimitIsCheckedBeforeDecoding) {
+    const std::vector<uint32_t> aPixels(20 * 10, 0x336699);
+    const std::string aPath = ::testing::TempDir() + "limit.png";
+    std::string aError;
+    ASSERT_TRUE(png::EncodeFile(aPath, aPixels.data(), Size(20, 10), aError)) << aError;
+    Bitmap aBmp;
+    EXPECT_FALSE(png::DecodeFile(aPath, aBmp, aError, 19));
+    EXPECT_EQ(aError, "PNG is 20 x 10 pixels, more than the limit of 19");
+    EXPECT_TRUE(aBmp.IsEmpty());
+    EXPECT_TRUE(png::DecodeFile(aPath, aBmp, aError, 20)) << aError;
+    std::remove(aPath.c_str());
+}
+
+TEST(PngCodec, BrokenInputGivesOneLineAndNoPixels) {
+    const std::vector<uint32_t> aPixels(4 * 4, 0x336699);
+    const std::string aPath = ::testing::TempDir() + "broken.png";
+    std::string aError;
+    ASSERT_TRUE(png::EncodeFile(aPath, aPixels.data(), Size(4, 4), aError)) << aError;
+    std::vector<char> aGood = ReadAll(aPath);
+    std::remove(aPath.c_str());
+
+    std::vector<char> aTruncated(aGood.begin(), aGood.begin() + 40);
+    std::vector<char> aGarbage(100, 'x');
+    std::vector<char> aZeroWidth = aGood;
+    aZeroWidth[16] = aZeroWidth[17] = aZeroWidth[18] = aZeroWidth[19] = 0;
+    struct Case {
+        const char* pName;
+        const std::vector<char>* pData;
+    };
+    const Case aCases[] = {{"truncated", &aTruncated}, {"not a PNG", &aGarbage}, {"zero width", &aZeroWidth}};
+    for (const Case& c : aCases) {
+        SCOPED_TRACE(c.pName);
+        Bitmap aBmp(Size(1, 1), {0});
+        aError.clear();
+        EXPECT_FALSE(png::DecodeMemory(c.pData->data(), c.pData->size(), aBmp, aError));
+        EXPECT_TRUE(aBmp.IsEmpty());
+        EXPECT_FALSE(aError.empty());
+        EXPECT_EQ(aError.find('\n'), std::string::npos) << aError;
+    }
+    Bitmap aBmp;
+    EXPECT_FALSE(png::DecodeFile(::testing::TempDir() + "does-not-exist.png", aBmp, aError));
+    EXPECT_NE(aError.find("cannot open"), std::string::npos) << aError;
+    EXPECT_FALSE(png::EncodeFile("/nonexistent-dir/x.png", aPixels.data(), Size(4, 4), aError));
+    EXPECT_FALSE(aError.empty());
+}
