@@ -1,0 +1,180 @@
+// The SDL backend's pure mappings: SDL keys to toolkit key codes, the client area's place inside a
+// window's drawable, pointer positions back to client coordinates, and the automatic zoom.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include "backend/sdl/SdlBackend.h"
+#include "toolkit/KeyEvent.h"
+
+namespace {
+
+struct KeyCase {
+    const char* pName;
+    int32_t nSdlKey;
+    uint16_t nSdlMod;
+    uint16_t nExpected;
+};
+
+const KeyCase kKeyCases[] = {
+    {"a", SDLK_a, KMOD_NONE, 512},
+    {"z", SDLK_z, KMOD_NONE, 537},
+    {"l", SDLK_l, KMOD_NONE, 523},
+    {"p", SDLK_p, KMOD_NONE, 527},
+    {"shift+a", SDLK_a, KMOD_LSHIFT, 512 | 0x1000},
+    {"caps lock is no modifier", SDLK_a, KMOD_CAPS, 512},
+    {"0", SDLK_0, KMOD_NONE, 256},
+    {"9", SDLK_9, KMOD_NONE, 265},
+    {"keypad 0", SDLK_KP_0, KMOD_NONE, 256},
+    {"keypad 1", SDLK_KP_1, KMOD_NUM, 257},
+    {"keypad 9", SDLK_KP_9, KMOD_NUM, 265},
+    {"down", SDLK_DOWN, KMOD_NONE, 1024},
+    {"up", SDLK_UP, KMOD_NONE, 1025},
+    {"left", SDLK_LEFT, KMOD_NONE, 1026},
+    {"right", SDLK_RIGHT, KMOD_NONE, 1027},
+    {"ctrl+left", SDLK_LEFT, KMOD_LCTRL, 1026 | 0x2000},
+    {"return", SDLK_RETURN, KMOD_NONE, 1280},
+    {"keypad enter", SDLK_KP_ENTER, KMOD_NONE, 1280},
+    {"escape", SDLK_ESCAPE, KMOD_NONE, 1281},
+    {"tab", SDLK_TAB, KMOD_NONE, 1282},
+    {"backspace", SDLK_BACKSPACE, KMOD_NONE, 1283},
+    {"space", SDLK_SPACE, KMOD_NONE, 1284},
+    {"alt+space", SDLK_SPACE, KMOD_RALT, 1284 | 0x4000},
+    {"plus key", SDLK_PLUS, KMOD_NONE, 1287},
+    {"keypad plus", SDLK_KP_PLUS, KMOD_NONE, 1287},
+    {"shift+= is plus", SDLK_EQUALS, KMOD_LSHIFT, 1287},
+    {"right shift+= is plus", SDLK_EQUALS, KMOD_RSHIFT, 1287},
+    {"ctrl+shift+= keeps ctrl", SDLK_EQUALS, KMOD_LSHIFT | KMOD_LCTRL, 1287 | 0x2000},
+    {"= alone is no key", SDLK_EQUALS, KMOD_NONE, 0},
+    {"minus", SDLK_MINUS, KMOD_NONE, 1288},
+    {"keypad minus", SDLK_KP_MINUS, KMOD_NONE, 1288},
+    {"every modifier", SDLK_b, KMOD_LSHIFT | KMOD_RCTRL | KMOD_LALT, 513 | 0x7000},
+    {"F1", SDLK_F1, KMOD_NONE, 768},
+    {"F12", SDLK_F12, KMOD_NONE, 779},
+    {"F11 belongs to the backend", SDLK_F11, KMOD_NONE, 0},
+    {"shift alone", SDLK_LSHIFT, KMOD_LSHIFT, 0},
+    {"ctrl alone", SDLK_RCTRL, KMOD_RCTRL, 0},
+    {"print screen", SDLK_PRINTSCREEN, KMOD_NONE, 0},
+    {"unknown", SDLK_UNKNOWN, KMOD_NONE, 0},
+};
+
+TEST(SdlKeyMap, MapsEveryKeyOfTheTable)
+{
+    for (const KeyCase& rCase : kKeyCases) {
+        EXPECT_EQ(SdlBackend::MapKey(rCase.nSdlKey, rCase.nSdlMod), rCase.nExpected)
+            << rCase.pName << ": expected code " << rCase.nExpected;
+    }
+}
+
+TEST(SdlKeyMap, LettersAndDigitsAreContiguous)
+{
+    for (int i = 0; i < 26; ++i)
+        EXPECT_EQ(SdlBackend::MapKey(SDLK_a + i, KMOD_NONE), KEY_A + i) << "letter " << char('a' + i);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(SdlBackend::MapKey(SDLK_0 + i, KMOD_NONE), KEY_0 + i) << "digit " << i;
+}
+
+struct ViewportCase {
+    const char* pName;
+    Size aOutput;
+    Size aClient;
+    int32_t nX, nY, nScale;
+};
+
+const ViewportCase kViewportCases[] = {
+    {"window at zoom 1", Size(640, 480), Size(640, 480), 0, 0, 1},
+    {"window at zoom 2", Size(1280, 960), Size(640, 480), 0, 0, 2},
+    {"window at zoom 3", Size(1920, 1440), Size(640, 480), 0, 0, 3},
+    {"full HD: height limits, bars left and right", Size(1920, 1080), Size(640, 480), 320, 60, 2},
+    {"1024 x 768 screen", Size(1024, 768), Size(640, 480), 192, 144, 1},
+    {"odd spare room", Size(1366, 768), Size(640, 480), 363, 144, 1},
+    {"tall screen: width limits", Size(1080, 1920), Size(640, 480), 220, 720, 1},
+    {"smaller than the client: zoom 1, cropped evenly", Size(320, 240), Size(640, 480), -160, -120, 1},
+    {"empty client", Size(800, 600), Size(0, 0), 0, 0, 1},
+};
+
+TEST(SdlViewport, FitsTheLargestIntegerZoomCentred)
+{
+    for (const ViewportCase& rCase : kViewportCases) {
+        const SdlBackend::Viewport aView = SdlBackend::FitViewport(rCase.aOutput, rCase.aClient);
+        EXPECT_EQ(aView.nScale, rCase.nScale) << rCase.pName;
+        EXPECT_EQ(aView.nX, rCase.nX) << rCase.pName;
+        EXPECT_EQ(aView.nY, rCase.nY) << rCase.pName;
+    }
+}
+
+struct MapCase {
+    const char* pName;
+    SdlBackend::Viewport aView;
+    int32_t nX, nY;
+    Point aExpected;
+};
+
+const MapCase kMapCases[] = {
+    {"zoom 1", {0, 0, 1}, 5, 7, Point(5, 7)},
+    {"zoom 1, last pixel", {0, 0, 1}, 639, 479, Point(639, 479)},
+    {"zoom 2, both halves of a pixel", {0, 0, 2}, 3, 2, Point(1, 1)},
+    {"zoom 2, last pixel", {0, 0, 2}, 1279, 959, Point(639, 479)},
+    {"zoom 3", {0, 0, 3}, 302, 151, Point(100, 50)},
+    {"letterbox origin", {320, 60, 2}, 320, 60, Point(0, 0)},
+    {"letterbox, second pixel", {320, 60, 2}, 322, 63, Point(1, 1)},
+    {"letterbox, last pixel", {320, 60, 2}, 1599, 1019, Point(639, 479)},
+    {"right and bottom bars lie outside", {320, 60, 2}, 1600, 1020, Point(640, 480)},
+    {"left and top bars lie outside, not on column 0", {320, 60, 2}, 319, 59, Point(-1, -1)},
+    {"screen corner in the bars", {320, 60, 2}, 0, 0, Point(-160, -30)},
+};
+
+TEST(SdlViewport, MapsPointerPositionsBackToClientCoordinates)
+{
+    for (const MapCase& rCase : kMapCases) {
+        const Point aGot = SdlBackend::MapToClient(rCase.aView, rCase.nX, rCase.nY);
+        EXPECT_EQ(aGot.X(), rCase.aExpected.X()) << rCase.pName;
+        EXPECT_EQ(aGot.Y(), rCase.aExpected.Y()) << rCase.pName;
+    }
+}
+
+struct ScaleCase {
+    const char* pName;
+    Size aScreen;
+    int32_t nBorderW, nBorderH;
+    int32_t nExpected;
+};
+
+TEST(SdlViewport, AutomaticZoomFitsTheFrameOnTheScreen)
+{
+    const Size aClient(640, 480);
+    const ScaleCase kCases[] = {
+        {"1024 x 768", Size(1024, 768), 16, 48, 1},
+        {"full HD less a panel", Size(1920, 1050), 16, 48, 2},
+        {"1440p: height limits", Size(2560, 1410), 8, 30, 2},
+        {"4K", Size(3840, 2130), 8, 30, 4},
+        {"exactly twice, no frame", Size(1280, 960), 0, 0, 2},
+        {"twice less one pixel of frame", Size(1280, 960), 0, 1, 1},
+        {"screen smaller than the client: still 1", Size(800, 400), 16, 48, 1},
+    };
+    for (const ScaleCase& rCase : kCases) {
+        EXPECT_EQ(SdlBackend::FitScale(rCase.aScreen, aClient, rCase.nBorderW, rCase.nBorderH), rCase.nExpected)
+            << rCase.pName;
+    }
+    EXPECT_EQ(SdlBackend::FitScale(Size(1920, 1080), Size(0, 0), 0, 0), 1) << "empty client";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SdlCreate, FailsWithOneLineWithoutADisplayOrWithANegativeScale)
+{
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    unsetenv("DISPLAY");
+    std::string aError;
+    EXPECT_EQ(SdlBackend::Create(SdlBackend::Options(), aError), nullptr) << "no display";
+    EXPECT_EQ(aError.rfind("cannot open the display", 0), 0u) << "got: " << aError;
+    EXPECT_EQ(aError.find('\n'), std::string::npos) << "one line, got: " << aError;
+
+    SdlBackend::Options aOptions;
+    aOptions.nScale = -2;
+    aError.clear();
+    EXPECT_EQ(SdlBackend::Create(aOptions, aError), nullptr) << "negative scale";
+    EXPECT_EQ(aError, "invalid scale -2 (must be 0 or more)");
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+#pragma once
+// The SDL backend: real top-level windows on the desktop.
+// - one SDL window per toolkit top-level window, presented through a streaming texture of its client
+//   size, zoomed by an integer factor with nearest-neighbour sampling, letterboxed in fullscreen;
+// - title, frame position, client size, the border widths the window manager reports, show and hide,
+//   pointer styles (28 the pointing hand, any other the arrow);
+// - keys mapped to the toolkit's key codes with their modifiers, key repeat included; F11 toggles the
+//   focused window between windowed and fullscreen and is not passed on;
+// - mouse motion and buttons mapped back to client coordinates; the frame's close button closes;
+// - waiting without spinning on the display connection, to the nanosecond, until the deadline or input;
+//   SIGINT and SIGTERM end the loop.
+// Screen coordinates that the toolkit sees (frame positions, the screen size) are desktop pixels divided
+// by the zoom factor, so that windows placed relative to one another keep their places when zoomed;
+// border widths are the window manager's own, in desktop pixels.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include "backend/Backend.h"
+#include "toolkit/Point.h"
+#include "toolkit/Size.h"
+
+class SdlBackend : public Backend {
+public:
+    struct Options {
+        int32_t nScale = 0;        // zoom factor of every window; 0: the largest that fits the screen
+        bool bFullscreen = false;  // windows start fullscreen, letterboxed
+    };
+
+    // Opens the display. Returns null and a one-line reason in rError when that fails (no display, no
+    // video driver) or the options are invalid (a negative scale). At most one backend at a time.
+    static std::unique_ptr<SdlBackend> Create(const Options& rOptions, std::string& rError);
+    ~SdlBackend() override;
+    SdlBackend(const SdlBackend&) = delete;
+    SdlBackend& operator=(const SdlBackend&) = delete;
+
+    // Where a client area lies inside a window's drawable: its top-left corner and its zoom factor.
+    struct Viewport {
+        int32_t nX = 0;
+        int32_t nY = 0;
+        int32_t nScale = 1;
+    };
+    // The largest integer zoom (at least 1) at which rClient fits in rOutput, centred (letterbox).
+    static Viewport FitViewport(const Size& rOutput, const Size& rClient);
+    // A position in the drawable mapped to client coordinates; positions in the letterbox bars map
+    // outside the client area (negative, or past its size).
+    static Point MapToClient(const Viewport& rViewport, int32_t nX, int32_t nY);
+    // The automatic zoom: the largest integer factor (at least 1) at which a client area of rClient plus
+    // the frame borders fits in the usable screen area rScreen.
+    static int32_t FitScale(const Size& rScreen, const Size& rClient, int32_t nBorderWidth, int32_t nBorderHeight);
+    // The toolkit key code for an SDL key code and modifier state; 0 for a key the toolkit has no code
+    // for (modifier keys alone, F11, unknown keys).
+    static uint16_t MapKey(int32_t nSdlKey, uint16_t nSdlMod);
+
+    // Backend
+    const char* GetName() const override { return "sdl"; }
+    uint64_t GetMonotonicMs() override;
+    int32_t GetTimeOfDayMs() override;
+    bool WaitEvents(uint64_t nDeadline, std::vector<BackendEvent>& rEvents) override;
+    NativeWindow* CreateNative(Window& rWindow) override;
+    void DestroyNative(NativeWindow* pNative) override;
+    void ShowNative(NativeWindow* pNative, bool bVisible) override;
+    void SetNativeTitle(NativeWindow* pNative, const String& rTitle) override;
+    void SetNativePosSize(NativeWindow* pNative, const Point& rOuterPos, const Size& rClientSize) override;
+    void SetNativePointer(NativeWindow* pNative, const Pointer& rPointer) override;
+    void GetDefaultBorder(int32_t& rLeft, int32_t& rTop, int32_t& rRight, int32_t& rBottom) override;
+    Size GetScreenSize() override;
+    uint64_t GetPresentInterval() override;
+    void Present(NativeWindow* pNative, const Window& rTop) override;
+
+    // The zoom factor in force (fixed when the first window is shown with a non-empty client area).
+    int32_t GetScale() const;
+
+private:
+    struct Impl;
+    explicit SdlBackend(std::unique_ptr<Impl> pImpl);
+    std::unique_ptr<Impl> mpImpl;
+};
