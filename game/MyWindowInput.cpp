@@ -1,0 +1,191 @@
+// Keyboard and mouse input of the game window.
+#include "game/MyWindow.h"
+
+#include "objects/Fighter.h"
+#include "objects/Gegner.h"
+#include "objects/Munition.h"
+#include "status/ScoreWindow.h"
+#include "toolkit/Color.h"
+#include "toolkit/MessBox.h"
+#include "toolkit/Types.h"
+#include "toolkit/Wallpaper.h"
+
+namespace {
+constexpr int32_t kHeroes = 5;
+constexpr uint16_t kFirstHero = 7008;         // hero names 7008 to 7012
+constexpr uint16_t kFirstDescription = 7002;  // their descriptions 7002 to 7006
+// The hero boxes, 34 x 34 squares left of the names; bounds inclusive.
+constexpr int32_t kHeroBoxLeft = 57;
+constexpr int32_t kHeroBoxRight = 90;
+constexpr int32_t kHeroBoxTop = 211;
+constexpr int32_t kHeroBoxHeight = 34;
+constexpr int32_t kHeroBoxPitch = 44;
+constexpr int32_t kFastTimeout = 30;
+constexpr int32_t kSlowTimeout = 100;
+}  // namespace
+
+int32_t MyWindow::ImplFindHeroBox(const Point& rPos)
+{
+    if (rPos.X() < kHeroBoxLeft || rPos.X() > kHeroBoxRight)
+        return -1;
+    for (int32_t i = 0; i < kHeroes; ++i)
+    {
+        const int32_t nTop = kHeroBoxTop + kHeroBoxPitch * i;
+        if (rPos.Y() >= nTop && rPos.Y() <= nTop + kHeroBoxHeight - 1)
+            return i;
+    }
+    return -1;
+}
+
+void MyWindow::KeyInput(const KeyEvent& rEvent)
+{
+    // From the end of a level (or the window's birth) until the next caption has run out, no game key
+    // acts.
+    if (bLevelCleared || bFighterHit)
+    {
+        FloatingWindow::KeyInput(rEvent);
+        return;
+    }
+
+    bMouseSteer = false;
+
+    switch (rEvent.GetCode() & KEY_CODE_MASK)
+    {
+    case KEY_L:
+        if (nLevel <= 1)
+        {
+            if (bSlowMode)
+            {
+                bSlowMode = false;
+                nFrameTimeout = kFastTimeout;
+            }
+            else
+            {
+                bSlowMode = true;
+                nFrameTimeout = kSlowTimeout;
+            }
+            aPaintTimer.SetTimeout(uint32_t(nFrameTimeout));
+        }
+        break;
+    case KEY_P:
+        if (bGameRunning)
+            ImplTogglePause();
+        break;
+    case KEY_LEFT:
+        pFighter->Move(-1);
+        nIdleFrames = 0;
+        pGegner->bAiming = 0;
+        break;
+    case KEY_RIGHT:
+        pFighter->Move(1);
+        nIdleFrames = 0;
+        pGegner->bAiming = 0;
+        break;
+    case KEY_SPACE:
+        pMunition->Start(pFighter->aPos);
+        break;
+    case KEY_ADD:
+        if (nLevel <= 1)
+        {
+            ++nFrameTimeout;
+            aPaintTimer.SetTimeout(uint32_t(nFrameTimeout));
+        }
+        break;
+    case KEY_SUBTRACT:
+        if (nLevel <= 1)
+        {
+            --nFrameTimeout;
+            if (nFrameTimeout <= 0)
+                nFrameTimeout = 1;
+            aPaintTimer.SetTimeout(uint32_t(nFrameTimeout));
+            aPaintTimer.Start();
+        }
+        break;
+    default:
+        FloatingWindow::KeyInput(rEvent);
+        break;
+    }
+}
+
+void MyWindow::ImplTogglePause()
+{
+    if (bPaused)
+    {
+        aPaintTimer.Start();
+        bPaused = false;
+        SetBackground();
+        pPauseWin->Show(FALSE);
+    }
+    else
+    {
+        aPaintTimer.Stop();
+        bPaused = true;
+        // While paused, a repaint erases the play field to white and draws only the pause text.
+        SetBackground(Wallpaper(Color(COL_WHITE)));
+        pPauseWin->Show(TRUE);
+        pPauseWin->DrawText(Point(20, 20), ImplText(7025), 0, 0xFFFF);
+    }
+}
+
+void MyWindow::MouseButtonDown(const MouseEvent& rEvent)
+{
+    if (bGameRunning)
+    {
+        if (!bLevelCaption && !bPaused)
+            pMunition->Start(pFighter->aPos);
+        return;
+    }
+
+    nHero = 0;
+
+    if (nScreen == 1)
+    {
+        const int32_t nBox = ImplFindHeroBox(rEvent.GetPosPixel());
+        if (nBox < 0)
+            return;
+        nHero = kFirstHero + nBox;
+        SetPointer(aSavedPointer);
+
+        MessBox* pBox = new MessBox(this, WB_OK, ImplText(7001), ImplText(uint16_t(kFirstDescription + nBox)));
+        PlaceDialog(pBox);
+        pBox->Execute();
+        delete pBox;
+
+        ++nScreen;
+        pScoreWin->SetHero(nHero);
+        Invalidate(0);
+    }
+    else if (nScreen == 2)
+    {
+        // A click anywhere on the second intro screen starts play.
+        bGameRunning = true;
+        nScreen = 3;
+        pScoreWin->Show();
+        InitLevel();
+        Invalidate(0);
+        aPaintTimer.Start();
+    }
+}
+
+void MyWindow::MouseMove(const MouseEvent& rEvent)
+{
+    const Point& rPos = rEvent.GetPosPixel();
+    if (bGameRunning)
+    {
+        nMouseX = rPos.X();
+        bMouseSteer = true;
+        return;
+    }
+    if (nScreen != 1)
+        return;
+
+    if (ImplFindHeroBox(rPos) >= 0)
+    {
+        if (GetPointer().GetStyle() != POINTER_HAND)
+            SetPointer(Pointer(POINTER_HAND));
+    }
+    else if (GetPointer() != aSavedPointer)
+    {
+        SetPointer(aSavedPointer);
+    }
+}

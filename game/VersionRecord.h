@@ -1,0 +1,29 @@
+#pragma once
+// The build stamp that the plug-in hands to its host, and the two entry points the host looks up.
+// The record is an exported format of exactly 51 bytes: each text is zero-terminated inside its field,
+// and only the bytes up to and including each terminator are significant.
+#include <cstddef>
+
+class ResMgr;
+class Window;
+
+struct VersionRecord {
+    char aBuildTime[20];  // "19:16:54"
+    char aBuildDate[20];  // "Mar  9 2000"
+    char aUpdateNo[5];    // "569"
+    char cMinorLetter;    // 'a', no terminator
+    char aBuildNo[5];     // "4955"
+};
+
+static_assert(sizeof(VersionRecord) == 51, "the version record is 51 bytes");
+static_assert(offsetof(VersionRecord, aBuildDate) == 20);
+static_assert(offsetof(VersionRecord, aUpdateNo) == 40);
+static_assert(offsetof(VersionRecord, cMinorLetter) == 45);
+static_assert(offsetof(VersionRecord, aBuildNo) == 46);
+
+// The exported entry points, by their plain names.
+// StartQuorvan: opens the game window with pResMgr, whose ownership passes to the window; pParent may be
+// null. The window lives until the player closes it.
+using StartQuorvanFn = void (*)(Window* pParent, ResMgr* pResMgr);
+// GetVersionInfo: a new record on the heap (global new) on every call; the caller owns it.
+using GetVersionInfoFn = VersionRecord* (*)();
