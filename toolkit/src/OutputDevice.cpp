@@ -33,6 +33,14 @@ inline uint32_t Blend(uint32_t nDst, uint32_t nSrc, uint32_t nAlpha) {
     return (nR << 16) | (nG << 8) | nB;
 }
 
+// Fills nRows rows of nSpan pixels, nStride apart. The first row is filled and copied to the others:
+// memcpy outruns a plain store loop on wide rows.
+void FillRows(uint32_t* pFirst, int32_t nSpan, int32_t nRows, int32_t nStride, uint32_t nColor) {
+    std::fill(pFirst, pFirst + nSpan, nColor);
+    for (int32_t y = 1; y < nRows; ++y)
+        std::memcpy(pFirst + size_t(y) * nStride, pFirst, size_t(nSpan) * sizeof(uint32_t));
+}
+
 // Cuts a byte range of UTF-8 back to whole characters, so that a partial sequence is never drawn.
 std::string Utf8Slice(const std::string& rText, uint16_t nIndex, uint16_t nLen) {
     if (nIndex >= rText.size())
@@ -70,7 +78,7 @@ void OutputDevice::SetBackgroundBrush(const Brush& rBrush) {
 void OutputDevice::Erase() {
     if (!mbHasBackground || maPixels.empty())
         return;
-    std::fill(maPixels.begin(), maPixels.end(), maBackground.GetColor());
+    FillRows(maPixels.data(), maSize.Width(), maSize.Height(), maSize.Width(), maBackground.GetColor());
     ImplChanged();
 }
 
@@ -108,10 +116,7 @@ void OutputDevice::DrawRect(const Rectangle& rRect) {
         int32_t nX0, nX1, nY0, nY1;
         if (!ClipSpan(x0, x1 - x0 + 1, nW, nX0, nX1) || !ClipSpan(y0, y1 - y0 + 1, maSize.Height(), nY0, nY1))
             return;
-        for (int32_t y = nY0; y < nY1; ++y) {
-            uint32_t* pRow = pPix + size_t(y) * nW;
-            std::fill(pRow + nX0, pRow + nX1, nColor);
-        }
+        FillRows(pPix + size_t(nY0) * nW + nX0, nX1 - nX0, nY1 - nY0, nW, nColor);
         bDrawn = true;
     };
 
@@ -184,9 +189,7 @@ void OutputDevice::DrawText(const Point& rPos, const String& rText, uint16_t nIn
         int32_t nX0, nX1, nY0, nY1;
         if (ClipSpan(rPos.X(), aRun.nWidth, nW, nX0, nX1) &&
             ClipSpan(rPos.Y(), GetTextHeight(), maSize.Height(), nY0, nY1)) {
-            const uint32_t nFill = maFont.GetFillColor().GetColor();
-            for (int32_t y = nY0; y < nY1; ++y)
-                std::fill(maPixels.data() + size_t(y) * nW + nX0, maPixels.data() + size_t(y) * nW + nX1, nFill);
+            FillRows(maPixels.data() + size_t(nY0) * nW + nX0, nX1 - nX0, nY1 - nY0, nW, maFont.GetFillColor().GetColor());
             bDrawn = true;
         }
     }
