@@ -251,9 +251,9 @@ std::vector<BrokenCase> BrokenPack::Cases() {
         {"text that is not UTF-8", [](P& r) { r.Edit("strings.en.txt", "\"en 7021\"", "\"Game \xC3\x28over\""); },
          [=](P& r) { return At(r, "strings.en.txt", "7021") + "invalid UTF-8 at column 12 (id 7021)"; }},
         {"unknown language", [](P&) {},
-         [](P& r) { return r.Shown("") + ": unknown language \"fr\"; this pack has de, en"; }, false, "fr"},
+         [](P& r) { return r.maPack.string() + ": unknown language \"fr\"; this pack has de, en"; }, false, "fr"},
         {"language that is a path", [](P&) {},
-         [](P& r) { return r.Shown("") + ": unknown language \"../en\"; this pack has de, en"; }, false, "../en"},
+         [](P& r) { return r.maPack.string() + ": unknown language \"../en\"; this pack has de, en"; }, false, "../en"},
         {"strings file over 1 MiB",
          [](P& r) {
              std::ofstream(r.maPack / "strings.en.txt", std::ios::app) << "# " << std::string(1 << 20, 'x') << "\n";
@@ -279,15 +279,15 @@ TEST_F(BrokenPack, EachIsRefusedWithItsMessage) {
     }
 }
 
-TEST_F(PackDir, EveryProblemIsReportedNotJustTheFirst) {
+TEST_F(PackDir, EveryProblemIsReportedInLineOrder) {
     fs::remove(maPack / "b17000.png");
     Edit("pack.txt", "bitmap 17033 b17033.png", "bitmap 17033 b17033.png extra");
     Edit("strings.en.txt", "7001 \"en 7001\"\n", "");
     std::vector<std::string> aErrors;
     EXPECT_TRUE(ResMgr::OpenPack(maPack.string(), "en", aErrors) == nullptr);
     const std::vector<std::string> aExpected = {
-        Shown("pack.txt") + ":33: expected \"bitmap ID FILE\", got 4 fields (id 17033)",
         Shown("pack.txt") + ":1: b17000.png is missing (id 17000)",
+        Shown("pack.txt") + ":33: expected \"bitmap ID FILE\", got 4 fields (id 17033)",
         Shown("strings.en.txt") + ": no text for a required id (id 7001)",
     };
     EXPECT_EQ(aErrors, aExpected) << "got:" << Join(aErrors);

@@ -26,7 +26,7 @@ struct PackFolder {
     std::string aReal;
 
     std::string Shown(const std::string& rRelative) const {
-        if (aShown.empty() || aShown.back() == '/') return aShown + rRelative;
+        if (rRelative.empty() || aShown.back() == '/') return aShown + rRelative;
         return aShown + "/" + rRelative;
     }
 };
@@ -107,7 +107,20 @@ std::string JoinLanguages(const std::vector<std::string>& rLangs) {
     return a;
 }
 
+// Puts the lines "FILE:LINE: ..." from nFirst on in the order of their line numbers; lines without a
+// number keep their order after them.
+void SortByLine(std::vector<std::string>& rErrors, size_t nFirst, const std::string& rFile) {
+    auto LineOf = [&](const std::string& r) {
+        long nLine = 0;
+        if (r.compare(0, rFile.size() + 1, rFile + ":") == 0) nLine = std::strtol(r.c_str() + rFile.size() + 1, nullptr, 10);
+        return nLine > 0 ? nLine : LONG_MAX;
+    };
+    std::stable_sort(rErrors.begin() + long(nFirst), rErrors.end(),
+                     [&](const std::string& a, const std::string& b) { return LineOf(a) < LineOf(b); });
+}
+
 void LoadBitmaps(const PackFolder& rPack, ResMgr& rMgr, std::vector<std::string>& rErrors) {
+    const size_t nFirstError = rErrors.size();
     const std::string aIndexShown = rPack.Shown(respack::INDEX_FILE);
     std::string aText;
     std::string aWhy;
@@ -148,6 +161,7 @@ void LoadBitmaps(const PackFolder& rPack, ResMgr& rMgr, std::vector<std::string>
     for (uint16_t nId : respack::RequiredBitmapIds())
         if (!aReported.count(nId))
             rErrors.push_back(respack::FormatError(aIndexShown, 0, "no bitmap for a required id", nId));
+    SortByLine(rErrors, nFirstError, aIndexShown);
 }
 
 void LoadStrings(const PackFolder& rPack, const std::string& rLang, ResMgr& rMgr,
