@@ -1,0 +1,247 @@
+#include "host/Options.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+
+namespace {
+
+// One option of the command line: its name, the name of its argument ("" for a flag) and its help line.
+struct OptionInfo {
+    const char* pName;
+    const char* pArg;
+    const char* pHelp;
+};
+
+constexpr OptionInfo kOptions[] = {
+    {"--help", "", "print this help and exit"},
+    {"--version", "", "print the program's version and the plug-in's build stamp and exit"},
+    {"--resources", "DIR", "use the resource pack in DIR instead of the installed one"},
+    {"--lang", "LANG", "texts in language LANG (default: from LC_ALL, LC_MESSAGES or LANG, else en)"},
+    {"--check-resources", "", "check the resource pack, print every problem, exit 1 if there is any"},
+    {"--headless", "", "run without a display, driven by a script (needs --script)"},
+    {"--script", "FILE", "the script of a headless run: wait, key, move, click, ok, shot, close"},
+    {"--out", "DIR", "where the script's shots are written (default: the current directory)"},
+    {"--trace", "", "also log every text the game draws (headless)"},
+    {"--clock", "HH:MM:SS", "time of day at which the headless clock starts (default 12:00:00)"},
+    {"--scale", "N", "show the window N times enlarged, 1 to 16 (default 0: the largest that fits)"},
+    {"--fullscreen", "", "start in fullscreen (F11 toggles it)"},
+};
+
+constexpr uint32_t kMaxScale = 16;
+
+const OptionInfo* FindOption(const std::string& rName)
+{
+    for (const OptionInfo& r : kOptions)
+        if (rName == r.pName)
+            return &r;
+    return nullptr;
+}
+
+bool ParseScale(const std::string& rText, uint32_t& rScale)
+{
+    if (rText.empty() || rText.size() > 2)
+        return false;
+    uint32_t n = 0;
+    for (char c : rText) {
+        if (c < '0' || c > '9')
+            return false;
+        n = n * 10 + uint32_t(c - '0');
+    }
+    if (n > kMaxScale)
+        return false;
+    rScale = n;
+    return true;
+}
+
+// Stores the value of one option; false with rError for a bad value.
+bool SetValue(const std::string& rName, const std::string& rValue, Options& rOptions, std::string& rError)
+{
+    if (rValue.empty()) {
+        rError = rName + " needs a non-empty " + FindOption(rName)->pArg;
+        return false;
+    }
+    if (rName == "--resources") {
+        rOptions.aResources = rValue;
+    } else if (rName == "--lang") {
+        if (!IsLanguageName(rValue)) {
+            rError = "bad language '" + rValue + "' for --lang (2 to 8 lower-case letters, like en or de)";
+            return false;
+        }
+        rOptions.aLang = rValue;
+    } else if (rName == "--script") {
+        rOptions.aScript = rValue;
+    } else if (rName == "--out") {
+        rOptions.aOutDir = rValue;
+    } else if (rName == "--clock") {
+        if (!ParseClock(rValue, rOptions.nClockMs)) {
+            rError = "bad time '" + rValue + "' for --clock (HH:MM:SS, 00:00:00 to 23:59:59)";
+            return false;
+        }
+    } else if (rName == "--scale") {
+        if (!ParseScale(rValue, rOptions.nScale)) {
+            rError = "bad factor '" + rValue + "' for --scale (0 to 16)";
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool ParseClock(const std::string& rText, int32_t& rMs)
+{
+    if (rText.size() != 8 || rText[2] != ':' || rText[5] != ':')
+        return false;
+    int32_t aPart[3];
+    for (int i = 0; i < 3; ++i) {
+        char c1 = rText[size_t(i) * 3], c2 = rText[size_t(i) * 3 + 1];
+        if (c1 < '0' || c1 > '9' || c2 < '0' || c2 > '9')
+            return false;
+        aPart[i] = (c1 - '0') * 10 + (c2 - '0');
+    }
+    if (aPart[0] > 23 || aPart[1] > 59 || aPart[2] > 59)
+        return false;
+    rMs = ((aPart[0] * 60 + aPart[1]) * 60 + aPart[2]) * 1000;
+    return true;
+}
+
+bool ParseOptions(const std::vector<std::string>& rArgs, Options& rOptions, std::string& rError)
+{
+    Options aOptions;
+    std::set<std::string> aSeen;
+    for (size_t i = 0; i < rArgs.size(); ++i) {
+        std::string aName = rArgs[i];
+        std::string aValue;
+        bool bInlineValue = false;
+        if (aName.rfind("--", 0) == 0) {
+            size_t nEq = aName.find('=');
+            if (nEq != std::string::npos) {
+                aValue = aName.substr(nEq + 1);
+                aName.resize(nEq);
+                bInlineValue = true;
+            }
+        }
+        const OptionInfo* pInfo = FindOption(aName);
+        if (!pInfo) {
+            if (aName.empty() || aName[0] != '-')
+                rError = "unexpected argument '" + rArgs[i] + "'";
+            else
+                rError = "unknown option '" + aName + "'";
+            return false;
+        }
+        if (!aSeen.insert(aName).second) {
+            rError = aName + " given twice";
+            return false;
+        }
+        bool bTakesValue = *pInfo->pArg != '\0';
+        if (!bTakesValue) {
+            if (bInlineValue) {
+                rError = aName + " takes no argument";
+                return false;
+            }
+        } else if (!bInlineValue) {
+            if (i + 1 >= rArgs.size() || rArgs[i + 1].rfind("--", 0) == 0) {
+                rError = aName + " needs an argument " + pInfo->pArg;
+                return false;
+            }
+            aValue = rArgs[++i];
+        }
+        if (bTakesValue && !SetValue(aName, aValue, aOptions, rError))
+            return false;
+        if (aName == "--trace")
+            aOptions.bTrace = true;
+        else if (aName == "--fullscreen")
+            aOptions.bFullscreen = true;
+    }
+
+    auto has = [&](const char* p) { return aSeen.count(p) != 0; };
+    if (has("--help")) {
+        aOptions.eMode = Options::Mode::Help;
+    } else if (has("--version")) {
+        aOptions.eMode = Options::Mode::Version;
+    } else if (has("--check-resources")) {
+        for (const char* p : {"--headless", "--script", "--out", "--trace", "--clock", "--scale", "--fullscreen"}) {
+            if (has(p)) {
+                rError = std::string(p) + " does not go with --check-resources";
+                return false;
+            }
+        }
+        aOptions.eMode = Options::Mode::CheckResources;
+    } else if (has("--headless")) {
+        for (const char* p : {"--scale", "--fullscreen"}) {
+            if (has(p)) {
+                rError = std::string(p) + " does not go with --headless";
+                return false;
+            }
+        }
+        if (!has("--script")) {
+            rError = "--headless needs --script FILE";
+            return false;
+        }
+        aOptions.eMode = Options::Mode::Headless;
+    } else {
+        for (const char* p : {"--script", "--out", "--trace", "--clock"}) {
+            if (has(p)) {
+                rError = std::string(p) + " needs --headless";
+                return false;
+            }
+        }
+        aOptions.eMode = Options::Mode::Play;
+    }
+    rOptions = aOptions;
+    return true;
+}
+
+std::string GetHelpText()
+{
+    std::string aText =
+        "Usage: quorvan [--resources DIR] [--lang LANG] [--scale N] [--fullscreen]\n"
+        "       quorvan --headless --script FILE [--out DIR] [--trace] [--clock HH:MM:SS]\n"
+        "       quorvan --check-resources [--resources DIR] [--lang LANG]\n"
+        "       quorvan --version | --help\n"
+        "Quorvan, an arcade shooter: steer with the cursor keys or the mouse, fire with space or a click.\n"
+        "\nOptions:\n";
+    for (const OptionInfo& r : kOptions) {
+        std::string aLeft = std::string("  ") + r.pName;
+        if (*r.pArg)
+            aLeft += std::string(" ") + r.pArg;
+        aLeft.resize(std::max<size_t>(aLeft.size() + 1, 24), ' ');
+        aText += aLeft + r.pHelp + "\n";
+    }
+    aText += "\nExit status: 0 done, 1 failure (plug-in, resource pack, display), 2 bad option or script.\n";
+    return aText;
+}
+
+std::string LocaleLanguage(const std::string& rLocale)
+{
+    std::string aLang;
+    for (char c : rLocale) {
+        if (c == '_' || c == '.' || c == '@' || c == '-')
+            break;
+        aLang += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    }
+    if (aLang == "c" || aLang == "posix" || !IsLanguageName(aLang))
+        return "";
+    return aLang;
+}
+
+std::string EnvironmentLanguage()
+{
+    for (const char* pVar : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* pValue = std::getenv(pVar);
+        if (pValue && *pValue)
+            return LocaleLanguage(pValue);
+    }
+    return "";
+}
+
+bool IsLanguageName(const std::string& rLang)
+{
+    if (rLang.size() < 2 || rLang.size() > 8)
+        return false;
+    for (char c : rLang)
+        if (c < 'a' || c > 'z')
+            return false;
+    return true;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The command line of the quorvan program.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What the program was asked to do, as read from its arguments.
+struct Options {
+    enum class Mode { Play, Help, Version, CheckResources, Headless };
+    Mode eMode = Mode::Play;
+
+    std::string aResources;   // --resources DIR; empty: the installed default pack
+    std::string aLang;        // --lang LANG; empty: from the user's locale
+    std::string aScript;      // --script FILE (headless)
+    std::string aOutDir;      // --out DIR (headless); empty: the current directory
+    bool bTrace = false;      // --trace (headless)
+    int32_t nClockMs = 12 * 3600 * 1000;  // --clock HH:MM:SS as ms since midnight (headless)
+    uint32_t nScale = 0;      // --scale N; 0: the largest factor that fits the screen
+    bool bFullscreen = false; // --fullscreen
+};
+
+// Reads the arguments after the program name. Returns false with a one-line reason in rError (without
+// the program name or the hint to --help) for an unknown option, a missing argument, a bad value, an
+// option given twice or options that do not go together.
+bool ParseOptions(const std::vector<std::string>& rArgs, Options& rOptions, std::string& rError);
+
+// The text of --help: every option with a line of what it does.
+std::string GetHelpText();
+
+// Parses "HH:MM:SS" (two digits each, 00:00:00 to 23:59:59) into milliseconds since midnight.
+bool ParseClock(const std::string& rText, int32_t& rMs);
+
+// The language part of a locale name ("de_DE.UTF-8" gives "de", "C" and "POSIX" give ""), lower-cased.
+std::string LocaleLanguage(const std::string& rLocale);
+
+// The language the user's environment asks for: the first set of LC_ALL, LC_MESSAGES and LANG, reduced
+// by LocaleLanguage; "" when none is set.
+std::string EnvironmentLanguage();
+
+// True when rLang can name a strings file: 2 to 8 lower-case ASCII letters.
+bool IsLanguageName(const std::string& rLang);

@@ -1,0 +1,125 @@
+#include "host/PluginLoader.h"
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "game/VersionRecord.h"
+
+namespace {
+
+// The folder that holds the running program, from /proc/self/exe (symbolic links resolved).
+bool GetProgramDir(std::filesystem::path& rDir, std::string& rError)
+{
+    char aBuf[4096];
+    ssize_t n = readlink("/proc/self/exe", aBuf, sizeof aBuf - 1);
+    if (n <= 0 || size_t(n) >= sizeof aBuf - 1) {
+        rError = std::string("cannot find the program's own path in /proc/self/exe: ") +
+                 (n < 0 ? std::strerror(errno) : "path too long");
+        return false;
+    }
+    aBuf[n] = '\0';
+    rDir = std::filesystem::path(aBuf).parent_path();
+    return true;
+}
+
+// A field of width nWidth at p that ends at its first zero, or at its end when it holds none.
+std::string Field(const unsigned char* p, size_t nWidth)
+{
+    const char* s = reinterpret_cast<const char*>(p);
+    return std::string(s, strnlen(s, nWidth));
+}
+
+} // namespace
+
+PluginLoader::~PluginLoader()
+{
+    if (mpHandle)
+        dlclose(mpHandle);
+}
+
+bool PluginLoader::GetDefaultPath(std::string& rPath, std::string& rError)
+{
+    std::filesystem::path aDir;
+    if (!GetProgramDir(aDir, rError))
+        return false;
+    rPath = (aDir / ".." / "lib" / "quorvan" / "libquorvan.so").lexically_normal().string();
+    return true;
+}
+
+bool PluginLoader::GetDefaultPackDir(std::string& rDir, std::string& rError)
+{
+    std::filesystem::path aDir;
+    if (!GetProgramDir(aDir, rError))
+        return false;
+    rDir = (aDir / ".." / "share" / "quorvan" / "packs" / "default").lexically_normal().string();
+    return true;
+}
+
+bool PluginLoader::Load(const std::string& rPath, std::string& rError)
+{
+    if (rPath.empty() || rPath[0] != '/') {
+        rError = "plug-in path is not absolute: '" + rPath + "'";
+        return false;
+    }
+    struct stat aStat;
+    if (stat(rPath.c_str(), &aStat) != 0) {
+        rError = "plug-in " + rPath + " not found: " + std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(aStat.st_mode)) {
+        rError = "plug-in " + rPath + " is not a regular file";
+        return false;
+    }
+    dlerror();
+    void* pHandle = dlopen(rPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!pHandle) {
+        const char* pWhy = dlerror();
+        rError = "cannot load plug-in " + rPath + ": " + (pWhy ? pWhy : "unknown error");
+        return false;
+    }
+    void* pSyms[2] = {};
+    const char* pNames[2] = {"StartQuorvan", "GetVersionInfo"};
+    for (int i = 0; i < 2; ++i) {
+        dlerror();
+        pSyms[i] = dlsym(pHandle, pNames[i]);
+        if (!pSyms[i] || dlerror()) {
+            rError = "plug-in " + rPath + " lacks the export " + pNames[i];
+            dlclose(pHandle);
+            return false;
+        }
+    }
+    mpHandle = pHandle;
+    mpStart = reinterpret_cast<StartFn>(pSyms[0]);
+    mpVersion = reinterpret_cast<VersionFn>(pSyms[1]);
+    maPath = rPath;
+    return true;
+}
+
+bool PluginLoader::GetVersion(VersionStamp& rStamp, std::string& rError) const
+{
+    static_assert(sizeof(VersionRecord) == 51, "the version record is 51 bytes");
+    VersionRecord* pRecord = mpVersion();
+    if (!pRecord) {
+        rError = "plug-in " + maPath + ": GetVersionInfo returned no record";
+        return false;
+    }
+    rStamp = ReadVersionRecord(reinterpret_cast<const unsigned char*>(pRecord));
+    delete pRecord;
+    return true;
+}
+
+VersionStamp ReadVersionRecord(const unsigned char* p)
+{
+    VersionStamp aStamp;
+    aStamp.aBuildTime = Field(p + 0, 20);
+    aStamp.aBuildDate = Field(p + 20, 20);
+    aStamp.aUpdateNo = Field(p + 40, 5);
+    aStamp.cMinorLetter = char(p[45]);
+    aStamp.aBuildNo = Field(p + 46, 5);
+    return aStamp;
+}

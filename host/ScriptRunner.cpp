@@ -1,0 +1,186 @@
+#include "host/ScriptRunner.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "backend/headless/HeadlessBackend.h"
+#include "toolkit/Application.h"
+#include "toolkit/Color.h"
+#include "toolkit/MessBox.h"
+#include "toolkit/OutputDevice.h"
+#include "toolkit/Point.h"
+#include "toolkit/Pointer.h"
+#include "toolkit/String.h"
+#include "toolkit/Window.h"
+
+std::string QuoteText(const std::string& rText)
+{
+    std::string aOut = "\"";
+    for (char c : rText) {
+        if (c == '"')
+            aOut += "\\\"";
+        else if (c == '\\')
+            aOut += "\\\\";
+        else if (c == '\n')
+            aOut += "\\n";
+        else
+            aOut += c;
+    }
+    return aOut + "\"";
+}
+
+ScriptRunner::ScriptRunner(HeadlessBackend& rBackend, const Script& rScript, const std::string& rOutDir,
+                           bool bTrace, FILE* pLog)
+    : mrBackend(rBackend), mrScript(rScript), maOutDir(rOutDir), mbTrace(bTrace), mpLog(pLog)
+{
+}
+
+Window* ScriptRunner::FindGameWindow()
+{
+    for (Window* pWindow : Application::GetTopLevelWindows())
+        if (!dynamic_cast<MessBox*>(pWindow))
+            return pWindow;
+    return nullptr;
+}
+
+void ScriptRunner::Begin()
+{
+    mrBackend.SetOkFailedHandler([this] {
+        Fail(mrScript.aCommands[mnCurrent], "ok: no message box is running", 2);
+    });
+    QueueLine(0);
+}
+
+void ScriptRunner::QueueLine(size_t nIndex)
+{
+    if (!maError.empty())
+        return;
+    if (nIndex >= mrScript.aCommands.size()) {
+        mrBackend.QueueCall([this] {
+            Log("end");
+            mbEnded = true;
+        });
+        return;
+    }
+    mnCurrent = nIndex;
+    const ScriptCommand& rCommand = mrScript.aCommands[nIndex];
+    Window* pGame = FindGameWindow();
+    bool bNeedsGame = rCommand.eKind == ScriptCommand::Kind::Move ||
+                      rCommand.eKind == ScriptCommand::Kind::Click ||
+                      rCommand.eKind == ScriptCommand::Kind::Close;
+    if (bNeedsGame && !pGame) {
+        Fail(rCommand, "there is no game window", 2);
+        return;
+    }
+    Point aPos(rCommand.nX, rCommand.nY);
+    switch (rCommand.eKind) {
+    case ScriptCommand::Kind::Wait:
+        mrBackend.QueueWait(rCommand.nMs);
+        break;
+    case ScriptCommand::Kind::Key:
+        mrBackend.QueueKey(rCommand.nKey);
+        break;
+    case ScriptCommand::Kind::Move:
+        mrBackend.QueueMouseMove(pGame, aPos);
+        break;
+    case ScriptCommand::Kind::Click:
+        mrBackend.QueueClick(pGame, aPos);
+        break;
+    case ScriptCommand::Kind::Ok:
+        mrBackend.QueueOk();
+        break;
+    case ScriptCommand::Kind::Shot:
+        mrBackend.QueueCall([this, &rCommand] { Shot(rCommand); });
+        break;
+    case ScriptCommand::Kind::Close:
+        mrBackend.QueueClose(pGame);
+        break;
+    }
+    mrBackend.QueueCall([this, nIndex] { QueueLine(nIndex + 1); });
+}
+
+void ScriptRunner::Shot(const ScriptCommand& rCommand)
+{
+    Window* pGame = FindGameWindow();
+    if (!pGame) {
+        Fail(rCommand, "shot: there is no game window", 2);
+        return;
+    }
+    std::string aPath, aWhy;
+    if (!ResolveShotPath(maOutDir, rCommand.aName, aPath, aWhy)) {
+        Fail(rCommand, "shot name '" + rCommand.aName + "' " + aWhy, 2);
+        return;
+    }
+    // Written beside the target and renamed over it, so that a link planted at the name is replaced,
+    // never followed.
+    std::string aTemp = aPath + ".tmp-" + std::to_string(getpid());
+    std::string aError;
+    if (!HeadlessBackend::WritePng(*pGame, aTemp, aError)) {
+        std::remove(aTemp.c_str());
+        Fail(rCommand, "shot " + rCommand.aName + ": " + aError, 1);
+        return;
+    }
+    if (std::rename(aTemp.c_str(), aPath.c_str()) != 0) {
+        std::string aReason = std::strerror(errno);
+        std::remove(aTemp.c_str());
+        Fail(rCommand, "shot " + rCommand.aName + ": cannot write " + aPath + ": " + aReason, 1);
+    }
+}
+
+void ScriptRunner::Fail(const ScriptCommand& rCommand, const std::string& rMessage, int nStatus)
+{
+    if (!maError.empty())
+        return;
+    maError = mrScript.aFile + ":" + std::to_string(rCommand.nLine) + ": " + rMessage;
+    mnStatus = nStatus;
+    std::fprintf(stderr, "%s\n", maError.c_str());
+    Application::Quit();
+}
+
+int ScriptRunner::Finish()
+{
+    if (maError.empty() && !mbEnded) {
+        Log("end");
+        mbEnded = true;
+    }
+    return mnStatus;
+}
+
+void ScriptRunner::Log(const std::string& rEvent)
+{
+    std::string aLine = std::to_string(mrBackend.GetElapsedMs()) + " " + rEvent + "\n";
+    std::fputs(aLine.c_str(), mpLog);
+    std::fflush(mpLog);
+}
+
+void ScriptRunner::OnBoxExecute(const MessBox& rBox)
+{
+    if (IsLogging())
+        Log("box " + QuoteText(rBox.GetText().str()) + " " + QuoteText(rBox.GetMessText().str()));
+}
+
+void ScriptRunner::OnTitle(const Window& rWindow, const String& rText)
+{
+    if (IsLogging() && rWindow.IsTopLevel())
+        Log("title " + QuoteText(rText.str()));
+}
+
+void ScriptRunner::OnPointer(const Window& rWindow, const Pointer& rPointer)
+{
+    if (IsLogging() && &rWindow == FindGameWindow())
+        Log("pointer " + std::to_string(rPointer.GetStyle()));
+}
+
+void ScriptRunner::OnDrawText(const OutputDevice& rDevice, const Point& rPos, const Color& rColor,
+                              const String& rText)
+{
+    if (!mbTrace || !IsLogging())
+        return;
+    char aColor[8];
+    std::snprintf(aColor, sizeof aColor, "%06X", unsigned(rColor.GetColor()));
+    Log("text " + rDevice.GetClassName() + " " + std::to_string(rPos.X()) + " " + std::to_string(rPos.Y()) +
+        " " + aColor + " " + QuoteText(rText.str()));
+}

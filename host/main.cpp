@@ -1,0 +1,273 @@
+// The quorvan program: reads its options, opens the resource pack, loads the game plug-in from its own
+// installation and runs the game, in a window or headless from a script.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backend/headless/HeadlessBackend.h"
+#include "host/Options.h"
+#include "host/PluginLoader.h"
+#include "host/Script.h"
+#include "host/ScriptRunner.h"
+#include "toolkit/Application.h"
+#include "toolkit/ResMgr.h"
+#include "toolkit/Window.h"
+#ifdef QUORVAN_HAVE_SDL
+#include "backend/sdl/SdlBackend.h"
+#endif
+
+#ifndef QUORVAN_VERSION
+#define QUORVAN_VERSION "unknown"
+#endif
+
+namespace {
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+int Fail(const std::string& rMessage, int nStatus = kExitFailure)
+{
+    std::fprintf(stderr, "quorvan: %s\n", rMessage.c_str());
+    return nStatus;
+}
+
+int UsageError(const std::string& rMessage)
+{
+    return Fail(rMessage + " (try --help)", kExitUsage);
+}
+
+// Non-printable bytes of a text from the plug-in shown as '?'.
+std::string Printable(const std::string& rText)
+{
+    std::string aOut;
+    for (char c : rText)
+        aOut += (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '?' : c;
+    return aOut;
+}
+
+bool HasEnv(const char* pName)
+{
+    const char* pValue = std::getenv(pName);
+    return pValue && *pValue;
+}
+
+bool IsFile(const std::string& rPath)
+{
+    struct stat aStat;
+    return stat(rPath.c_str(), &aStat) == 0 && S_ISREG(aStat.st_mode);
+}
+
+bool LoadPlugin(PluginLoader& rLoader, std::string& rError)
+{
+    std::string aPath;
+    return PluginLoader::GetDefaultPath(aPath, rError) && rLoader.Load(aPath, rError);
+}
+
+// Deletes every top-level window still alive (the game window and anything it left), so that no
+// object whose code lives in the plug-in outlives its unloading.
+void DestroyTopLevelWindows()
+{
+    while (!Application::GetTopLevelWindows().empty()) {
+        Window* pWindow = Application::GetTopLevelWindows().front();
+        delete pWindow;
+        const std::vector<Window*>& rLeft = Application::GetTopLevelWindows();
+        if (!rLeft.empty() && rLeft.front() == pWindow)
+            break;  // the toolkit failed to forget it; never delete twice
+    }
+}
+
+int PrintVersion()
+{
+    PluginLoader aLoader;
+    std::string aError;
+    if (!LoadPlugin(aLoader, aError))
+        return Fail(aError);
+    VersionStamp aStamp;
+    if (!aLoader.GetVersion(aStamp, aError))
+        return Fail(aError);
+    std::printf("quorvan %s\n", QUORVAN_VERSION);
+    std::printf("plug-in %s: built %s %s, update %s, minor version %s, build %s\n", aLoader.GetPath().c_str(),
+                Printable(aStamp.aBuildDate).c_str(), Printable(aStamp.aBuildTime).c_str(),
+                Printable(aStamp.aUpdateNo).c_str(), Printable(std::string(1, aStamp.cMinorLetter)).c_str(),
+                Printable(aStamp.aBuildNo).c_str());
+    return 0;
+}
+
+// Picks the pack folder and the language. An explicit --lang must have a strings file in the pack; a
+// language from the locale falls back to English when the pack has none for it.
+int ChooseResources(const Options& rOptions, std::string& rDir, std::string& rLang)
+{
+    std::string aError;
+    rDir = rOptions.aResources;
+    if (rDir.empty() && !PluginLoader::GetDefaultPackDir(rDir, aError))
+        return Fail(aError);
+    auto hasStrings = [&](const std::string& rName) { return IsFile(rDir + "/strings." + rName + ".txt"); };
+    std::error_code aErr;
+    if (!rOptions.aLang.empty()) {
+        rLang = rOptions.aLang;
+        if (std::filesystem::is_directory(rDir, aErr) && !hasStrings(rLang))
+            return UsageError("--lang " + rLang + ": the resource pack " + rDir + " has no strings." + rLang +
+                              ".txt");
+    } else {
+        rLang = EnvironmentLanguage();
+        if (rLang.empty() || !hasStrings(rLang))
+            rLang = "en";
+    }
+    return 0;
+}
+
+int CheckResources(const std::string& rDir, const std::string& rLang)
+{
+    std::vector<std::string> aErrors;
+    std::unique_ptr<ResMgr> pMgr = ResMgr::OpenPack(rDir, rLang, aErrors);
+    if (!pMgr) {
+        for (const std::string& r : aErrors)
+            std::printf("%s\n", r.c_str());
+        if (aErrors.empty())
+            std::printf("%s: the pack cannot be opened\n", rDir.c_str());
+        return Fail("resource pack " + rDir + " (" + rLang + "): " + std::to_string(std::max<size_t>(aErrors.size(), 1)) +
+                    " problem(s)");
+    }
+    std::printf("quorvan: resource pack %s (%s) is OK: %zu texts, %zu bitmaps\n", rDir.c_str(), rLang.c_str(),
+                pMgr->GetStrings().size(), pMgr->GetBitmaps().size());
+    return 0;
+}
+
+std::unique_ptr<ResMgr> OpenPack(const std::string& rDir, const std::string& rLang, std::string& rError)
+{
+    std::vector<std::string> aErrors;
+    std::unique_ptr<ResMgr> pMgr = ResMgr::OpenPack(rDir, rLang, aErrors);
+    if (!pMgr) {
+        rError = "broken resource pack " + rDir + ": " + (aErrors.empty() ? "cannot be opened" : aErrors.front());
+        if (aErrors.size() > 1)
+            rError += " (and " + std::to_string(aErrors.size() - 1) + " more; see --check-resources)";
+    }
+    return pMgr;
+}
+
+// Checks the script and its output folder before anything runs: a bad line is a usage error.
+int PrepareScript(const Options& rOptions, Script& rScript, std::string& rOutDir)
+{
+    std::string aError;
+    if (!LoadScript(rOptions.aScript, rScript, aError)) {
+        std::fprintf(stderr, "%s\n", aError.c_str());
+        return kExitUsage;
+    }
+    rOutDir = rOptions.aOutDir.empty() ? "." : rOptions.aOutDir;
+    bool bShots = false;
+    for (const ScriptCommand& r : rScript.aCommands)
+        bShots = bShots || r.eKind == ScriptCommand::Kind::Shot;
+    if (!bShots)
+        return 0;
+    std::error_code aErr;
+    std::filesystem::create_directories(rOutDir, aErr);
+    if (aErr || !std::filesystem::is_directory(rOutDir))
+        return Fail("--out " + rOutDir + ": cannot make the output folder" + (aErr ? ": " + aErr.message() : ""));
+    for (const ScriptCommand& r : rScript.aCommands) {
+        std::string aPath, aWhy;
+        if (r.eKind == ScriptCommand::Kind::Shot && !ResolveShotPath(rOutDir, r.aName, aPath, aWhy)) {
+            std::fprintf(stderr, "%s:%d: shot name '%s' %s\n", rScript.aFile.c_str(), r.nLine, r.aName.c_str(),
+                         aWhy.c_str());
+            return kExitUsage;
+        }
+    }
+    return 0;
+}
+
+// Starts the game with the resource manager and turns the loop until the game window is gone (or the
+// backend stops). Every top-level window left is destroyed before the caller unloads the plug-in.
+void RunGame(const PluginLoader& rLoader, std::unique_ptr<ResMgr> pMgr, ScriptRunner* pRunner)
+{
+    rLoader.Start(nullptr, pMgr.release());
+    if (pRunner)
+        pRunner->Begin();
+    Application::Execute();
+}
+
+int Run(const Options& rOptions)
+{
+    std::string aDir, aLang, aError;
+    if (int nStatus = ChooseResources(rOptions, aDir, aLang))
+        return nStatus;
+    if (rOptions.eMode == Options::Mode::CheckResources)
+        return CheckResources(aDir, aLang);
+
+    Script aScript;
+    std::string aOutDir;
+    if (rOptions.eMode == Options::Mode::Headless) {
+        if (int nStatus = PrepareScript(rOptions, aScript, aOutDir))
+            return nStatus;
+    }
+
+    PluginLoader aLoader;
+    if (!LoadPlugin(aLoader, aError))
+        return Fail(aError);
+    std::unique_ptr<ResMgr> pMgr = OpenPack(aDir, aLang, aError);
+    if (!pMgr)
+        return Fail(aError);
+
+    int nStatus = 0;
+    if (rOptions.eMode == Options::Mode::Headless) {
+        HeadlessBackend aBackend(rOptions.nClockMs);
+        ScriptRunner aRunner(aBackend, aScript, aOutDir, rOptions.bTrace, stdout);
+        Application::SetBackend(&aBackend);
+        Application::SetObserver(&aRunner);
+        RunGame(aLoader, std::move(pMgr), &aRunner);
+        nStatus = aRunner.Finish();
+        Application::SetObserver(nullptr);
+        DestroyTopLevelWindows();
+        Application::SetBackend(nullptr);
+        return nStatus;
+    }
+#ifdef QUORVAN_HAVE_SDL
+    SdlBackend::Options aSdlOptions;
+    aSdlOptions.nScale = int32_t(rOptions.nScale);
+    aSdlOptions.bFullscreen = rOptions.bFullscreen;
+    // Without a display SDL would fall back to its offscreen driver and run a game nobody sees; unless the
+    // user names a driver, only real displays are tried (Wayland only when one is announced, since its
+    // library complains on stderr otherwise).
+    if (!HasEnv("SDL_VIDEODRIVER"))
+        setenv("SDL_VIDEODRIVER", HasEnv("WAYLAND_DISPLAY") ? "x11,wayland" : "x11", 1);
+    std::unique_ptr<SdlBackend> pBackend = SdlBackend::Create(aSdlOptions, aError);
+    if (!pBackend)
+        return Fail("cannot open a window: " + aError + "; without a display, run --headless --script FILE");
+    Application::SetBackend(pBackend.get());
+    RunGame(aLoader, std::move(pMgr), nullptr);
+    DestroyTopLevelWindows();
+    Application::SetBackend(nullptr);
+    return nStatus;
+#else
+    return Fail("this build has no window backend (run --headless --script FILE)");
+#endif
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> aArgs(argv + (argc > 0 ? 1 : 0), argv + argc);
+    Options aOptions;
+    std::string aError;
+    if (!ParseOptions(aArgs, aOptions, aError))
+        return UsageError(aError);
+    try {
+        switch (aOptions.eMode) {
+        case Options::Mode::Help:
+            std::fputs(GetHelpText().c_str(), stdout);
+            return 0;
+        case Options::Mode::Version:
+            return PrintVersion();
+        default:
+            return Run(aOptions);
+        }
+    } catch (const std::exception& rEx) {
+        return Fail(std::string("stopped: ") + rEx.what());
+    }
+}
