@@ -180,3 +180,19 @@ TEST_F(GameTest, FiftyFirstIdleFrameAimsBeforeTheFormationIsDrawn)
     ASSERT_EQ(pWin->pBombe->Count(), 1u) << "the aimed drop belongs to frame 51";
     EXPECT_EQ(pWin->pBombe->GetEntry(0)->aPos.X(), 300 + 0) << "aimed at the ship's left edge";
 }
+
+TEST_F(GameTest, NothingIsDrawnWhileTheDialogsRun)
+{
+    StartPlayPastCaption();
+    EmptyField();
+    pWin->pMunition->Start(pWin->pFighter->aPos);
+    pWin->bDialogRunning = true;
+    Wait(500);
+    EXPECT_TRUE(pWin->pMunition->GetEntry(0)->aKoll.IsEmpty()) << "no frame drew the rocket";
+    EXPECT_FALSE(pWin->aPaintTimer.IsActive()) << "the frame timer is not restarted";
+    pWin->bDialogRunning = false;
+    pWin->Invalidate(0);
+    Wait(1);
+    EXPECT_FALSE(pWin->pMunition->GetEntry(0)->aKoll.IsEmpty());
+    EXPECT_TRUE(pWin->aPaintTimer.IsActive());
+}
