@@ -293,6 +293,32 @@ TEST_F(PackDir, EveryProblemIsReportedInLineOrder) {
     EXPECT_EQ(aErrors, aExpected) << "got:" << Join(aErrors);
 }
 
+TEST_F(PackDir, PicturesTogetherStayWithinTheBudget) {
+    // The minimal pack: 33 PNG files of 2 x 2 pixels.
+    uint64_t nBytes = 0;
+    for (uint16_t nId : respack::RequiredBitmapIds()) nBytes += fs::file_size(maPack / ("b" + std::to_string(nId) + ".png"));
+    const uint64_t nPixels = 4 * respack::RequiredBitmapIds().size();
+    const int nLastLine = int(respack::RequiredBitmapIds().size());
+    struct Case {
+        respack::PackBudget aBudget;
+        std::string aError;  // after "pack.txt:LAST: b17033.png "; empty when the pack loads
+    } const aCases[] = {
+        {{nBytes, nPixels}, ""},
+        {{nBytes - 1, nPixels}, "would take the pack's PNG files past " + std::to_string(nBytes - 1) + " bytes in all"},
+        {{nBytes, nPixels - 1}, "would take the pack's pictures past " + std::to_string(nPixels - 1) + " pixels in all"},
+    };
+    for (const Case& r : aCases) {
+        std::vector<std::string> aErrors;
+        std::unique_ptr<ResMgr> pMgr = respack::OpenPack(maPack.string(), "en", aErrors, r.aBudget);
+        std::vector<std::string> aExpected;
+        if (!r.aError.empty())
+            aExpected.push_back(Shown("pack.txt") + ":" + std::to_string(nLastLine) + ": b17033.png " + r.aError +
+                                " (id 17033)");
+        EXPECT_EQ(aErrors, aExpected) << "budget " << r.aBudget.nPngBytes << " bytes, " << r.aBudget.nPixels << " pixels";
+        EXPECT_EQ(pMgr != nullptr, r.aError.empty());
+    }
+}
+
 TEST_F(PackDir, MissingFolderIsOneLine) {
     std::vector<std::string> aErrors;
     const std::string aDir = (maRoot / "nowhere").string();

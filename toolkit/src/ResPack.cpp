@@ -31,6 +31,13 @@ struct PackFolder {
     }
 };
 
+// What is left of the bytes the pack's files may take together.
+struct ByteBudget {
+    uint64_t nLeft;
+    uint64_t nTotal;
+    bool bSpent = false;
+};
+
 std::string Resolve(const std::string& rPath, int& rErr) {
     char aBuf[PATH_MAX];
     if (!::realpath(rPath.c_str(), aBuf)) {
@@ -42,10 +49,11 @@ std::string Resolve(const std::string& rPath, int& rErr) {
 }
 
 // Reads the file rRelative of the pack whole, after checking that it resolves to a regular file inside
-// the pack folder and holds at most nMax bytes. On failure returns false and sets rWhy (a phrase that
-// follows the file's name).
+// the pack folder and holds at most nMax bytes. With pBudget, the file's size must also fit in what is
+// left of the budget, which it then uses up; a file too big for it sets bSpent. On failure returns false
+// and sets rWhy (a phrase that follows the file's name).
 bool ReadPackFile(const PackFolder& rPack, const std::string& rRelative, size_t nMax, std::string& rBytes,
-                  std::string& rWhy) {
+                  std::string& rWhy, ByteBudget* pBudget = nullptr) {
     int nErr = 0;
     const std::string aReal = Resolve(rPack.aReal + "/" + rRelative, nErr);
     if (aReal.empty()) {
@@ -77,6 +85,13 @@ bool ReadPackFile(const PackFolder& rPack, const std::string& rRelative, size_t 
         ::close(nFd);
         return false;
     }
+    if (pBudget && uint64_t(aStat.st_size) > pBudget->nLeft) {
+        rWhy = "would take the pack's PNG files past " + std::to_string(pBudget->nTotal) + " bytes in all";
+        pBudget->bSpent = true;
+        ::close(nFd);
+        return false;
+    }
+    if (pBudget) pBudget->nLeft -= uint64_t(aStat.st_size);
     rBytes.clear();
     // Reads at most one byte past the limit, so a file that grows while it is read is caught too.
     char aChunk[65536];
@@ -119,7 +134,8 @@ void SortByLine(std::vector<std::string>& rErrors, size_t nFirst, const std::str
                      [&](const std::string& a, const std::string& b) { return LineOf(a) < LineOf(b); });
 }
 
-void LoadBitmaps(const PackFolder& rPack, ResMgr& rMgr, std::vector<std::string>& rErrors) {
+void LoadBitmaps(const PackFolder& rPack, const respack::PackBudget& rBudget, ResMgr& rMgr,
+                 std::vector<std::string>& rErrors) {
     const size_t nFirstError = rErrors.size();
     const std::string aIndexShown = rPack.Shown(respack::INDEX_FILE);
     std::string aText;
@@ -130,13 +146,17 @@ void LoadBitmaps(const PackFolder& rPack, ResMgr& rMgr, std::vector<std::string>
     }
     std::set<uint16_t> aReported;
     const std::vector<respack::BitmapEntry> aEntries = respack::ParseIndex(aText, aIndexShown, rErrors, &aReported);
+    ByteBudget aBytesLeft{rBudget.nPngBytes, rBudget.nPngBytes};
+    uint64_t nPixelsLeft = rBudget.nPixels;
     for (const respack::BitmapEntry& rEntry : aEntries) {
         auto Report = [&](const std::string& rWhat) {
             rErrors.push_back(respack::FormatError(aIndexShown, rEntry.nLine, rEntry.aFile + " " + rWhat, rEntry.nId));
         };
         std::string aBytes;
-        if (!ReadPackFile(rPack, rEntry.aFile, respack::MAX_PNG_FILE_BYTES, aBytes, aWhy)) {
+        if (!ReadPackFile(rPack, rEntry.aFile, respack::MAX_PNG_FILE_BYTES, aBytes, aWhy, &aBytesLeft)) {
             Report(aWhy);
+            // Past the budget the pack is refused anyway; the remaining pictures are not read.
+            if (aBytesLeft.bSpent) break;
             continue;
         }
         respack::PngHeader aHeader;
@@ -150,6 +170,12 @@ void LoadBitmaps(const PackFolder& rPack, ResMgr& rMgr, std::vector<std::string>
                    std::to_string(respack::MAX_BITMAP_SIDE) + " are allowed");
             continue;
         }
+        const uint64_t nPixels = uint64_t(aHeader.nWidth) * uint64_t(aHeader.nHeight);
+        if (nPixels > nPixelsLeft) {
+            Report("would take the pack's pictures past " + std::to_string(rBudget.nPixels) + " pixels in all");
+            break;
+        }
+        nPixelsLeft -= nPixels;
         Bitmap aBitmap;
         if (!png::DecodeMemory(aBytes.data(), aBytes.size(), aBitmap, aWhy, respack::MAX_BITMAP_SIDE)) {
             Report("cannot be decoded: " + aWhy);
@@ -215,6 +241,11 @@ std::vector<std::string> ListLanguages(const std::string& rDir) {
 
 std::unique_ptr<ResMgr> ResMgr::OpenPack(const std::string& rDir, const std::string& rLang,
                                          std::vector<std::string>& rErrors) {
+    return respack::OpenPack(rDir, rLang, rErrors, respack::PackBudget());
+}
+
+std::unique_ptr<ResMgr> respack::OpenPack(const std::string& rDir, const std::string& rLang,
+                                          std::vector<std::string>& rErrors, const PackBudget& rBudget) {
     rErrors.clear();
     PackFolder aPack;
     aPack.aShown = rDir.empty() ? "." : rDir;
@@ -227,7 +258,7 @@ std::unique_ptr<ResMgr> ResMgr::OpenPack(const std::string& rDir, const std::str
         return nullptr;
     }
     auto pMgr = std::make_unique<ResMgr>();
-    LoadBitmaps(aPack, *pMgr, rErrors);
+    LoadBitmaps(aPack, rBudget, *pMgr, rErrors);
     LoadStrings(aPack, rLang, *pMgr, rErrors);
     if (!rErrors.empty()) return nullptr;
     return pMgr;

@@ -21,6 +21,11 @@ constexpr size_t MAX_TEXT_FILE_BYTES = size_t(1) << 20;
 constexpr size_t MAX_PNG_FILE_BYTES = size_t(16) << 20;
 // Largest width and height of a pack's picture.
 constexpr int32_t MAX_BITMAP_SIDE = 2048;
+// All PNG files of a pack together may hold at most this many bytes, and all its pictures together at
+// most this many pixels (sixteen pictures of the largest size), so that no index makes the loader read
+// or keep without end.
+constexpr uint64_t MAX_PACK_PNG_BYTES = uint64_t(256) << 20;
+constexpr uint64_t MAX_PACK_PIXELS = uint64_t(16) * MAX_BITMAP_SIDE * MAX_BITMAP_SIDE;
 
 constexpr const char* INDEX_FILE = "pack.txt";
 
