@@ -2,6 +2,7 @@
 // no window manager: frames have no borders and fullscreen, which the window manager grants, does not
 // happen; the letterbox is covered by the mapping tests): the client area on the screen, its pixels,
 // pointer and key input, the frame's close request, and waiting.
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <csignal>
 #include <cstdio>
@@ -338,6 +339,28 @@ TEST_F(SdlWindowTest, KeysArriveAsToolkitCodes)
     EXPECT_TRUE(bRepeated) << "expected repeats of a held key, got " << mpWindow->maKeys.size() << " presses";
     for (uint16_t nCode : mpWindow->maKeys)
         EXPECT_EQ(nCode, 1027);
+}
+
+TEST_F(SdlWindowTest, PointerStyle28IsTheHandAndEveryOtherTheArrow)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(1, "quorvan sdl pointer"));
+    const XGeometry aGeo = QueryGeometry(maTitle);
+    Xdotool("mousemove " + std::to_string(aGeo.nX + 100) + " " + std::to_string(aGeo.nY + 100));
+    ASSERT_TRUE(RunUntil([&] { return !mpWindow->maMoves.empty(); })) << "the pointer never entered the window";
+    SDL_Cursor* pArrow = SDL_GetCursor();
+    ASSERT_NE(pArrow, nullptr);
+    struct PointerCase {
+        uint16_t nStyle;
+        bool bHand;
+    };
+    const PointerCase kCases[] = {{28, true}, {0, false}, {28, true}, {5, false}, {27, false}, {29, false}};
+    for (const PointerCase& rCase : kCases) {
+        mpWindow->SetPointer(Pointer(rCase.nStyle));
+        if (rCase.bHand)
+            EXPECT_NE(SDL_GetCursor(), pArrow) << "style " << rCase.nStyle << ": expected the hand";
+        else
+            EXPECT_EQ(SDL_GetCursor(), pArrow) << "style " << rCase.nStyle << ": expected the arrow";
+    }
 }
 
 TEST_F(SdlWindowTest, TheFramesCloseRequestAsksTheWindow)

@@ -38,14 +38,6 @@ uint64_t MonotonicNs()
     return static_cast<uint64_t>(aTs.tv_sec) * 1000000000ull + static_cast<uint64_t>(aTs.tv_nsec);
 }
 
-int32_t FloorDiv(int32_t nValue, int32_t nDivisor)
-{
-    int32_t nQuot = nValue / nDivisor;
-    if ((nValue % nDivisor != 0) && ((nValue < 0) != (nDivisor < 0)))
-        --nQuot;
-    return nQuot;
-}
-
 uint16_t MapButton(uint8_t nSdlButton)
 {
     switch (nSdlButton) {
@@ -93,7 +85,6 @@ public:
 struct SdlBackend::Impl {
     Options maOptions;
     int32_t mnScale = 0;  // 0 until the first window is shown
-    bool mbFullscreenUsed = false;
     std::map<uint32_t, SdlNative*> maWindows;
     SDL_Cursor* mpArrow = nullptr;
     SDL_Cursor* mpHand = nullptr;
@@ -175,8 +166,9 @@ void SdlBackend::Impl::UpdateFrame(SdlNative& rNative)
     }
     int nX = 0, nY = 0;
     SDL_GetWindowPosition(rNative.mpSdl, &nX, &nY);
-    const int32_t nScale = ScaleFor(rNative.maClient);
-    const Point aOuter(FloorDiv(nX - rNative.mnBorder[0], nScale), FloorDiv(nY - rNative.mnBorder[1], nScale));
+    // The frame's corner in zoomed screen coordinates, rounded down like a pointer position.
+    const Viewport aFrame = {rNative.mnBorder[0], rNative.mnBorder[1], ScaleFor(rNative.maClient)};
+    const Point aOuter = MapToClient(aFrame, nX, nY);
     if (aOuter != rNative.maOuterPos) {
         rNative.maOuterPos = aOuter;
         rNative.mpWindow->ImplSetPos(aOuter);
