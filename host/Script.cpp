@@ -12,12 +12,13 @@
 
 namespace {
 
-// A token for an error message: at most 40 bytes, control characters shown as '?'.
+// A token for an error message: at most 40 bytes, anything but printable ASCII shown as '?' (every
+// command, key name and number is ASCII, so nothing readable is lost).
 std::string Shown(const std::string& rToken)
 {
     std::string aOut;
     for (char c : rToken.substr(0, 40))
-        aOut += (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '?' : c;
+        aOut += (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) ? '?' : c;
     if (rToken.size() > 40)
         aOut += "...";
     return aOut;

@@ -93,6 +93,8 @@ TEST(Script, BadLinesNameFileAndLine)
     } kCases[] = {
         {"jump 1 2\n", "s.script:1: unknown command 'jump' (wait, key, move, click, ok, shot, close)"},
         {"WAIT 10\n", "s.script:1: unknown command 'WAIT' (wait, key, move, click, ok, shot, close)"},
+        // Bytes that are not printable ASCII are shown as '?', so the message stays one readable line.
+        {"f\xC3\xBCr\x01 1\n", "s.script:1: unknown command 'f?\?r?' (wait, key, move, click, ok, shot, close)"},
         {"wait 10\n# note\n\nwait\n", "s.script:4: wait takes 1 argument (MS), got 0"},
         {"wait 1 2\n", "s.script:1: wait takes 1 argument (MS), got 2"},
         {"move 1\n", "s.script:1: move takes 2 arguments (X Y), got 1"},
