@@ -17,8 +17,6 @@ void Container::Insert(void* p, uint32_t nPos) {
         maItems.insert(maItems.begin() + nPos, p);
 }
 
-void* Container::GetObject(uint32_t nPos) const { return nPos < maItems.size() ? maItems[nPos] : nullptr; }
-
 uint32_t Container::GetPos(const void* p) const {
     for (size_t i = 0; i < maItems.size(); ++i) {
         if (maItems[i] == p)

@@ -41,6 +41,38 @@ void FillRows(uint32_t* pFirst, int32_t nSpan, int32_t nRows, int32_t nStride, u
         std::memcpy(pFirst + size_t(y) * nStride, pFirst, size_t(nSpan) * sizeof(uint32_t));
 }
 
+// Four pixels at once, in the compiler's generic vector type (plain SSE2 on x86-64).
+using Pixels4 = uint32_t __attribute__((vector_size(16)));
+
+// Copies nCount pixels from pSrc to pDest except those of colour nKey, which keep what pDest had. Four
+// at a time by a mask, without a branch per pixel: sprite edges would make a branch mispredict on every
+// row, and a frame draws some fifty thousand sprite pixels.
+void CopyOpaque(uint32_t* pDest, const uint32_t* pSrc, int32_t nCount, uint32_t nKey) {
+    if (nCount < 4) {
+        for (int32_t i = 0; i < nCount; ++i) {
+            if (pSrc[i] != nKey)
+                pDest[i] = pSrc[i];
+        }
+        return;
+    }
+    const Pixels4 aKey = {nKey, nKey, nKey, nKey};
+    auto aBlend4 = [&](int32_t i) {
+        Pixels4 aSrc, aDest;
+        std::memcpy(&aSrc, pSrc + i, sizeof aSrc);
+        std::memcpy(&aDest, pDest + i, sizeof aDest);
+        const Pixels4 aKeep = reinterpret_cast<Pixels4>(aSrc == aKey);  // all ones where transparent
+        return (aDest & aKeep) | (aSrc & ~aKeep);
+    };
+    // The last four pixels are blended before anything is stored and written last, overlapping the
+    // main loop's stores with equal values: reading them back after a store would stall the loads.
+    const Pixels4 aTail = aBlend4(nCount - 4);
+    for (int32_t i = 0; i + 4 <= nCount; i += 4) {
+        const Pixels4 aOut = aBlend4(i);
+        std::memcpy(pDest + i, &aOut, sizeof aOut);
+    }
+    std::memcpy(pDest + nCount - 4, &aTail, sizeof aTail);
+}
+
 // Cuts a byte range of UTF-8 back to whole characters, so that a partial sequence is never drawn.
 std::string Utf8Slice(const std::string& rText, uint16_t nIndex, uint16_t nLen) {
     if (nIndex >= rText.size())
@@ -157,11 +189,7 @@ void OutputDevice::DrawImage(const Point& rPos, const Image& rImage, uint16_t /*
     for (int32_t y = nY0; y < nY1; ++y) {
         const uint32_t* pS = pSrc + size_t(y - rPos.Y()) * nSrcW + (nX0 - rPos.X());
         uint32_t* pD = maPixels.data() + size_t(y) * nW + nX0;
-        for (int32_t i = 0; i < nSpan; ++i) {
-            const uint32_t n = pS[i];
-            if (n != nKey)
-                pD[i] = n;
-        }
+        CopyOpaque(pD, pS, nSpan, nKey);
     }
     ImplChanged();
 }

@@ -15,8 +15,9 @@ public:
     void Insert(void* p);
     // Inserts p before position nPos (after the last entry when nPos is past the end).
     void Insert(void* p, uint32_t nPos);
-    // The entry at nPos, or null when nPos is not below Count().
-    void* GetObject(uint32_t nPos) const;
+    // The entry at nPos, or null when nPos is not below Count(). Inline: the collision pass calls it
+    // for every pair of objects it tests.
+    void* GetObject(uint32_t nPos) const { return nPos < maItems.size() ? maItems[nPos] : nullptr; }
     // The position of the first entry equal to p, or CONTAINER_ENTRY_NOTFOUND.
     uint32_t GetPos(const void* p) const;
     // Takes the entry at nPos out and returns it; later entries move down by one, earlier ones keep
