@@ -25,7 +25,7 @@ Bombe::~Bombe()
 
 void Bombe::InsertBombe(const Point& rPos)
 {
-    BombeEntry* pEntry = new BombeEntry;
+    BombeEntry* pEntry = maStore.New();
     pEntry->aPos = rPos;
     pEntry->bDead = 0;
     Insert(pEntry);
@@ -33,10 +33,13 @@ void Bombe::InsertBombe(const Point& rPos)
 
 void Bombe::Paint(OutputDevice& rDev)
 {
+    // Bombs below the device stay in the list and are moved on, but there is nothing to draw for them.
+    const int32_t nDevHeight = rDev.GetOutputSizePixel().Height();
     for (uint32_t i = 0; i < Count(); ++i)
     {
         BombeEntry* pEntry = GetEntry(i);
-        rDev.DrawImage(pEntry->aPos, pImage, 0);
+        if (pEntry->aPos.Y() < nDevHeight)
+            rDev.DrawImage(pEntry->aPos, pImage, 0);
         const Point aBottom(pEntry->aPos.X() + aSize.Width() / 2, pEntry->aPos.Y() + aSize.Height());
         pEntry->aKoll = Rectangle(aBottom, aBottom);
         pEntry->aPos.Y() += kSpeed;
@@ -66,10 +69,10 @@ unsigned char Bombe::Kollision(Rectangle aRect, Explosion* pExplosion)
 
 void Bombe::RemoveBomben()
 {
-    ImplRemoveFinished<BombeEntry>(*this, [](const BombeEntry& r) { return r.bDead != 0; });
+    ImplRemoveFinished<BombeEntry>(*this, maStore, [](const BombeEntry& r) { return r.bDead != 0; });
 }
 
 void Bombe::ClearAll()
 {
-    ImplClearAll<BombeEntry>(*this);
+    ImplClearAll<BombeEntry>(*this, maStore);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include "objects/ListRules.h"
 #include "toolkit/Container.h"
 #include "toolkit/Point.h"
 #include "toolkit/Rectangle.h"
@@ -45,4 +46,7 @@ public:
 
     Image* pImage = nullptr;  // bitmap 17016
     Size aSize;               // size of bitmap 17016
+
+private:
+    RecordStore<BombeEntry> maStore;  // records freed by this list, for its next insertions
 };

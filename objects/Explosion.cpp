@@ -26,7 +26,7 @@ Explosion::~Explosion()
 
 void Explosion::InsertExpl(const Point& rPos)
 {
-    ExplosionEntry* pEntry = new ExplosionEntry;
+    ExplosionEntry* pEntry = maStore.New();
     pEntry->aPos = rPos;
     pEntry->nPhase = 0;
     Insert(pEntry);
@@ -55,11 +55,11 @@ void Explosion::Paint(OutputDevice& rDev)
 
 unsigned char Explosion::RemoveExpl()
 {
-    ImplRemoveFinished<ExplosionEntry>(*this, [](const ExplosionEntry& r) { return r.nPhase == kFinishedPhase; });
+    ImplRemoveFinished<ExplosionEntry>(*this, maStore, [](const ExplosionEntry& r) { return r.nPhase == kFinishedPhase; });
     return Count() == 0 ? 1 : 0;
 }
 
 void Explosion::ClearAll()
 {
-    ImplClearAll<ExplosionEntry>(*this);
+    ImplClearAll<ExplosionEntry>(*this, maStore);
 }

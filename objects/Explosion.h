@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include "objects/ListRules.h"
 #include "toolkit/Container.h"
 #include "toolkit/Point.h"
 
@@ -38,4 +39,7 @@ public:
     Image* pImage1 = nullptr;  // bitmap 17013
     Image* pImage2 = nullptr;  // bitmap 17014
     Image* pImage3 = nullptr;  // bitmap 17015
+
+private:
+    RecordStore<ExplosionEntry> maStore;  // records freed by this list, for its next insertions
 };

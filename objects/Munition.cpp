@@ -28,7 +28,7 @@ void Munition::Start(const Point& rPos)
 {
     if (Count() >= uint32_t(MAX_ROCKETS))
         return;
-    MunitionEntry* pEntry = new MunitionEntry;
+    MunitionEntry* pEntry = maStore.New();
     pEntry->aPos = rPos;
     pEntry->nState = 1;
     Insert(pEntry);
@@ -60,11 +60,11 @@ void Munition::Paint(OutputDevice& rDev)
 
 int32_t Munition::RemoveMunition()
 {
-    ImplRemoveFinished<MunitionEntry>(*this, [](const MunitionEntry& r) { return r.nState == 0; });
+    ImplRemoveFinished<MunitionEntry>(*this, maStore, [](const MunitionEntry& r) { return r.nState == 0; });
     return MAX_ROCKETS - int32_t(Count());
 }
 
 void Munition::ClearAll()
 {
-    ImplClearAll<MunitionEntry>(*this);
+    ImplClearAll<MunitionEntry>(*this, maStore);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include "objects/ListRules.h"
 #include "toolkit/Container.h"
 #include "toolkit/Point.h"
 #include "toolkit/Rectangle.h"
@@ -44,4 +45,7 @@ public:
     Image* pImage2 = nullptr;  // bitmap 17008, drawn in state 2
     Size aSize;                // size of bitmap 17007
     Image* pImage1 = nullptr;  // bitmap 17007, drawn in state 1
+
+private:
+    RecordStore<MunitionEntry> maStore;  // records freed by this list, for its next insertions
 };

@@ -66,8 +66,10 @@ unsigned char Wall::Kollision(const Rectangle& rRect, unsigned char bDestroy)
         const int32_t nTop = pEntry->aPos.Y() - HIT_RAISE;
         const int32_t nRight = nLeft + aSize.Width();
         const int32_t nBottom = pEntry->aPos.Y() + aSize.Height() - HIT_RAISE;
-        if (nLeft <= rRect.Left() && rRect.Right() <= nRight && nTop <= rRect.Top() &&
-            rRect.Bottom() <= nBottom && pEntry->nStage != STAGE_GONE)
+        // Rows first: most rectangles tested (bombs, enemies) lie above or below the wall row, and a
+        // test that fails on its first comparison for every block costs the least.
+        if (nTop <= rRect.Top() && rRect.Bottom() <= nBottom && nLeft <= rRect.Left() &&
+            rRect.Right() <= nRight && pEntry->nStage != STAGE_GONE)
         {
             ++pEntry->nStage;
             if (bDestroy)
