@@ -5,7 +5,8 @@
 // are counted through the program's own operator new.
 //
 // After the runs a summary prints each goal as a tab-separated line: measure, value, goal, PASS or FAIL.
-// Ratios are medians over the repetitions of one run (--benchmark_repetitions).
+// A time is the median frame of a repetition, and the summary takes the median over the repetitions of
+// the run (--benchmark_repetitions); ratios are taken within the one run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -160,8 +161,38 @@ double Seconds(Clock::duration aDuration)
     return std::chrono::duration<double>(aDuration).count();
 }
 
+double Median(std::vector<double> aValues)
+{
+    if (aValues.empty())
+        return 0;
+    std::sort(aValues.begin(), aValues.end());
+    const size_t n = aValues.size();
+    return n % 2 ? aValues[n / 2] : (aValues[n / 2 - 1] + aValues[n / 2]) / 2;
+}
+
+// Per-iteration times, and their median as the counter "median_us": a frame that another process
+// interrupted then moves the figure no more than any other frame.
+class FrameTimes {
+public:
+    FrameTimes() { maTimes.reserve(1 << 16); }
+    void Add(Clock::duration aDuration, benchmark::State& rState)
+    {
+        const double fSeconds = Seconds(aDuration);
+        rState.SetIterationTime(fSeconds);
+        maTimes.push_back(fSeconds);
+    }
+    void Report(benchmark::State& rState)
+    {
+        rState.counters["median_us"] = benchmark::Counter(Median(maTimes) * 1e6);
+    }
+
+private:
+    std::vector<double> maTimes;
+};
+
 void BM_Frame(benchmark::State& rState, const SceneSpec& rSpec)
 {
+    FrameTimes aTimes;
     Rig& rRig = Rig::Get();
     if (!rRig.IsReady())
     {
@@ -194,10 +225,11 @@ void BM_Frame(benchmark::State& rState, const SceneSpec& rSpec)
         rWin.Paint(aWhole);
         const Clock::time_point aEnd = Clock::now();
         nAllocs += alloccount::Total() - nAllocsBefore;
-        rState.SetIterationTime(Seconds(aEnd - aStart));
+        aTimes.Add(aEnd - aStart, rState);
         ++nSinceSetUp;
     }
 
+    aTimes.Report(rState);
     using benchmark::Counter;
     rState.counters["allocs_per_frame"] = Counter(double(nAllocs), Counter::kAvgIterations);
     rState.counters["enemies"] = Counter(fEnemies, Counter::kAvgIterations);
@@ -226,6 +258,7 @@ void BM_Limit(benchmark::State& rState)
     size_t nRowBytes = size_t(kFieldWidth) * sizeof(uint32_t);
     benchmark::DoNotOptimize(nRowBytes);
     uint32_t nColour = 0x00FFFFFF;
+    FrameTimes aTimes;
     for (auto _ : rState)
     {
         const Clock::time_point aStart = Clock::now();
@@ -238,18 +271,10 @@ void BM_Limit(benchmark::State& rState)
         benchmark::DoNotOptimize(aWindow);
         benchmark::ClobberMemory();
         const Clock::time_point aEnd = Clock::now();
-        rState.SetIterationTime(Seconds(aEnd - aStart));
+        aTimes.Add(aEnd - aStart, rState);
         nColour ^= 1;  // a different fill each time, so that no pass can be skipped
     }
-}
-
-double Median(std::vector<double> aValues)
-{
-    if (aValues.empty())
-        return 0;
-    std::sort(aValues.begin(), aValues.end());
-    const size_t n = aValues.size();
-    return n % 2 ? aValues[n / 2] : (aValues[n / 2 - 1] + aValues[n / 2]) / 2;
+    aTimes.Report(rState);
 }
 
 // The console output as usual, and the figures of every repetition kept for the summary.
@@ -265,7 +290,8 @@ public:
             if (r.run_type != Run::RT_Iteration || r.error_occurred)
                 continue;
             Figures& rFig = maFigures[r.run_name.function_name];
-            rFig.aTimes.push_back(r.GetAdjustedRealTime());
+            auto itMedian = r.counters.find("median_us");
+            rFig.aTimes.push_back(itMedian != r.counters.end() ? itMedian->second.value : r.GetAdjustedRealTime());
             auto it = r.counters.find("allocs_per_frame");
             if (it != r.counters.end())
                 rFig.aAllocs.push_back(it->second.value);
