@@ -58,11 +58,18 @@ TEST(PngCodec, BrokenInputGivesOneLineAndNoPixels) {
     std::vector<char> aGarbage(100, 'x');
     std::vector<char> aZeroWidth = aGood;
     aZeroWidth[16] = aZeroWidth[17] = aZeroWidth[18] = aZeroWidth[19] = 0;
+    // A chunk after the header that claims 2.4 MB of a file of a few hundred bytes.
+    std::vector<char> aLongChunk(aGood.begin(), aGood.begin() + 33);
+    for (char c : {'\x00', '\x26', '\x00', '\x02', 't', 'E', 'X', 't'})
+        aLongChunk.push_back(c);
+    aLongChunk.insert(aLongChunk.end(), aGood.begin() + 33, aGood.end());
+    std::vector<char> aNoEnd(aGood.begin(), aGood.end() - 12);
     struct Case {
         const char* pName;
         const std::vector<char>* pData;
     };
-    const Case aCases[] = {{"truncated", &aTruncated}, {"not a PNG", &aGarbage}, {"zero width", &aZeroWidth}};
+    const Case aCases[] = {{"truncated", &aTruncated}, {"not a PNG", &aGarbage}, {"zero width", &aZeroWidth},
+                            {"chunk longer than the file", &aLongChunk}, {"no end chunk", &aNoEnd}};
     for (const Case& c : aCases) {
         SCOPED_TRACE(c.pName);
         Bitmap aBmp(Size(1, 1), {0});

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -14,6 +15,24 @@ namespace {
 constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
 uint32_t ReadBe32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
+
+// Checks that the chunks after the signature run whole up to the end chunk. A chunk that claims more
+// bytes than the data holds keeps the decoder reading nothing for minutes, so such data never reaches it.
+bool ChunksRunWhole(const uint8_t* pBytes, size_t nLen, std::string& rError) {
+    size_t nPos = 8;
+    while (nLen - nPos >= 12) {
+        const uint32_t nChunk = ReadBe32(pBytes + nPos);
+        if (nChunk > nLen - nPos - 12) {
+            rError = "truncated PNG: a chunk at byte " + std::to_string(nPos) + " runs past the end of the data";
+            return false;
+        }
+        if (std::memcmp(pBytes + nPos + 4, "IEND", 4) == 0)
+            return true;
+        nPos += 12 + size_t(nChunk);
+    }
+    rError = "truncated PNG: the data ends before the end chunk";
+    return false;
+}
 
 bool EnsureImageLib(std::string& rError) {
     static const bool bReady = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
@@ -43,6 +62,12 @@ bool DecodeMemory(const void* pData, size_t nLen, Bitmap& rBitmap, std::string& 
                  " pixels, more than the limit of " + std::to_string(nMaxDim);
         return false;
     }
+    if (nLen > size_t(INT_MAX)) {
+        rError = "PNG data larger than " + std::to_string(INT_MAX) + " bytes";
+        return false;
+    }
+    if (!ChunksRunWhole(pBytes, nLen, rError))
+        return false;
     if (!EnsureImageLib(rError))
         return false;
     SDL_RWops* pRw = SDL_RWFromConstMem(pData, int(nLen));

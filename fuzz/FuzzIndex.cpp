@@ -1,0 +1,31 @@
+// Fuzzes the pack index parser. Every entry it keeps must name a safe file inside the pack, once per id,
+// with its line; every problem is one line naming the file.
+#include <cstddef>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "FuzzCheck.h"
+#include "toolkit/ResPackParser.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
+    using fuzzcheck::Require;
+    const std::string_view aText(reinterpret_cast<const char*>(pData), nSize);
+    const std::string aFile = "pack.txt";
+    std::vector<std::string> aErrors;
+    std::set<uint16_t> aRefused;
+    const std::vector<respack::BitmapEntry> aEntries = respack::ParseIndex(aText, aFile, aErrors, &aRefused);
+    fuzzcheck::RequireOneLineMessages(aErrors, aFile);
+    std::set<uint16_t> aIds;
+    int32_t nLastLine = 0;
+    for (const respack::BitmapEntry& rEntry : aEntries) {
+        std::string aWhy;
+        Require(respack::IsSafeRelativePath(rEntry.aFile, aWhy), "an entry names an unsafe file");
+        Require(aIds.insert(rEntry.nId).second, "an id is kept twice");
+        Require(rEntry.nLine > nLastLine, "entries are not in file order");
+        nLastLine = rEntry.nLine;
+    }
+    return 0;
+}
