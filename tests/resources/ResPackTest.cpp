@@ -202,6 +202,14 @@ std::vector<BrokenCase> BrokenPack::Cases() {
              WriteAll(r.maPack / "b17016.png", a.substr(0, a.size() - 20));
          },
          [=](P& r) { return At(r, "pack.txt", "b17016") + "b17016.png is truncated (the file ends "; }, true},
+        {"truncated PNG whose chunk type holds a line break",
+         [](P& r) {
+             const std::string a = ReadAll(r.maPack / "b17016.png");
+             WriteAll(r.maPack / "b17016.png", a.substr(0, 33) + std::string("\0\0\x03\xE8G\r\n\x1A", 8) + a.substr(33, 20));
+         },
+         [=](P& r) {
+             return At(r, "pack.txt", "b17016") + "b17016.png is truncated (the file ends inside chunk G??? at byte 33) (id 17016)";
+         }},
         {"damaged PNG",
          [](P& r) {
              std::string a = ReadAll(r.maPack / "b17016.png");

@@ -384,7 +384,11 @@ bool InspectPng(std::string_view aBytes, PngHeader& rHeader, std::string& rWhy) 
             return false;
         }
         const uint32_t nLen = ReadBigEndian32(p + nPos);
-        const std::string aType(reinterpret_cast<const char*>(p + nPos + 4), 4);
+        // The type goes into messages: a byte that is not printable ASCII is shown as '?', so that a
+        // damaged type cannot break the message's line.
+        std::string aType(reinterpret_cast<const char*>(p + nPos + 4), 4);
+        for (char& c : aType)
+            if (c < 0x20 || c > 0x7E) c = '?';
         if (nLen > 0x7FFFFFFFu) {
             rWhy = "is damaged (chunk at byte " + std::to_string(nPos) + " has an impossible length)";
             return false;
