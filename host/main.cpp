@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "backend/headless/HeadlessBackend.h"
+#include "host/LoopStats.h"
 #include "host/Options.h"
 #include "host/PluginLoader.h"
 #include "host/Script.h"
@@ -239,9 +240,22 @@ int Run(const Options& rOptions)
     if (!pBackend)
         return Fail("cannot open a window: " + aError + "; without a display, run --headless --script FILE");
     Application::SetBackend(pBackend.get());
+    // QUORVAN_STATS=FILE: loop statistics for performance measurements (host/LoopStats.h).
+    LoopStats aStats;
+    const bool bStats = HasEnv("QUORVAN_STATS");
+    if (bStats) {
+        if (!aStats.Open(std::getenv("QUORVAN_STATS"), aError)) {
+            Application::SetBackend(nullptr);
+            return Fail(aError);
+        }
+        Application::SetObserver(&aStats);
+    }
     RunGame(aLoader, std::move(pMgr), nullptr);
+    Application::SetObserver(nullptr);
     DestroyTopLevelWindows();
     Application::SetBackend(nullptr);
+    if (bStats && !aStats.Write(aError))
+        nStatus = Fail(aError);
     return nStatus;
 #else
     return Fail("this build has no window backend (run --headless --script FILE)");

@@ -7,6 +7,7 @@
 #include "backend/Backend.h"
 #include "backend/headless/HeadlessBackend.h"
 #include "toolkit/MessBox.h"
+#include "toolkit/ToolkitObserver.h"
 #include "toolkit/Window.h"
 
 namespace {
@@ -122,6 +123,8 @@ void PresentAll() {
         if (!Application::IsAlive(nSerial) || PresentDue(*pWin, nNow) > nNow || !pWin->ImplGetNative())
             continue;
         pBackend->Present(pWin->ImplGetNative(), *pWin);
+        if (ToolkitObserver* pObserver = Application::GetObserver(); pObserver && Application::IsAlive(nSerial))
+            pObserver->OnPresent(*pWin);
         if (Application::IsAlive(nSerial)) {
             pWin->ImplSetPresented();
             Data().aLastPresent[pWin] = nNow;

@@ -245,6 +245,8 @@ void Window::ImplPaintTree() {
         mbInvalid = false;
         if (HasBackground())
             Erase();
+        if (ToolkitObserver* pObserver = Application::GetObserver())
+            pObserver->OnPaint(*this);
         Paint(Rectangle(Point(0, 0), GetOutputSizePixel()));
         if (!Application::IsAlive(nSerial))
             return;

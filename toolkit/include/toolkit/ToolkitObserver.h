@@ -21,4 +21,8 @@ public:
     virtual void OnPointer(const Window&, const Pointer&) {}
     // Each DrawText, with the device drawn on, the point, the text colour and the text.
     virtual void OnDrawText(const OutputDevice&, const Point&, const Color&, const String&) {}
+    // The toolkit is about to call the Paint of an invalidated window.
+    virtual void OnPaint(const Window&) {}
+    // A top-level window's composed pixels have been handed to the backend to show.
+    virtual void OnPresent(const Window&) {}
 };

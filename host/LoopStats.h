@@ -1,0 +1,50 @@
+#pragma once
+// Loop statistics of a live run, for measuring frame pacing from outside the program. Off unless the
+// environment variable QUORVAN_STATS names a file: the program then counts, in steps of 100 ms of the
+// loop's clock, how often the game window (the first top-level window painted) was painted and
+// presented, and writes the counts there when it exits:
+//
+//   # quorvan loop statistics
+//   first_present_realtime_ns N     the wall-clock time (CLOCK_REALTIME) of the game window's first present
+//   first_present_after_start_ms N  the same, in loop milliseconds after the statistics began
+//   step_ms 100
+//   T PAINTS PRESENTS               one line per step, T the step's start in loop milliseconds
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+#include "toolkit/ToolkitObserver.h"
+
+class LoopStats : public ToolkitObserver {
+public:
+    static constexpr uint64_t kStepMs = 100;
+
+    LoopStats() = default;
+    ~LoopStats() override;
+    LoopStats(const LoopStats&) = delete;
+    LoopStats& operator=(const LoopStats&) = delete;
+
+    // Opens rPath for writing and starts counting from now. False with a one-line reason in rError.
+    bool Open(const std::string& rPath, std::string& rError);
+    // Writes the counts and closes the file. False with a one-line reason when writing failed.
+    bool Write(std::string& rError);
+
+    void OnPaint(const Window& rWindow) override;
+    void OnPresent(const Window& rWindow) override;
+
+private:
+    struct Step {
+        uint32_t nPaints = 0;
+        uint32_t nPresents = 0;
+    };
+    // The step of the loop's current time, or null when the window is not the game window.
+    Step* ImplStep(const Window& rWindow);
+
+    std::FILE* mpFile = nullptr;
+    std::string maPath;
+    uint64_t mnStartMs = 0;
+    uint64_t mnGameSerial = 0;  // serial of the game window; 0 until the first top-level paint
+    int64_t mnFirstPresentRealNs = -1;
+    uint64_t mnFirstPresentMs = 0;
+    std::vector<Step> maSteps;
+};
