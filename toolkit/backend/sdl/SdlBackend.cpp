@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <poll.h>
@@ -60,6 +61,30 @@ uint16_t MapButtonState(uint32_t nSdlState)
     return nButtons;
 }
 
+// Writes the picture rSize of pSrc (rows of rSize.Width() pixels) zoomed by nZoom, nearest neighbour,
+// into pDest, whose rows are nPitch bytes apart: each pixel becomes an nZoom x nZoom square.
+void ZoomPixels(const uint32_t* pSrc, const Size& rSize, int32_t nZoom, uint8_t* pDest, int nPitch)
+{
+    const int32_t nW = rSize.Width();
+    const size_t nRowBytes = size_t(nW) * size_t(nZoom) * sizeof(uint32_t);
+    for (int32_t y = 0; y < rSize.Height(); ++y) {
+        const uint32_t* pIn = pSrc + size_t(y) * size_t(nW);
+        uint8_t* pFirst = pDest + size_t(y) * size_t(nZoom) * size_t(nPitch);
+        uint32_t* pOut = reinterpret_cast<uint32_t*>(pFirst);
+        if (nZoom == 1)
+            std::memcpy(pOut, pIn, nRowBytes);
+        else if (nZoom == 2) {
+            for (int32_t x = 0; x < nW; ++x)
+                pOut[2 * x] = pOut[2 * x + 1] = pIn[x];
+        } else {
+            for (int32_t x = 0; x < nW; ++x)
+                std::fill(pOut + size_t(x) * nZoom, pOut + size_t(x + 1) * nZoom, pIn[x]);
+        }
+        for (int32_t k = 1; k < nZoom; ++k)
+            std::memcpy(pFirst + size_t(k) * size_t(nPitch), pFirst, nRowBytes);
+    }
+}
+
 // An SDL window with its renderer and the texture that holds the last presented frame.
 class SdlNative : public NativeWindow {
 public:
@@ -67,7 +92,8 @@ public:
     SDL_Window* mpSdl = nullptr;
     SDL_Renderer* mpRenderer = nullptr;
     SDL_Texture* mpTexture = nullptr;
-    Size maTextureSize;
+    Size maTextureSize;      // the client size of the picture in the texture
+    int32_t mnTextureZoom = 1;  // the texture holds that picture zoomed by this factor
     uint32_t mnId = 0;
     Size maClient;           // client size in toolkit pixels
     Point maOuterPos;        // frame position in toolkit screen coordinates
@@ -192,8 +218,12 @@ void SdlBackend::Impl::Render(SdlNative& rNative)
     const Viewport aView = ViewportIn(rNative, Size(nW, nH));
     const SDL_Rect aDest = {aView.nX, aView.nY, rNative.maTextureSize.Width() * aView.nScale,
                             rNative.maTextureSize.Height() * aView.nScale};
-    SDL_SetRenderDrawColor(rNative.mpRenderer, 0, 0, 0, 255);
-    SDL_RenderClear(rNative.mpRenderer);
+    // The bars exist only when the zoomed picture leaves some of the output uncovered; a clear of the
+    // whole output costs as much as the copy.
+    if (aDest.x > 0 || aDest.y > 0 || aDest.w < nW || aDest.h < nH) {
+        SDL_SetRenderDrawColor(rNative.mpRenderer, 0, 0, 0, 255);
+        SDL_RenderClear(rNative.mpRenderer);
+    }
     SDL_RenderCopy(rNative.mpRenderer, rNative.mpTexture, nullptr, &aDest);
     SDL_RenderPresent(rNative.mpRenderer);
 }
@@ -353,6 +383,12 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const Options& rOptions, std::str
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    // Every picture is drawn in software; presenting it is one integer zoom. SDL's own software
+    // renderer on the window's shared-memory surface does that without loading an OpenGL stack, which
+    // on a machine without a GPU is a software rasterizer of its own (some 100 MB and a thread per
+    // core). The environment may still choose (SDL_RENDER_DRIVER, SDL_FRAMEBUFFER_ACCELERATION).
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // A message box taking the focus must not iconify a fullscreen game window.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
@@ -590,17 +626,27 @@ void SdlBackend::Present(NativeWindow* pBase, const Window& rTop)
     const Size aSize = rTop.GetOutputSizePixel();
     if (aSize.Width() <= 0 || aSize.Height() <= 0)
         return;
-    if (!pNative->mpTexture || aSize != pNative->maTextureSize) {
+    // The texture holds the picture already zoomed to the size it shows at: the renderer then copies
+    // it one to one, which costs a fraction of its own per-pixel scaling.
+    int nOutW = 0, nOutH = 0;
+    SDL_GetRendererOutputSize(pNative->mpRenderer, &nOutW, &nOutH);
+    const int32_t nZoom = FitViewport(Size(nOutW, nOutH), aSize).nScale;
+    if (!pNative->mpTexture || aSize != pNative->maTextureSize || nZoom != pNative->mnTextureZoom) {
         if (pNative->mpTexture)
             SDL_DestroyTexture(pNative->mpTexture);
-        pNative->mpTexture = SDL_CreateTexture(pNative->mpRenderer, SDL_PIXELFORMAT_RGB888,
-                                               SDL_TEXTUREACCESS_STREAMING, aSize.Width(), aSize.Height());
+        pNative->mpTexture = SDL_CreateTexture(pNative->mpRenderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                               aSize.Width() * nZoom, aSize.Height() * nZoom);
         pNative->maTextureSize = aSize;
+        pNative->mnTextureZoom = nZoom;
         if (!pNative->mpTexture)
             return;
     }
-    SDL_UpdateTexture(pNative->mpTexture, nullptr, pNative->maPixels.data(),
-                      aSize.Width() * static_cast<int>(sizeof(uint32_t)));
+    void* pTexels = nullptr;
+    int nPitch = 0;
+    if (SDL_LockTexture(pNative->mpTexture, nullptr, &pTexels, &nPitch) != 0)
+        return;
+    ZoomPixels(pNative->maPixels.data(), aSize, nZoom, static_cast<uint8_t*>(pTexels), nPitch);
+    SDL_UnlockTexture(pNative->mpTexture);
     mpImpl->Render(*pNative);
 }
 
