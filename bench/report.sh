@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The performance report: builds the program and the benchmark, measures the cost of a play frame
+# against the memory limit (quorvan-bench) and the live loop under Xvfb (bench/live.sh), and prints
+# every figure with its goal and PASS or FAIL.
+# Usage: bash bench/report.sh [BUILD_DIR]   (default: build-perf in the source tree)
+# Exit status: 0 when every goal was met, 1 when one was missed, 2 when something could not be measured.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build-perf}
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+echo "Building in $build ..." >&2
+cmake -S "$root" -B "$build" >"$tmp/configure.log" 2>&1 || { cat "$tmp/configure.log" >&2; exit 2; }
+cmake --build "$build" -j8 --target quorvan quorvan-bench >"$tmp/build.log" 2>&1 || { tail -n 40 "$tmp/build.log" >&2; exit 2; }
+
+# One core for the whole benchmark, so that the frames and the limit share caches and clock.
+pin=()
+if command -v taskset >/dev/null 2>&1; then
+  pin=(taskset -c "$(( $(nproc) - 1 ))")
+fi
+echo "Timing frames (quorvan-bench) ..." >&2
+"${pin[@]}" "$build/bin/quorvan-bench" --benchmark_min_time=0.5 --benchmark_repetitions=5 \
+  --benchmark_enable_random_interleaving=true --benchmark_color=false >"$tmp/bench.txt" 2>"$tmp/bench.err" ||
+  { cat "$tmp/bench.err" "$tmp/bench.txt" >&2; exit 2; }
+sed -n '/^Summary/,$p' "$tmp/bench.txt" | tail -n +2 >"$tmp/rows.txt"
+
+echo "Running the live loop under Xvfb (about two minutes) ..." >&2
+bash "$root/bench/live.sh" "$build" >>"$tmp/rows.txt" 2>"$tmp/live.err" || { cat "$tmp/live.err" >&2; exit 2; }
+
+printf '\n%-52s %-26s %-20s %s\n' "Measure" "Value" "Goal" "Result"
+printf '%-52s %-26s %-20s %s\n' "-------" "-----" "----" "------"
+awk -F '\t' '{ printf "%-52s %-26s %-20s %s\n", $1, $2, $3, $4 }' "$tmp/rows.txt"
+passed=$(awk -F '\t' '$4 == "PASS"' "$tmp/rows.txt" | wc -l)
+failed=$(awk -F '\t' '$4 == "FAIL"' "$tmp/rows.txt" | wc -l)
+echo
+echo "$passed goals met, $failed missed."
+[ "$failed" -eq 0 ]
