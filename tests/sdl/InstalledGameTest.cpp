@@ -239,8 +239,9 @@ TEST_F(InstalledGameTest, PlaysFromTheTitleScreenIntoLevelOneAndClosesCleanly)
 
     // Keys reach the game once the level caption has run out: space fires, and the gauge's last box
     // turns dark red while the rocket flies. Keys during the caption are ignored, so space is pressed
-    // until one is taken.
-    Xdotool("windowfocus --sync " + aGameId + " key Left Left Right");
+    // until one is taken. Nothing focuses the game window here: with no window manager, only the
+    // program itself hands the keyboard back to it when the hero's box goes.
+    Xdotool("key Left Left Right");
     ASSERT_TRUE(WaitFor([&] {
         Xdotool("key space");
         aShot = Screenshot("installed-play.png");

@@ -45,6 +45,9 @@ public:
     virtual NativeWindow* CreateNative(Window& rWindow) = 0;
     virtual void DestroyNative(NativeWindow* pNative) = 0;
     virtual void ShowNative(NativeWindow* pNative, bool bVisible) = 0;
+    // The toolkit's keyboard focus moved into this shown window: give it the keyboard on the screen too,
+    // where a window manager would not (none at all, or a box that was just hidden had it).
+    virtual void FocusNative(NativeWindow* /*pNative*/) {}
     virtual void SetNativeTitle(NativeWindow* pNative, const String& rTitle) = 0;
     // rOuterPos: frame position on the screen; rClientSize: the client area.
     virtual void SetNativePosSize(NativeWindow* pNative, const Point& rOuterPos, const Size& rClientSize) = 0;

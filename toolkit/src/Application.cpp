@@ -169,7 +169,14 @@ void RemoveTopLevel(Window* pWindow) {
     rList.erase(std::remove(rList.begin(), rList.end(), pWindow), rList.end());
 }
 
-void SetFocus(Window* pWindow) { Data().pFocus = pWindow; }
+void SetFocus(Window* pWindow) {
+    LoopData& r = Data();
+    Window* pOldTop = r.pFocus ? r.pFocus->GetTopLevel() : nullptr;
+    r.pFocus = pWindow;
+    Window* pTop = pWindow ? pWindow->GetTopLevel() : nullptr;
+    if (pTop && pTop != pOldTop && pTop->IsVisible() && pTop->ImplGetNative())
+        Application::GetBackend()->FocusNative(pTop->ImplGetNative());
+}
 
 }  // namespace loopstate
 

@@ -551,6 +551,16 @@ void SdlBackend::ShowNative(NativeWindow* pBase, bool bVisible)
     r.UpdateFrame(*pNative);
 }
 
+void SdlBackend::FocusNative(NativeWindow* pBase)
+{
+    auto* pNative = static_cast<SdlNative*>(pBase);
+    if (!pNative || !pNative->mpSdl)
+        return;
+    const Uint32 nFlags = SDL_GetWindowFlags(pNative->mpSdl);
+    if ((nFlags & SDL_WINDOW_SHOWN) && !(nFlags & SDL_WINDOW_INPUT_FOCUS))
+        SDL_SetWindowInputFocus(pNative->mpSdl);
+}
+
 void SdlBackend::SetNativeTitle(NativeWindow* pBase, const String& rTitle)
 {
     auto* pNative = static_cast<SdlNative*>(pBase);

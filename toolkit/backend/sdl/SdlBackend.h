@@ -59,6 +59,7 @@ public:
     NativeWindow* CreateNative(Window& rWindow) override;
     void DestroyNative(NativeWindow* pNative) override;
     void ShowNative(NativeWindow* pNative, bool bVisible) override;
+    void FocusNative(NativeWindow* pNative) override;
     void SetNativeTitle(NativeWindow* pNative, const String& rTitle) override;
     void SetNativePosSize(NativeWindow* pNative, const Point& rOuterPos, const Size& rClientSize) override;
     void SetNativePointer(NativeWindow* pNative, const Pointer& rPointer) override;
