@@ -51,7 +51,7 @@ unset WAYLAND_DISPLAY
 
 now_ns() { date +%s%N; }
 # CPU time of a process in ns, all its threads (scheduler statistics).
-cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d\n", s }'; }
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f\n", s }'; }
 
 wid=
 scale=1
