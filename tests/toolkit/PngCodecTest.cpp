@@ -14,6 +14,15 @@ std::vector<char> ReadAll(const std::string& rPath) {
     return std::vector<char>((std::istreambuf_iterator<char>(aIn)), std::istreambuf_iterator<char>());
 }
 
+uint32_t Crc32(const unsigned char* p, size_t n) {
+    uint32_t nCrc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i) {
+        nCrc ^= p[i];
+        for (int k = 0; k < 8; ++k) nCrc = (nCrc >> 1) ^ (0xEDB88320u & (0u - (nCrc & 1u)));
+    }
+    return ~nCrc;
+}
+
 }  // namespace
 
 TEST(PngCodec, EncodedPixelsDecodeUnchanged) {
@@ -84,4 +93,36 @@ TEST(PngCodec, BrokenInputGivesOneLineAndNoPixels) {
     EXPECT_NE(aError.find("cannot open"), std::string::npos) << aError;
     EXPECT_FALSE(png::EncodeFile("/nonexistent-dir/x.png", aPixels.data(), Size(4, 4), aError));
     EXPECT_FALSE(aError.empty());
+}
+
+TEST(PngCodec, BrokenPixelDataGivesTheDecodersReasonInOneLineAndNothingOnStderr) {
+    const std::vector<uint32_t> aPixels(8 * 8, 0x336699);
+    const std::string aPath = ::testing::TempDir() + "badpixels.png";
+    std::string aError;
+    ASSERT_TRUE(png::EncodeFile(aPath, aPixels.data(), Size(8, 8), aError)) << aError;
+    std::vector<char> aData = ReadAll(aPath);
+    std::remove(aPath.c_str());
+    // Damages the deflate stream of the first pixel data chunk and mends its checksum, so that only the
+    // decoder itself can tell.
+    const std::string aText(aData.begin(), aData.end());
+    const size_t nType = aText.find("IDAT");
+    ASSERT_NE(nType, std::string::npos);
+    const auto* pBytes = reinterpret_cast<const unsigned char*>(aData.data());
+    const uint32_t nLen = (uint32_t(pBytes[nType - 4]) << 24) | (uint32_t(pBytes[nType - 3]) << 16) |
+                          (uint32_t(pBytes[nType - 2]) << 8) | pBytes[nType - 1];
+    aData[nType + 4 + 2] ^= char(0xFF);
+    const uint32_t nCrc = Crc32(pBytes + nType, nLen + 4);
+    for (int i = 0; i < 4; ++i) aData[nType + 4 + nLen + size_t(i)] = char(nCrc >> (24 - 8 * i));
+
+    Bitmap aBmp;
+    ::testing::internal::CaptureStderr();
+    const bool bDecoded = png::DecodeMemory(aData.data(), aData.size(), aBmp, aError);
+    const std::string aStderr = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(bDecoded);
+    EXPECT_TRUE(aBmp.IsEmpty());
+    EXPECT_EQ(aStderr, "") << "the decoder's own message should be in the error, not on stderr";
+    EXPECT_EQ(aError.rfind("broken PNG: ", 0), 0u) << aError;
+    EXPECT_GT(aError.size(), std::string("broken PNG: ").size()) << aError;
+    EXPECT_EQ(aError.find('\n'), std::string::npos) << aError;
+    EXPECT_EQ(aError.find("libpng error"), std::string::npos) << aError;
 }

@@ -1,13 +1,18 @@
 #include "toolkit/PngCodec.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <SDL.h>
 #include <SDL_image.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 
 namespace png {
 namespace {
@@ -33,6 +38,60 @@ bool ChunksRunWhole(const uint8_t* pBytes, size_t nLen, std::string& rError) {
     rError = "truncated PNG: the data ends before the end chunk";
     return false;
 }
+
+// While it lives, whatever the process writes to its standard error goes to a buffer in memory
+// instead. The PNG library writes its own message for a broken file there, beside the one line the
+// caller reports; the message belongs in that line instead.
+class StderrCapture {
+public:
+    StderrCapture() {
+        std::fflush(stderr);
+        mnSaved = ::dup(STDERR_FILENO);
+        mnBuffer = ::memfd_create("png-messages", MFD_CLOEXEC);
+        if (mnSaved < 0 || mnBuffer < 0 || ::dup2(mnBuffer, STDERR_FILENO) < 0) Restore();
+    }
+    ~StderrCapture() { Restore(); }
+    StderrCapture(const StderrCapture&) = delete;
+    StderrCapture& operator=(const StderrCapture&) = delete;
+
+    // Ends the capture and returns the last line written during it, without its "libpng error: " prefix.
+    std::string Finish() {
+        std::string aText;
+        if (mnBuffer >= 0 && mnSaved >= 0) {
+            std::fflush(stderr);
+            char aChunk[4096];
+            ssize_t nGot = 0;
+            ::lseek(mnBuffer, 0, SEEK_SET);
+            while ((nGot = ::read(mnBuffer, aChunk, sizeof aChunk)) > 0 && aText.size() < 65536)
+                aText.append(aChunk, size_t(nGot));
+        }
+        Restore();
+        while (!aText.empty() && (aText.back() == '\n' || aText.back() == '\r')) aText.pop_back();
+        const size_t nLastBreak = aText.find_last_of('\n');
+        if (nLastBreak != std::string::npos) aText.erase(0, nLastBreak + 1);
+        static constexpr std::string_view kPrefix = "libpng error: ";
+        if (aText.compare(0, kPrefix.size(), kPrefix) == 0) aText.erase(0, kPrefix.size());
+        for (char& c : aText)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+        return aText;
+    }
+
+private:
+    void Restore() {
+        if (mnSaved >= 0) {
+            std::fflush(stderr);
+            ::dup2(mnSaved, STDERR_FILENO);
+            ::close(mnSaved);
+            mnSaved = -1;
+        }
+        if (mnBuffer >= 0) {
+            ::close(mnBuffer);
+            mnBuffer = -1;
+        }
+    }
+    int mnSaved = -1;
+    int mnBuffer = -1;
+};
 
 bool EnsureImageLib(std::string& rError) {
     static const bool bReady = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
@@ -70,12 +129,14 @@ bool DecodeMemory(const void* pData, size_t nLen, Bitmap& rBitmap, std::string& 
         return false;
     if (!EnsureImageLib(rError))
         return false;
+    StderrCapture aLibraryMessages;
     SDL_RWops* pRw = SDL_RWFromConstMem(pData, int(nLen));
     SDL_Surface* pLoaded = pRw ? IMG_LoadPNG_RW(pRw) : nullptr;
     if (pRw)
         SDL_RWclose(pRw);
+    const std::string aLibraryMessage = aLibraryMessages.Finish();
     if (!pLoaded) {
-        rError = std::string("broken PNG: ") + IMG_GetError();
+        rError = "broken PNG: " + (aLibraryMessage.empty() ? std::string(IMG_GetError()) : aLibraryMessage);
         return false;
     }
     SDL_Surface* pArgb = SDL_ConvertSurfaceFormat(pLoaded, SDL_PIXELFORMAT_ARGB8888, 0);
