@@ -1,0 +1,159 @@
+#!/usr/bin/env bash
+# The table of bad inputs, run against a copy of the program's tree. Every case must give exactly one
+# line on stderr that names what is wrong, its exit status (never a signal, never a hang), no core file,
+# and nothing written anywhere but the output folder: the case runs with its own home, temp and current
+# folders inside a sandbox whose every file is listed before and after.
+# Paths of the build come in the environment (see CMakeLists.txt).
+set -u
+work=$(mktemp -d)
+trap 'chmod -R u+rwX "$work" 2>/dev/null; rm -rf "$work"' EXIT
+failures=0
+box="$work/box"   # the sandbox: tree, packs, scripts, home, temp, current and output folders
+tree="$box/tree"
+
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# A copy of the program's tree with the plug-in $2 ("real", "none", or a library file) in $1.
+make_tree() {
+  local dir=$1 plugin=$2
+  mkdir -p "$dir/bin" "$dir/lib/quorvan" "$dir/share/quorvan/packs"
+  cp "$QUORVAN_BIN" "$dir/bin/quorvan"
+  cp "$QUORVAN_TOOLKIT" "$dir/lib/quorvan/"
+  cp -r "$QUORVAN_PACK" "$dir/share/quorvan/packs/default"
+  case $plugin in
+    none) ;;
+    real) cp "$QUORVAN_PLUGIN" "$dir/lib/quorvan/libquorvan.so" ;;
+    *) cp "$plugin" "$dir/lib/quorvan/libquorvan.so" ;;
+  esac
+}
+
+mkdir -p "$box/home" "$box/tmp" "$box/cwd" "$box/out" "$box/elsewhere"
+make_tree "$tree" real
+make_tree "$box/noplugin" none
+make_tree "$box/nostart" "$QUORVAN_NOSTART_PLUGIN"
+printf 'wait 100\n' >"$box/ok.script"
+printf 'wait 10\njump 1 2\n' >"$box/unknown.script"
+printf 'wait soon\n' >"$box/badarg.script"
+printf 'wait 10\nshot ../escaped.png\n' >"$box/dotdot.script"
+printf 'wait 10\nshot link/escaped.png\n' >"$box/link.script"
+printf 'wait 10\nshot /tmp/escaped.png\n' >"$box/absolute.script"
+ln -s "$box/elsewhere" "$box/out/link"
+
+# Broken packs: a copy of the shipped one with one thing wrong.
+pack() {
+  local name=$1
+  cp -r "$QUORVAN_PACK" "$box/packs/$name"
+  echo "$box/packs/$name"
+}
+mkdir -p "$box/packs"
+p=$(pack no-index) && rm "$p/pack.txt"
+p=$(pack index-folder) && rm "$p/pack.txt" && mkdir "$p/pack.txt"
+p=$(pack strings-folder) && rm "$p/strings.en.txt" && mkdir "$p/strings.en.txt"
+printf 'not a folder\n' >"$box/packs/plain-file"
+p=$(pack no-bitmap-id) && sed -i '/^bitmap 17016 /d' "$p/pack.txt"
+p=$(pack no-text-id) && sed -i '/^7021 /d' "$p/strings.en.txt"
+p=$(pack duplicate-id) && echo 'bitmap 17000 bomb.png' >>"$p/pack.txt"
+p=$(pack bad-index-line) && echo 'bitmap 17040' >>"$p/pack.txt"
+p=$(pack bad-escape) && sed -i 's/^7021 "\(.*\)"$/7021 "\1 \\t"/' "$p/strings.en.txt"
+p=$(pack unquoted-text) && sed -i 's/^7021 .*/7021 Game over/' "$p/strings.en.txt"
+p=$(pack not-utf8) && sed -i 's/^7021 .*/7021 "Game \xC3\x28over"/' "$p/strings.en.txt"
+p=$(pack big-strings) && head -c 1100000 /dev/zero | tr '\0' '#' >>"$p/strings.en.txt"
+p=$(pack missing-png) && rm "$p/bomb.png"
+p=$(pack truncated-png) && head -c 60 "$QUORVAN_PACK/bomb.png" >"$p/bomb.png"
+p=$(pack checksum-png) && printf '\xff' | dd of="$p/bomb.png" bs=1 seek=20 conv=notrunc status=none
+p=$(pack not-png) && printf 'GIF89a' >"$p/bomb.png"
+p=$(pack bad-pixels-png) && "$QUORVAN_DAMAGE_PNG" "$QUORVAN_PACK/bomb.png" "$p/bomb.png"
+p=$(pack dotdot-ref) && sed -i 's/^bitmap 17016 .*/bitmap 17016 ..\/bomb.png/' "$p/pack.txt"
+p=$(pack absolute-ref) && sed -i "s|^bitmap 17016 .*|bitmap 17016 $QUORVAN_PACK/bomb.png|" "$p/pack.txt"
+p=$(pack link-outside) && rm "$p/bomb.png" && ln -s "$QUORVAN_PACK/bomb.png" "$p/bomb.png"
+p=$(pack fifo-png) && rm "$p/bomb.png" && mkfifo "$p/bomb.png"
+
+q=quorvan
+packerr="^quorvan: broken resource pack $box/packs"
+# name | exit status | stderr pattern (grep -E, the whole single line) | tree | arguments
+cases=$(cat <<EOF
+missing pack|1|$packerr/nowhere: .*cannot open the pack folder|tree|--resources $box/packs/nowhere --headless --script $box/ok.script
+pack that is a file|1|$packerr/plain-file: .*not a folder|tree|--resources $box/packs/plain-file --headless --script $box/ok.script
+pack without index|1|$packerr/no-index: .*pack.txt: the pack index is missing|tree|--resources $box/packs/no-index --headless --script $box/ok.script
+unreadable index|1|$packerr/index-folder: .*pack.txt: the pack index is not a regular file|tree|--resources $box/packs/index-folder --headless --script $box/ok.script
+unreadable strings file|1|$packerr/strings-folder: .*strings.en.txt: the strings file is not a regular file|tree|--resources $box/packs/strings-folder --headless --script $box/ok.script
+pack without a bitmap id|1|$packerr/no-bitmap-id: .*pack.txt: no bitmap for a required id \(id 17016\)|tree|--resources $box/packs/no-bitmap-id --headless --script $box/ok.script
+pack without a text id|1|$packerr/no-text-id: .*strings.en.txt: no text for a required id \(id 7021\)|tree|--resources $box/packs/no-text-id --headless --script $box/ok.script
+duplicate bitmap id|1|$packerr/duplicate-id: .*pack.txt:[0-9]+: duplicate id.*\(id 17000\)|tree|--resources $box/packs/duplicate-id --headless --script $box/ok.script
+index line that does not parse|1|$packerr/bad-index-line: .*pack.txt:[0-9]+: .*\(id 17040\)|tree|--resources $box/packs/bad-index-line --headless --script $box/ok.script
+unknown escape in a text|1|$packerr/bad-escape: .*strings.en.txt:[0-9]+: unknown escape.*\(id 7021\)|tree|--resources $box/packs/bad-escape --headless --script $box/ok.script
+text without quotes|1|$packerr/unquoted-text: .*strings.en.txt:[0-9]+: .*\(id 7021\)|tree|--resources $box/packs/unquoted-text --headless --script $box/ok.script
+text that is not UTF-8|1|$packerr/not-utf8: .*strings.en.txt:[0-9]+: invalid UTF-8.*\(id 7021\)|tree|--resources $box/packs/not-utf8 --headless --script $box/ok.script
+strings file over the limit|1|$packerr/big-strings: .*strings.en.txt: the strings file is too large|tree|--resources $box/packs/big-strings --headless --script $box/ok.script
+missing picture|1|$packerr/missing-png: .*bomb.png is missing \(id 17016\)|tree|--resources $box/packs/missing-png --headless --script $box/ok.script
+truncated picture|1|$packerr/truncated-png: .*bomb.png is truncated.*\(id 17016\)|tree|--resources $box/packs/truncated-png --headless --script $box/ok.script
+picture with a bad checksum|1|$packerr/checksum-png: .*bomb.png is damaged.*\(id 17016\)|tree|--resources $box/packs/checksum-png --headless --script $box/ok.script
+picture that is not a PNG|1|$packerr/not-png: .*bomb.png is not a PNG file.*\(id 17016\)|tree|--resources $box/packs/not-png --headless --script $box/ok.script
+picture with broken pixel data|1|$packerr/bad-pixels-png: .*bomb.png cannot be decoded: .*\(id 17016\)|tree|--resources $box/packs/bad-pixels-png --headless --script $box/ok.script
+picture outside the pack by ..|1|$packerr/dotdot-ref: .*leaves the pack folder \(id 17016\)|tree|--resources $box/packs/dotdot-ref --headless --script $box/ok.script
+picture by absolute path|1|$packerr/absolute-ref: .*absolute path.*\(id 17016\)|tree|--resources $box/packs/absolute-ref --headless --script $box/ok.script
+picture that links outside|1|$packerr/link-outside: .*bomb.png is a link that points outside the pack folder.*\(id 17016\)|tree|--resources $box/packs/link-outside --headless --script $box/ok.script
+picture that is a FIFO|1|$packerr/fifo-png: .*bomb.png is not a regular file \(id 17016\)|tree|--resources $box/packs/fifo-png --headless --script $box/ok.script
+check of a broken pack|1|^quorvan: resource pack $box/packs/missing-png \(en\): 1 problem\(s\)$|tree|--check-resources --resources $box/packs/missing-png
+script with an unknown command|2|^$box/unknown.script:2: unknown command 'jump'|tree|--headless --script $box/unknown.script --out $box/out
+script with a wrong argument|2|^$box/badarg.script:1: bad number 'soon' for wait MS|tree|--headless --script $box/badarg.script --out $box/out
+shot that leaves by ..|2|^$box/dotdot.script:2: shot name '../escaped.png' leaves the output folder|tree|--headless --script $box/dotdot.script --out $box/out
+shot that leaves by a link|2|^$box/link.script:2: shot name 'link/escaped.png' leaves the output folder through a symbolic link|tree|--headless --script $box/link.script --out $box/out
+shot by absolute path|2|^$box/absolute.script:2: shot name '/tmp/escaped.png' is an absolute path|tree|--headless --script $box/absolute.script --out $box/out
+missing script|2|^$box/none.script: cannot read the script|tree|--headless --script $box/none.script --out $box/out
+unknown option|2|^quorvan: unknown option '--bogus' \(try --help\)$|tree|--bogus
+option without its value|2|^quorvan: --lang needs an argument LANG \(try --help\)$|tree|--lang
+no display|1|^quorvan: cannot open a window: .*run --headless --script FILE$|tree|NODISPLAY
+missing plug-in|1|^quorvan: plug-in $box/noplugin/lib/quorvan/libquorvan.so not found|noplugin|--headless --script $box/ok.script --out $box/out
+plug-in without StartQuorvan|1|^quorvan: plug-in $box/nostart/lib/quorvan/libquorvan.so lacks the export StartQuorvan$|nostart|--headless --script $box/ok.script --out $box/out
+plug-in without StartQuorvan, version|1|^quorvan: plug-in $box/nostart/lib/quorvan/libquorvan.so lacks the export StartQuorvan$|nostart|--version
+EOF
+)
+
+# Every file of the sandbox but the output folder, with size and time: what a case must leave alone.
+listing() {
+  (cd "$box" && find . -path ./out -prune -o -printf '%p %y %s %T@\n' | sort)
+}
+
+checks=0
+while IFS='|' read -r name status pattern which args; do
+  [ -n "$name" ] || continue
+  checks=$((checks + 1))
+  rm -rf "$box/out"/* "$box/cwd"/* "$box/tmp"/* "$box/home"/*
+  ln -s "$box/elsewhere" "$box/out/link"
+  before=$(listing)
+  envargs=(HOME="$box/home" TMPDIR="$box/tmp")
+  if [ "$args" = NODISPLAY ]; then
+    args=""
+    envargs=(-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "${envargs[@]}")
+  fi
+  # shellcheck disable=SC2086
+  (cd "$box/cwd" && ulimit -c unlimited && exec timeout 60 env "${envargs[@]}" "$box/$which/bin/$q" $args) \
+    </dev/null >"$work/stdout" 2>"$work/stderr"
+  got=$?
+  lines=$(wc -l <"$work/stderr")
+  if [ "$got" -eq 124 ]; then
+    fail "$name: still running after 60 s"
+  elif [ "$got" -ge 128 ]; then
+    fail "$name: killed by signal $((got - 128)); stderr: $(head -c 400 "$work/stderr")"
+  elif [ "$got" -ne "$status" ]; then
+    fail "$name: expected exit status $status, got $got; stderr: $(head -c 400 "$work/stderr")"
+  fi
+  if [ "$lines" -ne 1 ] || [ -n "$(tail -c 1 "$work/stderr")" ]; then
+    fail "$name: expected one line on stderr, got $lines: $(head -c 600 "$work/stderr")"
+  elif ! grep -Eq -- "$pattern" "$work/stderr"; then
+    fail "$name: expected stderr matching '$pattern', got '$(cat "$work/stderr")'"
+  fi
+  after=$(listing)
+  if [ "$before" != "$after" ]; then
+    fail "$name: changed files outside the output folder: $(diff <(echo "$before") <(echo "$after") | grep '^[<>]' | head -5 | tr '\n' ' ')"
+  fi
+  [ -z "$(ls -A "$box/elsewhere")" ] || fail "$name: wrote through the link out of the output folder"
+  [ ! -e /tmp/escaped.png ] || fail "$name: wrote /tmp/escaped.png"
+done <<<"$cases"
+
+echo "bad inputs: $checks cases, $failures failures"
+[ "$failures" -eq 0 ]
