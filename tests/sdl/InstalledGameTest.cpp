@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "ScreenTools.h"
 #include "XClient.h"
 #include "toolkit/Bitmap.h"
 #include "toolkit/PngCodec.h"
@@ -26,19 +27,6 @@ constexpr uint32_t kGrey = 0x808080;      // the status bar
 constexpr uint32_t kGreen = 0x008000;     // a gauge box of a rocket that may be fired
 constexpr uint32_t kDarkRed = 0x800000;   // a gauge box of a rocket in flight
 const char* const kTitle = "Quorvan";    // string 7001 of the default pack in English
-
-std::string RunCommand(const std::string& rCommand)
-{
-    std::string aOut;
-    if (FILE* pPipe = popen(rCommand.c_str(), "r")) {
-        char aBuf[4096];
-        size_t n;
-        while ((n = fread(aBuf, 1, sizeof(aBuf), pPipe)) > 0)
-            aOut.append(aBuf, n);
-        pclose(pPipe);
-    }
-    return aOut;
-}
 
 std::string Hex(uint32_t nColor)
 {
@@ -60,29 +48,6 @@ bool WaitFor(const std::function<bool()>& rDone, int nGuardSeconds = 20)
     return rDone();
 }
 
-struct XGeometry {
-    int nX = -1, nY = -1, nWidth = -1, nHeight = -1;
-};
-
-XGeometry QueryGeometry(const std::string& rId)
-{
-    XGeometry aGeo;
-    std::istringstream aLines(RunCommand("xwininfo -id " + rId + " 2>&1"));
-    std::string aLine;
-    auto Field = [&aLine](const char* pKey, int& rValue) {
-        const size_t nAt = aLine.find(pKey);
-        if (nAt != std::string::npos)
-            rValue = std::stoi(aLine.substr(nAt + std::string(pKey).size()));
-    };
-    while (std::getline(aLines, aLine)) {
-        Field("Absolute upper-left X:", aGeo.nX);
-        Field("Absolute upper-left Y:", aGeo.nY);
-        Field("Width:", aGeo.nWidth);
-        Field("Height:", aGeo.nHeight);
-    }
-    return aGeo;
-}
-
 // The X ids of the windows titled kTitle, in the order xdotool lists them.
 std::vector<std::string> GameWindows()
 {
@@ -96,19 +61,6 @@ std::vector<std::string> GameWindows()
     return aIds;
 }
 
-Bitmap Screenshot(const std::string& rName)
-{
-    RunCommand("import -window root " + rName + " 2>&1");
-    Bitmap aShot;
-    std::string aError;
-    EXPECT_TRUE(png::DecodeFile(rName, aShot, aError)) << rName << ": " << aError;
-    return aShot;
-}
-
-void Xdotool(const std::string& rArgs)
-{
-    RunCommand("xdotool " + rArgs + " 2>&1");
-}
 
 class InstalledGameTest : public ::testing::Test {
 protected:
@@ -174,7 +126,7 @@ TEST_F(InstalledGameTest, PlaysFromTheTitleScreenIntoLevelOneAndClosesCleanly)
     ASSERT_NO_FATAL_FAILURE(Start({"--lang", "en"}));
     ASSERT_TRUE(WaitFor([] { return GameWindows().size() == 1; })) << "no window titled " << kTitle;
     const std::string aGameId = GameWindows().front();
-    const XGeometry aGame = QueryGeometry(aGameId);
+    const XGeometry aGame = QueryGeometry("-id " + aGameId);
     EXPECT_EQ(aGame.nWidth, 640) << "client width";
     EXPECT_EQ(aGame.nHeight, 480) << "client height";
     auto At = [&aGame](const Bitmap& rShot, int nX, int nY) { return rShot.GetPixel(aGame.nX + nX, aGame.nY + nY); };
@@ -204,7 +156,7 @@ TEST_F(InstalledGameTest, PlaysFromTheTitleScreenIntoLevelOneAndClosesCleanly)
     for (const std::string& rId : GameWindows())
         if (rId != aGameId)
             aBoxId = rId;
-    const XGeometry aBox = QueryGeometry(aBoxId);
+    const XGeometry aBox = QueryGeometry("-id " + aBoxId);
     EXPECT_GT(aBox.nWidth, 100);
     EXPECT_GT(aBox.nHeight, 40);
     EXPECT_NEAR(aBox.nX + aBox.nWidth / 2, aGame.nX + 320, 1) << "box centred across the game window";
@@ -251,7 +203,7 @@ TEST_F(InstalledGameTest, PlaysFromTheTitleScreenIntoLevelOneAndClosesCleanly)
     EXPECT_EQ(Hex(At(aShot, 2, 476)), Hex(kWhite)) << "the play field is white";
     EXPECT_EQ(Hex(At(aShot, 2, 30)), Hex(kWhite)) << "the play field begins under the status bar";
     EXPECT_EQ(Hex(At(aShot, 2, 15)), Hex(kGrey)) << "the status bar covers rows 0 to 21";
-    const XGeometry aPlaying = QueryGeometry(aGameId);
+    const XGeometry aPlaying = QueryGeometry("-id " + aGameId);
     EXPECT_EQ(aPlaying.nWidth, 640);
     EXPECT_EQ(aPlaying.nHeight, 480);
 

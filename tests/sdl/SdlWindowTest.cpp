@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "ScreenTools.h"
 #include "XClient.h"
 #include "backend/sdl/SdlBackend.h"
 #include "toolkit/Application.h"
@@ -22,57 +23,6 @@
 
 namespace {
 
-std::string RunCommand(const std::string& rCommand)
-{
-    std::string aOut;
-    if (FILE* pPipe = popen(rCommand.c_str(), "r")) {
-        char aBuf[4096];
-        size_t n;
-        while ((n = fread(aBuf, 1, sizeof(aBuf), pPipe)) > 0)
-            aOut.append(aBuf, n);
-        pclose(pPipe);
-    }
-    return aOut;
-}
-
-// What xwininfo reports of a window: the client area's place on the screen and its size.
-struct XGeometry {
-    int nX = -1, nY = -1, nWidth = -1, nHeight = -1;
-};
-
-XGeometry QueryGeometry(const std::string& rTitle)
-{
-    XGeometry aGeo;
-    std::istringstream aLines(RunCommand("xwininfo -name '" + rTitle + "' 2>&1"));
-    std::string aLine;
-    auto Field = [&aLine](const char* pKey, int& rValue) {
-        const size_t nAt = aLine.find(pKey);
-        if (nAt != std::string::npos)
-            rValue = std::stoi(aLine.substr(nAt + std::string(pKey).size()));
-    };
-    while (std::getline(aLines, aLine)) {
-        Field("Absolute upper-left X:", aGeo.nX);
-        Field("Absolute upper-left Y:", aGeo.nY);
-        Field("Width:", aGeo.nWidth);
-        Field("Height:", aGeo.nHeight);
-    }
-    return aGeo;
-}
-
-// The whole screen as the X server shows it, also kept as PNG in the test's folder for a look.
-Bitmap Screenshot(const std::string& rName)
-{
-    RunCommand("import -window root " + rName + " 2>&1");
-    Bitmap aShot;
-    std::string aError;
-    EXPECT_TRUE(png::DecodeFile(rName, aShot, aError)) << rName << ": " << aError;
-    return aShot;
-}
-
-void Xdotool(const std::string& rArgs)
-{
-    RunCommand("xdotool " + rArgs + " 2>&1");
-}
 
 // A pattern in which every pixel differs from its neighbours, so that a shift or a wrong zoom shows.
 uint32_t PatternAt(int32_t nX, int32_t nY)
@@ -222,7 +172,7 @@ TEST_F(SdlWindowTest, ZoomOneShowsTheClientAreaPixelForPixel)
 {
     ASSERT_NO_FATAL_FAILURE(Open(1, "quorvan sdl zoom 1"));
     ASSERT_EQ(mpBackend->GetScale(), 1);
-    const XGeometry aGeo = QueryGeometry(maTitle);
+    const XGeometry aGeo = QueryGeometry("-name '" + maTitle + "'");
     EXPECT_EQ(aGeo.nWidth, 640);
     EXPECT_EQ(aGeo.nHeight, 480);
     int32_t nL, nT, nR, nB;
@@ -245,7 +195,7 @@ TEST_F(SdlWindowTest, AutomaticZoomDoublesEveryPixelAndMapsThePointerBack)
     ASSERT_NO_FATAL_FAILURE(Open(0, "quorvan sdl zoom auto"));
     // 1600 x 1200 holds 640 x 480 twice, with room for a frame; three times would not fit.
     ASSERT_EQ(mpBackend->GetScale(), 2);
-    const XGeometry aGeo = QueryGeometry(maTitle);
+    const XGeometry aGeo = QueryGeometry("-name '" + maTitle + "'");
     EXPECT_EQ(aGeo.nWidth, 1280);
     EXPECT_EQ(aGeo.nHeight, 960);
     EXPECT_EQ(mpWindow->GetOutputSizePixel(), Size(640, 480)) << "the toolkit keeps its client size";
@@ -344,7 +294,7 @@ TEST_F(SdlWindowTest, KeysArriveAsToolkitCodes)
 TEST_F(SdlWindowTest, PointerStyle28IsTheHandAndEveryOtherTheArrow)
 {
     ASSERT_NO_FATAL_FAILURE(Open(1, "quorvan sdl pointer"));
-    const XGeometry aGeo = QueryGeometry(maTitle);
+    const XGeometry aGeo = QueryGeometry("-name '" + maTitle + "'");
     Xdotool("mousemove " + std::to_string(aGeo.nX + 100) + " " + std::to_string(aGeo.nY + 100));
     ASSERT_TRUE(RunUntil([&] { return !mpWindow->maMoves.empty(); })) << "the pointer never entered the window";
     SDL_Cursor* pArrow = SDL_GetCursor();
