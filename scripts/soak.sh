@@ -24,7 +24,7 @@ cmake --build "$build" -j "$jobs" --target quorvan-soak >/dev/null
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:disable_coredump=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$top/tests/reliability/lsan.supp}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$top/tests/reliability/lsan.supp:print_suppressions=0}
 start=$(date +%s)
 status=0
 "$build/bin/quorvan-soak" --frames "$frames" --seed "$seed" || status=$?

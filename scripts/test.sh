@@ -12,3 +12,10 @@ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVAN_WERROR=O
 cmake --build "$build" -j "$jobs"
 cd "$build"
 ctest --output-on-failure -j "$jobs" --timeout 600
+
+# The same suite under ASan and UBSan, the fuzz targets for a minute each (all at once), and a short
+# long-play soak in the sanitizer build; each in build folders of their own beside $build.
+here=$(pwd)
+bash "$top/scripts/sanitize.sh" "$here-sanitize"
+QUORVAN_FUZZ_BUILD="$here-fuzz" bash "$top/scripts/fuzz.sh" 60
+QUORVAN_SANITIZE_BUILD="$here-sanitize" bash "$top/scripts/soak.sh" 50000
