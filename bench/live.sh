@@ -217,8 +217,8 @@ row "start to first presented title screen" "$startup_ms ms" "< 250 ms" "$(verdi
 cpu=$(cpu_percent title)
 row "CPU, idle title screen (10 s)" "$cpu %" "< 0.5 %" "$(verdict "$cpu" "<" 0.5)"
 
-for run in "p100 slow 100 97" "p30 r30 30 97" "p10 r10 10 97" "p2 r2 2 90" "p1 r1 1 80"; do
-  set -- $run
+for measure in "p100 slow 100 97" "p30 r30 30 97" "p10 r10 10 97" "p2 r2 2 90" "p1 r1 1 80"; do
+  set -- $measure
   span=$1 run=$2 period=$3 goal=$4
   read -r fps pps secs < <(pacing "$run" "$span" "$period")
   nominal=$(( 1000 / period ))
