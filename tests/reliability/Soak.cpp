@@ -186,6 +186,9 @@ private:
             if (Chance(30)) mrBackend.QueueMouseMove(&mrWin, aPos);
             mrBackend.QueueClick(&mrWin, Chance(90) ? aPos : Point(int32_t(Below(640)), int32_t(Below(480))));
         } else {
+            // Now and then a game starts on a later level, so that generated levels (20 and up) and the
+            // tenth-level bonus are played too: the click that leaves this screen sets up level nLevel.
+            if (Chance(25)) mrWin.nLevel = 18 + int32_t(Below(8));
             mrBackend.QueueClick(&mrWin, Point(int32_t(Below(640)), int32_t(Below(480))));
         }
     }
