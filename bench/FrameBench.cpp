@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "game/ResourceIds.h"
 #include "AllocCounter.h"
 #include "backend/headless/HeadlessBackend.h"
 #include "game/MyWindow.h"
@@ -135,7 +136,7 @@ private:
     Rig()
     {
         std::vector<std::string> aErrors;
-        std::unique_ptr<ResMgr> pMgr = ResMgr::OpenPack(QUORVAN_PACK_DIR, "en", aErrors);
+        std::unique_ptr<ResMgr> pMgr = ResMgr::OpenPack(QUORVAN_PACK_DIR, "en", GameResources(), aErrors);
         if (!pMgr)
         {
             maError = std::string("cannot open the pack " QUORVAN_PACK_DIR ": ") +

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "game/ResourceIds.h"
 #include "backend/headless/HeadlessBackend.h"
 #include "host/LoopStats.h"
 #include "host/Options.h"
@@ -127,7 +128,7 @@ int ChooseResources(const Options& rOptions, std::string& rDir, std::string& rLa
 int CheckResources(const std::string& rDir, const std::string& rLang)
 {
     std::vector<std::string> aErrors;
-    std::unique_ptr<ResMgr> pMgr = ResMgr::OpenPack(rDir, rLang, aErrors);
+    std::unique_ptr<ResMgr> pMgr = ResMgr::OpenPack(rDir, rLang, GameResources(), aErrors);
     if (!pMgr) {
         for (const std::string& r : aErrors)
             std::printf("%s\n", r.c_str());
@@ -144,7 +145,7 @@ int CheckResources(const std::string& rDir, const std::string& rLang)
 std::unique_ptr<ResMgr> OpenPack(const std::string& rDir, const std::string& rLang, std::string& rError)
 {
     std::vector<std::string> aErrors;
-    std::unique_ptr<ResMgr> pMgr = ResMgr::OpenPack(rDir, rLang, aErrors);
+    std::unique_ptr<ResMgr> pMgr = ResMgr::OpenPack(rDir, rLang, GameResources(), aErrors);
     if (!pMgr) {
         rError = "broken resource pack " + rDir + ": " + (aErrors.empty() ? "cannot be opened" : aErrors.front());
         if (aErrors.size() > 1)

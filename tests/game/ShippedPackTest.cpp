@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "game/ResourceIds.h"
 #include "TestResources.h"
 #include "backend/headless/HeadlessBackend.h"
 #include "game/MyWindow.h"
@@ -13,7 +14,7 @@
 TEST(ShippedPack, IdleShipIsBombedAndTheLostLifeIsReportedInThePacksWords)
 {
     std::vector<std::string> aErrors;
-    std::unique_ptr<ResMgr> pMgr = ResMgr::OpenPack(QUORVAN_PACK_DIR, "en", aErrors);
+    std::unique_ptr<ResMgr> pMgr = ResMgr::OpenPack(QUORVAN_PACK_DIR, "en", GameResources(), aErrors);
     ASSERT_NE(pMgr, nullptr) << (aErrors.empty() ? std::string("no error") : aErrors[0]);
     const std::string aLostPre = *pMgr->FindString(7019), aLostPost = *pMgr->FindString(7020);
     const std::string aCaption = *pMgr->FindString(7007) + " 1";

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "game/ResourceIds.h"
 #include "backend/headless/HeadlessBackend.h"
 #include "game/MyWindow.h"
 #include "objects/Bombe.h"
@@ -371,7 +372,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     std::vector<std::string> aErrors;
-    std::unique_ptr<ResMgr> pMgr = ResMgr::OpenPack(aPack, "en", aErrors);
+    std::unique_ptr<ResMgr> pMgr = ResMgr::OpenPack(aPack, "en", GameResources(), aErrors);
     if (!pMgr) {
         std::fprintf(stderr, "quorvan-soak: %s\n", aErrors.empty() ? "cannot open the pack" : aErrors.front().c_str());
         return 1;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "game/ResourceIds.h"
 #include "toolkit/PngCodec.h"
 #include "toolkit/ResMgr.h"
 #include "toolkit/ResPack.h"
@@ -58,14 +59,14 @@ public:
         maPack = maRoot / "pack";
         fs::create_directory(maPack);
         std::string aIndex;
-        for (uint16_t nId : respack::RequiredBitmapIds()) {
+        for (uint16_t nId : GameResources().aBitmapIds) {
             aIndex += "bitmap " + std::to_string(nId) + " b" + std::to_string(nId) + ".png\n";
             WritePng(maPack / ("b" + std::to_string(nId) + ".png"), 2, 2, nId);
         }
         WriteAll(maPack / "pack.txt", aIndex);
         for (const char* pLang : {"en", "de"}) {
             std::string aTexts;
-            for (uint16_t nId : respack::RequiredStringIds())
+            for (uint16_t nId : GameResources().aStringIds)
                 aTexts += std::to_string(nId) + " \"" + pLang + " " + std::to_string(nId) + "\"\n";
             WriteAll(maPack / (std::string("strings.") + pLang + ".txt"), aTexts);
         }
@@ -100,11 +101,11 @@ public:
 
 TEST_F(PackDir, MinimalPackLoadsEveryTextAndPicture) {
     std::vector<std::string> aErrors;
-    std::unique_ptr<ResMgr> pMgr = ResMgr::OpenPack(maPack.string(), "de", aErrors);
+    std::unique_ptr<ResMgr> pMgr = ResMgr::OpenPack(maPack.string(), "de", GameResources(), aErrors);
     ASSERT_NE(pMgr, nullptr) << "errors:" << Join(aErrors);
     EXPECT_TRUE(aErrors.empty());
-    EXPECT_EQ(pMgr->GetStrings().size(), respack::RequiredStringIds().size());
-    EXPECT_EQ(pMgr->GetBitmaps().size(), respack::RequiredBitmapIds().size());
+    EXPECT_EQ(pMgr->GetStrings().size(), GameResources().aStringIds.size());
+    EXPECT_EQ(pMgr->GetBitmaps().size(), GameResources().aBitmapIds.size());
     ASSERT_NE(pMgr->FindString(7017), nullptr);
     EXPECT_EQ(*pMgr->FindString(7017), "de 7017");
     for (uint16_t nId : {uint16_t(17000), uint16_t(17033)}) {
@@ -120,7 +121,7 @@ TEST_F(PackDir, TextsKeepTheirBlanksAndEscapes) {
     Edit("strings.en.txt", "7002 \"en 7002\"", R"(7002 " say \"hi\"\\\nnext line ")");
     Edit("strings.en.txt", "7003 \"en 7003\"", "7003 \"Grüße, 光\"");
     std::vector<std::string> aErrors;
-    std::unique_ptr<ResMgr> pMgr = ResMgr::OpenPack(maPack.string(), "en", aErrors);
+    std::unique_ptr<ResMgr> pMgr = ResMgr::OpenPack(maPack.string(), "en", GameResources(), aErrors);
     ASSERT_NE(pMgr, nullptr) << "errors:" << Join(aErrors);
     EXPECT_EQ(*pMgr->FindString(7017), "Level ");
     EXPECT_EQ(*pMgr->FindString(7002), " say \"hi\"\\\nnext line ");
@@ -132,7 +133,7 @@ TEST_F(PackDir, PicturesDecodeToTheirExactPixels) {
     std::string aWhy;
     ASSERT_TRUE(png::EncodeFile((maPack / "b17016.png").string(), aPixels.data(), Size(3, 2), aWhy)) << aWhy;
     std::vector<std::string> aErrors;
-    std::unique_ptr<ResMgr> pMgr = ResMgr::OpenPack(maPack.string(), "en", aErrors);
+    std::unique_ptr<ResMgr> pMgr = ResMgr::OpenPack(maPack.string(), "en", GameResources(), aErrors);
     ASSERT_NE(pMgr, nullptr) << "errors:" << Join(aErrors);
     const Bitmap* pBomb = pMgr->FindBitmap(17016);
     ASSERT_NE(pBomb, nullptr);
@@ -156,7 +157,7 @@ public:
         rCase.aBreak(*this);
         if (HasFatalFailure()) return;
         std::vector<std::string> aErrors;
-        std::unique_ptr<ResMgr> pMgr = ResMgr::OpenPack(maPack.string(), rCase.pLang, aErrors);
+        std::unique_ptr<ResMgr> pMgr = ResMgr::OpenPack(maPack.string(), rCase.pLang, GameResources(), aErrors);
         EXPECT_TRUE(pMgr == nullptr) << rCase.pName << ": the broken pack was accepted";
         const std::string aExpected = rCase.aExpected(*this);
         ASSERT_EQ(aErrors.size(), 1u) << rCase.pName << ": expected one error\n  " << aExpected
@@ -292,7 +293,7 @@ TEST_F(PackDir, EveryProblemIsReportedInLineOrder) {
     Edit("pack.txt", "bitmap 17033 b17033.png", "bitmap 17033 b17033.png extra");
     Edit("strings.en.txt", "7001 \"en 7001\"\n", "");
     std::vector<std::string> aErrors;
-    EXPECT_TRUE(ResMgr::OpenPack(maPack.string(), "en", aErrors) == nullptr);
+    EXPECT_TRUE(ResMgr::OpenPack(maPack.string(), "en", GameResources(), aErrors) == nullptr);
     const std::vector<std::string> aExpected = {
         Shown("pack.txt") + ":1: b17000.png is missing (id 17000)",
         Shown("pack.txt") + ":33: expected \"bitmap ID FILE\", got 4 fields (id 17033)",
@@ -304,9 +305,9 @@ TEST_F(PackDir, EveryProblemIsReportedInLineOrder) {
 TEST_F(PackDir, PicturesTogetherStayWithinTheBudget) {
     // The minimal pack: 33 PNG files of 2 x 2 pixels.
     uint64_t nBytes = 0;
-    for (uint16_t nId : respack::RequiredBitmapIds()) nBytes += fs::file_size(maPack / ("b" + std::to_string(nId) + ".png"));
-    const uint64_t nPixels = 4 * respack::RequiredBitmapIds().size();
-    const int nLastLine = int(respack::RequiredBitmapIds().size());
+    for (uint16_t nId : GameResources().aBitmapIds) nBytes += fs::file_size(maPack / ("b" + std::to_string(nId) + ".png"));
+    const uint64_t nPixels = 4 * GameResources().aBitmapIds.size();
+    const int nLastLine = int(GameResources().aBitmapIds.size());
     struct Case {
         respack::PackBudget aBudget;
         std::string aError;  // after "pack.txt:LAST: b17033.png "; empty when the pack loads
@@ -317,7 +318,7 @@ TEST_F(PackDir, PicturesTogetherStayWithinTheBudget) {
     };
     for (const Case& r : aCases) {
         std::vector<std::string> aErrors;
-        std::unique_ptr<ResMgr> pMgr = respack::OpenPack(maPack.string(), "en", aErrors, r.aBudget);
+        std::unique_ptr<ResMgr> pMgr = respack::OpenPack(maPack.string(), "en", GameResources(), aErrors, r.aBudget);
         std::vector<std::string> aExpected;
         if (!r.aError.empty())
             aExpected.push_back(Shown("pack.txt") + ":" + std::to_string(nLastLine) + ": b17033.png " + r.aError +
@@ -330,7 +331,7 @@ TEST_F(PackDir, PicturesTogetherStayWithinTheBudget) {
 TEST_F(PackDir, MissingFolderIsOneLine) {
     std::vector<std::string> aErrors;
     const std::string aDir = (maRoot / "nowhere").string();
-    EXPECT_TRUE(ResMgr::OpenPack(aDir, "en", aErrors) == nullptr);
+    EXPECT_TRUE(ResMgr::OpenPack(aDir, "en", GameResources(), aErrors) == nullptr);
     EXPECT_EQ(aErrors, std::vector<std::string>{aDir + ": cannot open the pack folder: No such file or directory"});
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/ResourceIds.h"
 #include "toolkit/OutputDevice.h"
 #include "toolkit/ResPackParser.h"
 #include "toolkit/String.h"
@@ -28,7 +29,7 @@ TEST_P(ShippedTexts, EveryIdIsThereAndParses) {
     std::vector<std::string> aErrors;
     const auto aTexts = LoadShipped(GetParam(), aErrors);
     EXPECT_TRUE(aErrors.empty()) << aErrors.size() << " problems, the first: " << (aErrors.empty() ? "" : aErrors[0]);
-    for (uint16_t nId : respack::RequiredStringIds()) EXPECT_TRUE(aTexts.count(nId)) << "no text for id " << nId;
+    for (uint16_t nId : GameResources().aStringIds) EXPECT_TRUE(aTexts.count(nId)) << "no text for id " << nId;
     EXPECT_EQ(aTexts.at(7001), "Quorvan");
 }
 

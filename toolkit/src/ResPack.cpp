@@ -134,7 +134,7 @@ void SortByLine(std::vector<std::string>& rErrors, size_t nFirst, const std::str
                      [&](const std::string& a, const std::string& b) { return LineOf(a) < LineOf(b); });
 }
 
-void LoadBitmaps(const PackFolder& rPack, const respack::PackBudget& rBudget, ResMgr& rMgr,
+void LoadBitmaps(const PackFolder& rPack, const ResRequirements& rRequired, const respack::PackBudget& rBudget, ResMgr& rMgr,
                  std::vector<std::string>& rErrors) {
     const size_t nFirstError = rErrors.size();
     const std::string aIndexShown = rPack.Shown(respack::INDEX_FILE);
@@ -184,13 +184,13 @@ void LoadBitmaps(const PackFolder& rPack, const respack::PackBudget& rBudget, Re
         rMgr.AddBitmap(rEntry.nId, std::move(aBitmap));
     }
     for (const respack::BitmapEntry& rEntry : aEntries) aReported.insert(rEntry.nId);
-    for (uint16_t nId : respack::RequiredBitmapIds())
+    for (uint16_t nId : rRequired.aBitmapIds)
         if (!aReported.count(nId))
             rErrors.push_back(respack::FormatError(aIndexShown, 0, "no bitmap for a required id", nId));
     SortByLine(rErrors, nFirstError, aIndexShown);
 }
 
-void LoadStrings(const PackFolder& rPack, const std::string& rLang, ResMgr& rMgr,
+void LoadStrings(const PackFolder& rPack, const std::string& rLang, const ResRequirements& rRequired, ResMgr& rMgr,
                  std::vector<std::string>& rErrors) {
     const std::vector<std::string> aLangs = respack::ListLanguages(rPack.aReal);
     if (!respack::IsValidLanguage(rLang) || std::find(aLangs.begin(), aLangs.end(), rLang) == aLangs.end()) {
@@ -208,7 +208,7 @@ void LoadStrings(const PackFolder& rPack, const std::string& rLang, ResMgr& rMgr
     }
     std::set<uint16_t> aReported;
     std::map<uint16_t, std::string> aTexts = respack::ParseStrings(aText, aShown, rErrors, &aReported);
-    for (uint16_t nId : respack::RequiredStringIds())
+    for (uint16_t nId : rRequired.aStringIds)
         if (!aTexts.count(nId) && !aReported.count(nId)) rErrors.push_back(respack::FormatError(aShown, 0, "no text for a required id", nId));
     for (auto& [nId, rText] : aTexts) rMgr.AddString(nId, std::move(rText));
 }
@@ -240,12 +240,13 @@ std::vector<std::string> ListLanguages(const std::string& rDir) {
 }  // namespace respack
 
 std::unique_ptr<ResMgr> ResMgr::OpenPack(const std::string& rDir, const std::string& rLang,
-                                         std::vector<std::string>& rErrors) {
-    return respack::OpenPack(rDir, rLang, rErrors, respack::PackBudget());
+                                         const ResRequirements& rRequired, std::vector<std::string>& rErrors) {
+    return respack::OpenPack(rDir, rLang, rRequired, rErrors, respack::PackBudget());
 }
 
 std::unique_ptr<ResMgr> respack::OpenPack(const std::string& rDir, const std::string& rLang,
-                                          std::vector<std::string>& rErrors, const PackBudget& rBudget) {
+                                          const ResRequirements& rRequired, std::vector<std::string>& rErrors,
+                                          const PackBudget& rBudget) {
     rErrors.clear();
     PackFolder aPack;
     aPack.aShown = rDir.empty() ? "." : rDir;
@@ -258,8 +259,8 @@ std::unique_ptr<ResMgr> respack::OpenPack(const std::string& rDir, const std::st
         return nullptr;
     }
     auto pMgr = std::make_unique<ResMgr>();
-    LoadBitmaps(aPack, rBudget, *pMgr, rErrors);
-    LoadStrings(aPack, rLang, *pMgr, rErrors);
+    LoadBitmaps(aPack, rRequired, rBudget, *pMgr, rErrors);
+    LoadStrings(aPack, rLang, rRequired, *pMgr, rErrors);
     if (!rErrors.empty()) return nullptr;
     return pMgr;
 }

@@ -88,25 +88,6 @@ uint32_t Crc32(const unsigned char* p, size_t n) {
 
 }  // namespace
 
-const std::vector<uint16_t>& RequiredBitmapIds() {
-    static const std::vector<uint16_t> aIds = [] {
-        std::vector<uint16_t> a;
-        for (uint16_t n = 17000; n <= 17026; ++n) a.push_back(n);
-        for (uint16_t n = 17028; n <= 17033; ++n) a.push_back(n);
-        return a;
-    }();
-    return aIds;
-}
-
-const std::vector<uint16_t>& RequiredStringIds() {
-    static const std::vector<uint16_t> aIds = [] {
-        std::vector<uint16_t> a;
-        for (uint16_t n = 7001; n <= 7026; ++n) a.push_back(n);
-        return a;
-    }();
-    return aIds;
-}
-
 std::string FormatError(const std::string& rFile, int32_t nLine, const std::string& rMessage, int32_t nId) {
     std::string a = rFile;
     if (nLine > 0) a += ":" + std::to_string(nLine);

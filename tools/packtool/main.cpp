@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "game/ResourceIds.h"
 #include "toolkit/PngCodec.h"
 #include "toolkit/ResMgr.h"
 #include "toolkit/ResPack.h"
@@ -190,7 +191,7 @@ int CmdCheck(const std::vector<std::string>& rArgs) {
     size_t nStrings = 0;
     for (const std::string& rLang : aLangs) {
         std::vector<std::string> aErrors;
-        std::unique_ptr<ResMgr> pMgr = ResMgr::OpenPack(rArgs[0], rLang, aErrors);
+        std::unique_ptr<ResMgr> pMgr = ResMgr::OpenPack(rArgs[0], rLang, GameResources(), aErrors);
         if (pMgr) {
             nBitmaps = pMgr->GetBitmaps().size();
             nStrings = pMgr->GetStrings().size();
@@ -227,7 +228,7 @@ int CmdContactSheet(const std::vector<std::string>& rArgs) {
     std::vector<std::string> aLangs = respack::ListLanguages(aPositional[0]);
     const std::string aLang = aLangs.empty() || std::count(aLangs.begin(), aLangs.end(), "en") ? "en" : aLangs[0];
     std::vector<std::string> aErrors;
-    std::unique_ptr<ResMgr> pMgr = ResMgr::OpenPack(aPositional[0], aLang, aErrors);
+    std::unique_ptr<ResMgr> pMgr = ResMgr::OpenPack(aPositional[0], aLang, GameResources(), aErrors);
     if (pMgr) WritePng(aPositional[1], DrawContactSheet(*pMgr, nZoom), aErrors);
     PrintErrors(aErrors);
     return aErrors.empty() ? 0 : kExitProblems;

@@ -6,6 +6,12 @@
 #include <vector>
 #include "Bitmap.h"
 
+// The ids a resource pack must carry: a pack that lacks one of them is refused.
+struct ResRequirements {
+    std::vector<uint16_t> aBitmapIds;
+    std::vector<uint16_t> aStringIds;
+};
+
 // Texts and bitmaps by numeric id. Tests fill one from in-memory tables; a resource pack on disk is
 // read by OpenPack.
 class ResMgr {
@@ -26,7 +32,9 @@ public:
     // Opens the pack folder rDir in language rLang and checks it whole. On success returns the manager
     // and leaves rErrors empty; otherwise returns null and fills rErrors with one line per problem, each
     // naming the file, the line and the id. Nothing is half-loaded.
+    // rRequired names the ids the pack must carry.
     static std::unique_ptr<ResMgr> OpenPack(const std::string& rDir, const std::string& rLang,
+                                            const ResRequirements& rRequired,
                                             std::vector<std::string>& rErrors);
 
 private:

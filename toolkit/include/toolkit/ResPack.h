@@ -8,6 +8,7 @@
 #include "ResPackParser.h"
 
 class ResMgr;
+struct ResRequirements;
 
 namespace respack {
 
@@ -19,7 +20,8 @@ struct PackBudget {
 
 // ResMgr::OpenPack with the given budget in place of the default one; same contract. A picture that
 // would overdraw the budget is refused, and the pictures after it are not read.
-std::unique_ptr<ResMgr> OpenPack(const std::string& rDir, const std::string& rLang, std::vector<std::string>& rErrors,
+std::unique_ptr<ResMgr> OpenPack(const std::string& rDir, const std::string& rLang, const ResRequirements& rRequired,
+                                 std::vector<std::string>& rErrors,
                                  const PackBudget& rBudget);
 
 // The languages of the pack folder rDir: LANG of every strings.LANG.txt in it whose LANG is a valid

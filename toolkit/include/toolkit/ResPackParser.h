@@ -29,10 +29,6 @@ constexpr uint64_t MAX_PACK_PIXELS = uint64_t(16) * MAX_BITMAP_SIDE * MAX_BITMAP
 
 constexpr const char* INDEX_FILE = "pack.txt";
 
-// The ids every pack must carry: the game's bitmaps and its texts.
-const std::vector<uint16_t>& RequiredBitmapIds();
-const std::vector<uint16_t>& RequiredStringIds();
-
 // "FILE:LINE: message (id N)"; nLine 0 leaves out the line, nId < 0 the id.
 std::string FormatError(const std::string& rFile, int32_t nLine, const std::string& rMessage,
                         int32_t nId = -1);
