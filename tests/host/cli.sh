@@ -9,25 +9,7 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 checks=0
 
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
-# A copy of the program's tree in $1 with the plug-in $2 ("real", a fake variant, "none" or a file).
-make_tree() {
-  local dir=$1 plugin=$2
-  mkdir -p "$dir/bin" "$dir/lib/quorvan" "$dir/share/quorvan/packs"
-  cp "$QUORVAN_BIN" "$dir/bin/quorvan"
-  cp "$QUORVAN_TOOLKIT" "$dir/lib/quorvan/"
-  cp -r "$QUORVAN_PACK" "$dir/share/quorvan/packs/default"
-  case $plugin in
-    none) ;;
-    real) cp "$QUORVAN_PLUGIN" "$dir/lib/quorvan/libquorvan.so" ;;
-    fake | noversion | planted) cp "$QUORVAN_FAKE_PLUGINS/$plugin/libquorvan.so" "$dir/lib/quorvan/" ;;
-    *) cp "$plugin" "$dir/lib/quorvan/libquorvan.so" ;;
-  esac
-}
+. "$(dirname "$0")/../shell/tree.sh"
 
 # expect NAME STATUS STDOUT STDERR -- COMMAND...: runs the command (stdin closed) and compares its exit
 # status and its whole stdout and stderr; a pattern starting with ~ is a grep -E pattern that stderr,

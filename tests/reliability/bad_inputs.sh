@@ -11,24 +11,7 @@ failures=0
 box="$work/box"   # the sandbox: tree, packs, scripts, home, temp, current and output folders
 tree="$box/tree"
 
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
-# A copy of the program's tree with the plug-in $2 ("real", "none", or a library file) in $1.
-make_tree() {
-  local dir=$1 plugin=$2
-  mkdir -p "$dir/bin" "$dir/lib/quorvan" "$dir/share/quorvan/packs"
-  cp "$QUORVAN_BIN" "$dir/bin/quorvan"
-  cp "$QUORVAN_TOOLKIT" "$dir/lib/quorvan/"
-  cp -r "$QUORVAN_PACK" "$dir/share/quorvan/packs/default"
-  case $plugin in
-    none) ;;
-    real) cp "$QUORVAN_PLUGIN" "$dir/lib/quorvan/libquorvan.so" ;;
-    *) cp "$plugin" "$dir/lib/quorvan/libquorvan.so" ;;
-  esac
-}
+. "$(dirname "$0")/../shell/tree.sh"
 
 mkdir -p "$box/home" "$box/tmp" "$box/cwd" "$box/out" "$box/elsewhere"
 make_tree "$tree" real
