@@ -8,18 +8,16 @@
 
 namespace {
 
-uint64_t gnAllocations = 0;  // the benchmark runs on one thread
+uint64_t gnAllocations = 0; // the benchmark runs on one thread
 
-void* CountedAlloc(std::size_t nSize)
-{
+void* CountedAlloc(std::size_t nSize) {
     ++gnAllocations;
     if (void* p = std::malloc(nSize ? nSize : 1))
         return p;
     throw std::bad_alloc();
 }
 
-void* CountedAlignedAlloc(std::size_t nSize, std::align_val_t nAlign)
-{
+void* CountedAlignedAlloc(std::size_t nSize, std::align_val_t nAlign) {
     ++gnAllocations;
     const std::size_t nA = static_cast<std::size_t>(nAlign);
     // aligned_alloc wants a size that is a multiple of the alignment.
@@ -29,37 +27,62 @@ void* CountedAlignedAlloc(std::size_t nSize, std::align_val_t nAlign)
     throw std::bad_alloc();
 }
 
-}  // namespace
+} // namespace
 
-uint64_t alloccount::Total()
-{
+uint64_t alloccount::Total() {
     return gnAllocations;
 }
 
-void* operator new(std::size_t nSize) { return CountedAlloc(nSize); }
-void* operator new[](std::size_t nSize) { return CountedAlloc(nSize); }
-void* operator new(std::size_t nSize, std::align_val_t nAlign) { return CountedAlignedAlloc(nSize, nAlign); }
-void* operator new[](std::size_t nSize, std::align_val_t nAlign) { return CountedAlignedAlloc(nSize, nAlign); }
+void* operator new(std::size_t nSize) {
+    return CountedAlloc(nSize);
+}
+void* operator new[](std::size_t nSize) {
+    return CountedAlloc(nSize);
+}
+void* operator new(std::size_t nSize, std::align_val_t nAlign) {
+    return CountedAlignedAlloc(nSize, nAlign);
+}
+void* operator new[](std::size_t nSize, std::align_val_t nAlign) {
+    return CountedAlignedAlloc(nSize, nAlign);
+}
 
-void* operator new(std::size_t nSize, const std::nothrow_t&) noexcept
-{
+void* operator new(std::size_t nSize, const std::nothrow_t&) noexcept {
     ++gnAllocations;
     return std::malloc(nSize ? nSize : 1);
 }
 
-void* operator new[](std::size_t nSize, const std::nothrow_t&) noexcept
-{
+void* operator new[](std::size_t nSize, const std::nothrow_t&) noexcept {
     ++gnAllocations;
     return std::malloc(nSize ? nSize : 1);
 }
 
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}

@@ -8,4 +8,4 @@ namespace alloccount {
 // Allocations through any form of operator new since the program started.
 uint64_t Total();
 
-}  // namespace alloccount
+} // namespace alloccount

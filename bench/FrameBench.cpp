@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "game/ResourceIds.h"
 #include "AllocCounter.h"
 #include "backend/headless/HeadlessBackend.h"
 #include "game/MyWindow.h"
+#include "game/ResourceIds.h"
 #include "objects/Bombe.h"
 #include "objects/Explosion.h"
 #include "objects/Gegner.h"
@@ -44,10 +44,10 @@ constexpr int32_t kFramesPerSetUp = 32;
 struct SceneSpec {
     const char* pName;
     int32_t nLevel;
-    int32_t nRockets;     // rockets in flight
-    int32_t nBombs;       // bombs falling inside the field
-    int32_t nExplosions;  // explosions running
-    int32_t nBombsBelow;  // bombs placed below the field at set-up; they fall on until the list is cleared
+    int32_t nRockets;    // rockets in flight
+    int32_t nBombs;      // bombs falling inside the field
+    int32_t nExplosions; // explosions running
+    int32_t nBombsBelow; // bombs placed below the field at set-up; they fall on until the list is cleared
 };
 
 constexpr SceneSpec kScenes[] = {
@@ -64,8 +64,7 @@ constexpr int32_t kBombColumns[] = {20, 70, 120, 170, 220, 260, 380, 420, 460, 5
 // The game window on a headless backend, made once for the whole run.
 class Rig {
 public:
-    static Rig& Get()
-    {
+    static Rig& Get() {
         static Rig* pRig = new Rig;
         return *pRig;
     }
@@ -74,8 +73,7 @@ public:
     const std::string& GetError() const { return maError; }
 
     // Puts the window into the first play frame of the scene's level, past its caption.
-    void SetUp(const SceneSpec& rSpec)
-    {
+    void SetUp(const SceneSpec& rSpec) {
         MyWindow& r = *mpWin;
         r.bGameRunning = true;
         r.nScreen = 3;
@@ -100,31 +98,26 @@ public:
     }
 
     // True when the level has ended (ship hit, formation gone): the scene must be set up again.
-    bool HasEnded() const
-    {
+    bool HasEnded() const {
         const MyWindow& r = *mpWin;
         return r.bFighterHit || r.bLevelCleared || r.bLevelCaption || r.pGegner->Count() == 0;
     }
 
     // Brings rockets, bombs inside the field and explosions back to the scene's counts.
-    void TopUp(const SceneSpec& rSpec)
-    {
+    void TopUp(const SceneSpec& rSpec) {
         MyWindow& r = *mpWin;
-        while (int32_t(r.pMunition->Count()) < rSpec.nRockets)
-        {
+        while (int32_t(r.pMunition->Count()) < rSpec.nRockets) {
             const int32_t k = int32_t(r.pMunition->Count());
             r.pMunition->Start(Point(40 + 60 * k, 300 - 25 * k));
         }
         int32_t nInField = 0;
         for (uint32_t i = 0; i < r.pBombe->Count(); ++i)
             nInField += r.pBombe->GetEntry(i)->aPos.Y() < kFieldHeight ? 1 : 0;
-        for (; nInField < rSpec.nBombs; ++nInField)
-        {
+        for (; nInField < rSpec.nBombs; ++nInField) {
             const int32_t k = mnNextBomb++ % int32_t(std::size(kBombColumns));
             r.pBombe->InsertBombe(Point(kBombColumns[k], 100 + 20 * k));
         }
-        while (int32_t(r.pExplosion->Count()) < rSpec.nExplosions)
-        {
+        while (int32_t(r.pExplosion->Count()) < rSpec.nExplosions) {
             const int32_t k = int32_t(r.pExplosion->Count());
             r.pExplosion->InsertExpl(Point(60 + 130 * k, 330));
         }
@@ -133,12 +126,10 @@ public:
     MyWindow& Window() { return *mpWin; }
 
 private:
-    Rig()
-    {
+    Rig() {
         std::vector<std::string> aErrors;
         std::unique_ptr<ResMgr> pMgr = ResMgr::OpenPack(QUORVAN_PACK_DIR, "en", GameResources(), aErrors);
-        if (!pMgr)
-        {
+        if (!pMgr) {
             maError = std::string("cannot open the pack " QUORVAN_PACK_DIR ": ") +
                       (aErrors.empty() ? "unknown problem" : aErrors.front());
             return;
@@ -157,13 +148,11 @@ private:
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::duration aDuration)
-{
+double Seconds(Clock::duration aDuration) {
     return std::chrono::duration<double>(aDuration).count();
 }
 
-double Median(std::vector<double> aValues)
-{
+double Median(std::vector<double> aValues) {
     if (aValues.empty())
         return 0;
     std::sort(aValues.begin(), aValues.end());
@@ -176,14 +165,12 @@ double Median(std::vector<double> aValues)
 class FrameTimes {
 public:
     FrameTimes() { maTimes.reserve(1 << 16); }
-    void Add(Clock::duration aDuration, benchmark::State& rState)
-    {
+    void Add(Clock::duration aDuration, benchmark::State& rState) {
         const double fSeconds = Seconds(aDuration);
         rState.SetIterationTime(fSeconds);
         maTimes.push_back(fSeconds);
     }
-    void Report(benchmark::State& rState)
-    {
+    void Report(benchmark::State& rState) {
         rState.counters["median_us"] = benchmark::Counter(Median(maTimes) * 1e6);
     }
 
@@ -191,12 +178,10 @@ private:
     std::vector<double> maTimes;
 };
 
-void BM_Frame(benchmark::State& rState, const SceneSpec& rSpec)
-{
+void BM_Frame(benchmark::State& rState, const SceneSpec& rSpec) {
     FrameTimes aTimes;
     Rig& rRig = Rig::Get();
-    if (!rRig.IsReady())
-    {
+    if (!rRig.IsReady()) {
         rState.SkipWithError(rRig.GetError().c_str());
         return;
     }
@@ -207,10 +192,8 @@ void BM_Frame(benchmark::State& rState, const SceneSpec& rSpec)
     uint64_t nAllocs = 0, nSetUps = 1;
     double fEnemies = 0, fBombs = 0, fRockets = 0, fExplosions = 0;
 
-    for (auto _ : rState)
-    {
-        if (nSinceSetUp == kFramesPerSetUp || rRig.HasEnded())
-        {
+    for (auto _ : rState) {
+        if (nSinceSetUp == kFramesPerSetUp || rRig.HasEnded()) {
             rRig.SetUp(rSpec);
             nSinceSetUp = 0;
             ++nSetUps;
@@ -242,8 +225,7 @@ void BM_Frame(benchmark::State& rState, const SceneSpec& rSpec)
 
 // The least that a frame must do: fill the 640 x 480 off-screen buffer and copy the rows below the
 // status bar to the window's buffer.
-void BM_Limit(benchmark::State& rState)
-{
+void BM_Limit(benchmark::State& rState) {
     // Both buffers on cache-line boundaries: a copy between buffers whose addresses differ by an odd
     // part of a cache line can run several times slower, which would make the limit no limit.
     const size_t nPixels = size_t(kFieldWidth) * kFieldHeight;
@@ -260,8 +242,7 @@ void BM_Limit(benchmark::State& rState)
     benchmark::DoNotOptimize(nRowBytes);
     uint32_t nColour = 0x00FFFFFF;
     FrameTimes aTimes;
-    for (auto _ : rState)
-    {
+    for (auto _ : rState) {
         const Clock::time_point aStart = Clock::now();
         // The fastest fill there is without vector instructions by hand: one row, then copies of it.
         std::fill(aDevice, aDevice + kFieldWidth, nColour);
@@ -273,7 +254,7 @@ void BM_Limit(benchmark::State& rState)
         benchmark::ClobberMemory();
         const Clock::time_point aEnd = Clock::now();
         aTimes.Add(aEnd - aStart, rState);
-        nColour ^= 1;  // a different fill each time, so that no pass can be skipped
+        nColour ^= 1; // a different fill each time, so that no pass can be skipped
     }
     aTimes.Report(rState);
 }
@@ -281,18 +262,17 @@ void BM_Limit(benchmark::State& rState)
 // The console output as usual, and the figures of every repetition kept for the summary.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
-    void ReportRuns(const std::vector<Run>& rRuns) override
-    {
+    void ReportRuns(const std::vector<Run>& rRuns) override {
         ConsoleReporter::ReportRuns(rRuns);
-        for (const Run& r : rRuns)
-        {
+        for (const Run& r : rRuns) {
             if (r.error_occurred)
                 mbError = true;
             if (r.run_type != Run::RT_Iteration || r.error_occurred)
                 continue;
             Figures& rFig = maFigures[r.run_name.function_name];
             auto itMedian = r.counters.find("median_us");
-            rFig.aTimes.push_back(itMedian != r.counters.end() ? itMedian->second.value : r.GetAdjustedRealTime());
+            rFig.aTimes.push_back(itMedian != r.counters.end() ? itMedian->second.value
+                                                               : r.GetAdjustedRealTime());
             auto it = r.counters.find("allocs_per_frame");
             if (it != r.counters.end())
                 rFig.aAllocs.push_back(it->second.value);
@@ -303,8 +283,7 @@ public:
     bool HadError() const { return mbError; }
 
     // Prints the goals that this run measured; false when one was missed.
-    bool PrintSummary() const
-    {
+    bool PrintSummary() const {
         std::printf("\nSummary (medians over the repetitions)\n");
         bool bAllMet = true;
         const double fLimit = MedianTime(kLimitName);
@@ -320,24 +299,20 @@ public:
             {"frame/level25_generated", "generated level frame / limit", 0},
             {"frame/bombs2000_below", "2,000 bombs frame / limit", 2.0},
         };
-        for (const RatioGoal& rGoal : aRatios)
-        {
+        for (const RatioGoal& rGoal : aRatios) {
             const double fTime = MedianTime(rGoal.pName);
             if (fTime <= 0 || fLimit <= 0)
-                continue;  // not part of this run (--benchmark_filter)
+                continue; // not part of this run (--benchmark_filter)
             const double fRatio = fTime / fLimit;
-            if (rGoal.fMax > 0)
-            {
+            if (rGoal.fMax > 0) {
                 const bool bMet = fRatio <= rGoal.fMax;
                 bAllMet = bAllMet && bMet;
                 std::printf("%s\t%.2f x (%.1f us)\t<= %.1f x\t%s\n", rGoal.pLabel, fRatio, fTime, rGoal.fMax,
                             bMet ? "PASS" : "FAIL");
-            }
-            else
+            } else
                 std::printf("%s\t%.2f x (%.1f us)\t-\t-\n", rGoal.pLabel, fRatio, fTime);
         }
-        for (const SceneSpec& rSpec : kScenes)
-        {
+        for (const SceneSpec& rSpec : kScenes) {
             auto it = maFigures.find(rSpec.pName);
             if (it == maFigures.end() || it->second.aAllocs.empty())
                 continue;
@@ -356,8 +331,7 @@ private:
         std::vector<double> aAllocs;
     };
 
-    double MedianTime(const std::string& rName) const
-    {
+    double MedianTime(const std::string& rName) const {
         auto it = maFigures.find(rName);
         return it == maFigures.end() ? 0 : Median(it->second.aTimes);
     }
@@ -366,13 +340,14 @@ private:
     bool mbError = false;
 };
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(kLimitName, BM_Limit)->UseManualTime()->Unit(benchmark::kMicrosecond);
     for (const SceneSpec& rSpec : kScenes)
-        benchmark::RegisterBenchmark(rSpec.pName, BM_Frame, rSpec)->UseManualTime()->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(rSpec.pName, BM_Frame, rSpec)
+            ->UseManualTime()
+            ->Unit(benchmark::kMicrosecond);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

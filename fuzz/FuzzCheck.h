@@ -10,7 +10,8 @@ namespace fuzzcheck {
 
 // Stops the run when bCondition is false.
 inline void Require(bool bCondition, const char* pWhat) {
-    if (bCondition) return;
+    if (bCondition)
+        return;
     std::fprintf(stderr, "fuzz check failed: %s\n", pWhat);
     std::abort();
 }
@@ -24,4 +25,4 @@ inline void RequireOneLineMessages(const std::vector<std::string>& rMessages, co
     }
 }
 
-}  // namespace fuzzcheck
+} // namespace fuzzcheck

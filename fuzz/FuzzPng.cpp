@@ -18,7 +18,8 @@ uint32_t Crc32(const uint8_t* p, size_t n) {
     uint32_t nCrc = 0xFFFFFFFFu;
     for (size_t i = 0; i < n; ++i) {
         nCrc ^= p[i];
-        for (int k = 0; k < 8; ++k) nCrc = (nCrc >> 1) ^ (0xEDB88320u & (0u - (nCrc & 1u)));
+        for (int k = 0; k < 8; ++k)
+            nCrc = (nCrc >> 1) ^ (0xEDB88320u & (0u - (nCrc & 1u)));
     }
     return ~nCrc;
 }
@@ -30,7 +31,8 @@ void FixChecksums(uint8_t* p, size_t n) {
     while (n >= 12 && nPos <= n - 12) {
         const uint32_t nLen = (uint32_t(p[nPos]) << 24) | (uint32_t(p[nPos + 1]) << 16) |
                               (uint32_t(p[nPos + 2]) << 8) | p[nPos + 3];
-        if (nLen > n - nPos - 12) return;
+        if (nLen > n - nPos - 12)
+            return;
         const uint32_t nCrc = Crc32(p + nPos + 4, size_t(nLen) + 4);
         uint8_t* pOut = p + nPos + 8 + nLen;
         pOut[0] = uint8_t(nCrc >> 24);
@@ -48,10 +50,11 @@ void CheckDecoded(const Bitmap& rBitmap, int32_t nLimit) {
     Require(aSize.Height() >= 1 && aSize.Height() <= nLimit, "a decoded height lies outside the limit");
     Require(rBitmap.GetPixels().size() == size_t(aSize.Width()) * size_t(aSize.Height()),
             "a decoded picture does not hold width x height pixels");
-    for (uint32_t n : rBitmap.GetPixels()) Require((n & 0xFF000000u) == 0, "a decoded pixel has alpha bits");
+    for (uint32_t n : rBitmap.GetPixels())
+        Require((n & 0xFF000000u) == 0, "a decoded pixel has alpha bits");
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     using fuzzcheck::Require;
@@ -63,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
             "a refused PNG gets no one-line reason");
 
     // As the pack loader does it: only a file that passes the chunk check and the side limit is decoded.
-    if (bInspected && aHeader.nWidth <= respack::MAX_BITMAP_SIDE && aHeader.nHeight <= respack::MAX_BITMAP_SIDE) {
+    if (bInspected && aHeader.nWidth <= respack::MAX_BITMAP_SIDE &&
+        aHeader.nHeight <= respack::MAX_BITMAP_SIDE) {
         Bitmap aBitmap;
         std::string aError;
         if (png::DecodeMemory(pData, nSize, aBitmap, aError, respack::MAX_BITMAP_SIDE)) {
@@ -73,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
                     "the decoded size differs from the header's");
         } else {
             Require(aBitmap.IsEmpty(), "a failed decode leaves pixels behind");
-            Require(!aError.empty() && aError.find('\n') == std::string::npos, "a failed decode gets no one-line reason");
+            Require(!aError.empty() && aError.find('\n') == std::string::npos,
+                    "a failed decode gets no one-line reason");
         }
     }
 
@@ -92,6 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
 // damage so that the checksum refusal stays covered.
 extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* pData, size_t nSize, size_t nMaxSize, unsigned int nSeed) {
     nSize = LLVMFuzzerMutate(pData, nSize, nMaxSize);
-    if (nSeed % 4 != 0) FixChecksums(pData, nSize);
+    if (nSeed % 4 != 0)
+        FixChecksums(pData, nSize);
     return nSize;
 }

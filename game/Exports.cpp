@@ -1,20 +1,19 @@
 // The plug-in's only exported symbols. Everything else in the library is hidden.
 #include <cstring>
+
 #include "game/MyWindow.h"
 #include "game/VersionRecord.h"
 
 #define QUORVAN_EXPORT extern "C" __attribute__((visibility("default")))
 
 // Opens the game window; it shows itself and destroys itself when the player closes it.
-QUORVAN_EXPORT void StartQuorvan(Window* pParent, ResMgr* pResMgr)
-{
+QUORVAN_EXPORT void StartQuorvan(Window* pParent, ResMgr* pResMgr) {
     MyWindow* pWin = new MyWindow(pParent, pResMgr);
     pWin->Show(TRUE);
 }
 
 // A new build stamp record; the bytes behind each terminator are zero.
-QUORVAN_EXPORT VersionRecord* GetVersionInfo()
-{
+QUORVAN_EXPORT VersionRecord* GetVersionInfo() {
     VersionRecord* pRecord = new VersionRecord{};
     std::strcpy(pRecord->aBuildTime, "19:16:54");
     std::strcpy(pRecord->aBuildDate, "Mar  9 2000");

@@ -2,6 +2,7 @@
 #include "game/MyWindow.h"
 
 #include <cstdlib>
+
 #include "objects/Bombe.h"
 #include "objects/Explosion.h"
 #include "objects/Fighter.h"
@@ -21,21 +22,19 @@
 namespace {
 constexpr int32_t kFieldWidth = 640;
 constexpr int32_t kFieldHeight = 480;
-constexpr uint32_t kWindowStyle = WB_MOVEABLE | WB_CLOSEABLE | WB_3DLOOK;  // 0x540
+constexpr uint32_t kWindowStyle = WB_MOVEABLE | WB_CLOSEABLE | WB_3DLOOK; // 0x540
 constexpr uint32_t kDlgTimeout = 10;
-}  // namespace
+} // namespace
 
 MyWindow::RandomDraw MyWindow::pfnRandomDraw = &MyWindow::DrawRandom15;
 
-int32_t MyWindow::DrawRandom15()
-{
+int32_t MyWindow::DrawRandom15() {
     // glibc's RAND_MAX is 2^31 - 1; the level generator's odds are counted in 15-bit draws.
     return int32_t(std::rand() % 32768);
 }
 
 MyWindow::MyWindow(Window* pParent, ResMgr* pNewResMgr)
-    : FloatingWindow(pParent, kWindowStyle), pResMgr(pNewResMgr)
-{
+    : FloatingWindow(pParent, kWindowStyle), pResMgr(pNewResMgr) {
     pIntroImage = ImplLoadImage(17028, pResMgr);
     pHeroImage = ImplLoadImage(17032, pResMgr);
     pTitleImage = ImplLoadImage(17033, pResMgr);
@@ -75,8 +74,7 @@ MyWindow::MyWindow(Window* pParent, ResMgr* pNewResMgr)
     Show();
 }
 
-MyWindow::~MyWindow()
-{
+MyWindow::~MyWindow() {
     aPaintTimer.Stop();
     // Every owned pointer may still be null here (delete of null does nothing).
     delete pVirtDev;
@@ -94,15 +92,13 @@ MyWindow::~MyWindow()
     delete pResMgr;
 }
 
-BOOL MyWindow::Close()
-{
+BOOL MyWindow::Close() {
     Show(FALSE);
     delete this;
     return TRUE;
 }
 
-void MyWindow::PlaceDialog(MessBox* pBox)
-{
+void MyWindow::PlaceDialog(MessBox* pBox) {
     // The box's size is read only when there is a box.
     if (!pBox)
         return;
@@ -118,17 +114,14 @@ void MyWindow::PlaceDialog(MessBox* pBox)
     pBox->SetPosSizePixel(aPos.X() + nDx, aPos.Y() + nDy, 0, 0, POSSIZE_POS);
 }
 
-int32_t MyWindow::LinkStubPaintTimer(void* pThis, void* pCaller)
-{
+int32_t MyWindow::LinkStubPaintTimer(void* pThis, void* pCaller) {
     return static_cast<MyWindow*>(pThis)->PaintTimer(static_cast<Timer*>(pCaller));
 }
 
-int32_t MyWindow::LinkStubStartDlgTimer(void* pThis, void* pCaller)
-{
+int32_t MyWindow::LinkStubStartDlgTimer(void* pThis, void* pCaller) {
     return static_cast<MyWindow*>(pThis)->StartDlgTimer(static_cast<Timer*>(pCaller));
 }
 
-String MyWindow::ImplText(uint16_t nId) const
-{
+String MyWindow::ImplText(uint16_t nId) const {
     return String(ResId(nId, pResMgr));
 }

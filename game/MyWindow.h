@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+
 #include "toolkit/FloatingWindow.h"
 #include "toolkit/KeyEvent.h"
 #include "toolkit/MouseEvent.h"

@@ -1,6 +1,5 @@
 // The messages between levels: a cleared level, a lost life, game over and a new high score.
 #include "game/MyWindow.h"
-
 #include "objects/Gegner.h"
 #include "status/ScoreWindow.h"
 #include "toolkit/Brush.h"
@@ -13,10 +12,9 @@ constexpr int32_t kStartBombThreshold = 200;
 constexpr int32_t kStartStepY = 10;
 constexpr int32_t kSlowTimeout = 100;
 constexpr int32_t kFastTimeout = 30;
-}  // namespace
+} // namespace
 
-void MyWindow::ImplShowDialog(const String& rText)
-{
+void MyWindow::ImplShowDialog(const String& rText) {
     pDialog = new MessBox(this, WB_OK, ImplText(7001), rText);
     PlaceDialog(pDialog);
     const bool bWasRunning = bGameRunning;
@@ -27,22 +25,19 @@ void MyWindow::ImplShowDialog(const String& rText)
     bGameRunning = bWasRunning;
 }
 
-void MyWindow::ImplCloseDialog()
-{
+void MyWindow::ImplCloseDialog() {
     if (pDialog)
         delete pDialog;
     pDialog = nullptr;
     GrabFocus();
 }
 
-int32_t MyWindow::StartDlgTimer(Timer*)
-{
+int32_t MyWindow::StartDlgTimer(Timer*) {
     // Keeps Paint from drawing, and so the collision pass from arming this timer again, until the end.
     bDialogRunning = true;
     aDlgTimer.Stop();
 
-    if (!bFighterHit)
-    {
+    if (!bFighterHit) {
         String aText = ImplText(7017);
         aText += String(nLevel);
         aText += ImplText(7018);
@@ -50,22 +45,17 @@ int32_t MyWindow::StartDlgTimer(Timer*)
         bGameRunning = true;
         ImplCloseDialog();
         ++nLevel;
-    }
-    else
-    {
+    } else {
         // A hit ship counts as a lost life even when the formation is gone too.
         --nLives;
         pScoreWin->SetLives(uint16_t(nLives));
 
         String aText;
-        if (nLives > 0)
-        {
+        if (nLives > 0) {
             aText = ImplText(7019);
             aText += String(nLives);
             aText += ImplText(7020);
-        }
-        else
-        {
+        } else {
             aText = ImplText(7021);
             bGameRunning = false;
             nLevel = 1;
@@ -77,11 +67,9 @@ int32_t MyWindow::StartDlgTimer(Timer*)
         ImplShowDialog(aText);
         ImplCloseDialog();
 
-        if (!bGameRunning)
-        {
+        if (!bGameRunning) {
             nScreen = 1;
-            if (nScore > nHighScore)
-            {
+            if (nScore > nHighScore) {
                 // Built while the high score still holds the value that was beaten.
                 String aHighText = ImplText(7022);
                 aHighText += String(nScore);

@@ -1,6 +1,5 @@
 // Keyboard and mouse input of the game window.
 #include "game/MyWindow.h"
-
 #include "objects/Fighter.h"
 #include "objects/Gegner.h"
 #include "objects/Munition.h"
@@ -12,8 +11,8 @@
 
 namespace {
 constexpr int32_t kHeroes = 5;
-constexpr uint16_t kFirstHero = 7008;         // hero names 7008 to 7012
-constexpr uint16_t kFirstDescription = 7002;  // their descriptions 7002 to 7006
+constexpr uint16_t kFirstHero = 7008;        // hero names 7008 to 7012
+constexpr uint16_t kFirstDescription = 7002; // their descriptions 7002 to 7006
 // The hero boxes, 34 x 34 squares left of the names; bounds inclusive.
 constexpr int32_t kHeroBoxLeft = 57;
 constexpr int32_t kHeroBoxRight = 90;
@@ -22,14 +21,12 @@ constexpr int32_t kHeroBoxHeight = 34;
 constexpr int32_t kHeroBoxPitch = 44;
 constexpr int32_t kFastTimeout = 30;
 constexpr int32_t kSlowTimeout = 100;
-}  // namespace
+} // namespace
 
-int32_t MyWindow::ImplFindHeroBox(const Point& rPos)
-{
+int32_t MyWindow::ImplFindHeroBox(const Point& rPos) {
     if (rPos.X() < kHeroBoxLeft || rPos.X() > kHeroBoxRight)
         return -1;
-    for (int32_t i = 0; i < kHeroes; ++i)
-    {
+    for (int32_t i = 0; i < kHeroes; ++i) {
         const int32_t nTop = kHeroBoxTop + kHeroBoxPitch * i;
         if (rPos.Y() >= nTop && rPos.Y() <= nTop + kHeroBoxHeight - 1)
             return i;
@@ -37,30 +34,23 @@ int32_t MyWindow::ImplFindHeroBox(const Point& rPos)
     return -1;
 }
 
-void MyWindow::KeyInput(const KeyEvent& rEvent)
-{
+void MyWindow::KeyInput(const KeyEvent& rEvent) {
     // From the end of a level (or the window's birth) until the next caption has run out, no game key
     // acts.
-    if (bLevelCleared || bFighterHit)
-    {
+    if (bLevelCleared || bFighterHit) {
         FloatingWindow::KeyInput(rEvent);
         return;
     }
 
     bMouseSteer = false;
 
-    switch (rEvent.GetCode() & KEY_CODE_MASK)
-    {
+    switch (rEvent.GetCode() & KEY_CODE_MASK) {
     case KEY_L:
-        if (nLevel <= 1)
-        {
-            if (bSlowMode)
-            {
+        if (nLevel <= 1) {
+            if (bSlowMode) {
                 bSlowMode = false;
                 nFrameTimeout = kFastTimeout;
-            }
-            else
-            {
+            } else {
                 bSlowMode = true;
                 nFrameTimeout = kSlowTimeout;
             }
@@ -85,15 +75,13 @@ void MyWindow::KeyInput(const KeyEvent& rEvent)
         pMunition->Start(pFighter->aPos);
         break;
     case KEY_ADD:
-        if (nLevel <= 1)
-        {
+        if (nLevel <= 1) {
             ++nFrameTimeout;
             aPaintTimer.SetTimeout(uint32_t(nFrameTimeout));
         }
         break;
     case KEY_SUBTRACT:
-        if (nLevel <= 1)
-        {
+        if (nLevel <= 1) {
             --nFrameTimeout;
             if (nFrameTimeout <= 0)
                 nFrameTimeout = 1;
@@ -107,17 +95,13 @@ void MyWindow::KeyInput(const KeyEvent& rEvent)
     }
 }
 
-void MyWindow::ImplTogglePause()
-{
-    if (bPaused)
-    {
+void MyWindow::ImplTogglePause() {
+    if (bPaused) {
         aPaintTimer.Start();
         bPaused = false;
         SetBackground();
         pPauseWin->Show(FALSE);
-    }
-    else
-    {
+    } else {
         aPaintTimer.Stop();
         bPaused = true;
         // While paused, a repaint erases the play field to white and draws only the pause text.
@@ -127,10 +111,8 @@ void MyWindow::ImplTogglePause()
     }
 }
 
-void MyWindow::MouseButtonDown(const MouseEvent& rEvent)
-{
-    if (bGameRunning)
-    {
+void MyWindow::MouseButtonDown(const MouseEvent& rEvent) {
+    if (bGameRunning) {
         if (!bLevelCaption && !bPaused)
             pMunition->Start(pFighter->aPos);
         return;
@@ -138,15 +120,15 @@ void MyWindow::MouseButtonDown(const MouseEvent& rEvent)
 
     nHero = 0;
 
-    if (nScreen == 1)
-    {
+    if (nScreen == 1) {
         const int32_t nBox = ImplFindHeroBox(rEvent.GetPosPixel());
         if (nBox < 0)
             return;
         nHero = kFirstHero + nBox;
         SetPointer(aSavedPointer);
 
-        MessBox* pBox = new MessBox(this, WB_OK, ImplText(7001), ImplText(uint16_t(kFirstDescription + nBox)));
+        MessBox* pBox =
+            new MessBox(this, WB_OK, ImplText(7001), ImplText(uint16_t(kFirstDescription + nBox)));
         PlaceDialog(pBox);
         pBox->Execute();
         delete pBox;
@@ -154,9 +136,7 @@ void MyWindow::MouseButtonDown(const MouseEvent& rEvent)
         ++nScreen;
         pScoreWin->SetHero(nHero);
         Invalidate(0);
-    }
-    else if (nScreen == 2)
-    {
+    } else if (nScreen == 2) {
         // A click anywhere on the second intro screen starts play.
         bGameRunning = true;
         nScreen = 3;
@@ -167,11 +147,9 @@ void MyWindow::MouseButtonDown(const MouseEvent& rEvent)
     }
 }
 
-void MyWindow::MouseMove(const MouseEvent& rEvent)
-{
+void MyWindow::MouseMove(const MouseEvent& rEvent) {
     const Point& rPos = rEvent.GetPosPixel();
-    if (bGameRunning)
-    {
+    if (bGameRunning) {
         nMouseX = rPos.X();
         bMouseSteer = true;
         return;
@@ -179,13 +157,10 @@ void MyWindow::MouseMove(const MouseEvent& rEvent)
     if (nScreen != 1)
         return;
 
-    if (ImplFindHeroBox(rPos) >= 0)
-    {
+    if (ImplFindHeroBox(rPos) >= 0) {
         if (GetPointer().GetStyle() != POINTER_HAND)
             SetPointer(Pointer(POINTER_HAND));
-    }
-    else if (GetPointer() != aSavedPointer)
-    {
+    } else if (GetPointer() != aSavedPointer) {
         SetPointer(aSavedPointer);
     }
 }

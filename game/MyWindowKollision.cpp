@@ -1,6 +1,5 @@
 // The collision pass at the end of every play frame.
 #include "game/MyWindow.h"
-
 #include "objects/Bombe.h"
 #include "objects/Explosion.h"
 #include "objects/Fighter.h"
@@ -9,31 +8,26 @@
 #include "objects/Wall.h"
 #include "status/ScoreWindow.h"
 
-void MyWindow::Kollision()
-{
+void MyWindow::Kollision() {
     const int32_t nScoreBefore = nScore;
     const int32_t nRocketsInFlight = int32_t(pMunition->Count());
 
     // Every list walk reads the count anew at each step: a hit on the ship empties lists under it.
-    for (uint32_t i = 0; i < pBombe->Count(); ++i)
-    {
+    for (uint32_t i = 0; i < pBombe->Count(); ++i) {
         BombeEntry* pEntry = pBombe->GetEntry(i);
         if (pWall->Kollision(pEntry->aKoll, 0) == 1)
             pEntry->bDead = 1;
-        if (pFighter->Kollision(pEntry->aKoll, pExplosion) == 1)
-        {
+        if (pFighter->Kollision(pEntry->aKoll, pExplosion) == 1) {
             bFighterHit = true;
             pEntry->bDead = 1;
         }
     }
 
     // A rocket is tested against all three targets, even once one of them has spent it.
-    for (uint32_t i = 0; i < pMunition->Count(); ++i)
-    {
+    for (uint32_t i = 0; i < pMunition->Count(); ++i) {
         MunitionEntry* pEntry = pMunition->GetEntry(i);
         const int32_t nPoints = pGegner->Kollision(pEntry->aKoll, pExplosion);
-        if (nPoints != -1)
-        {
+        if (nPoints != -1) {
             nScore += nPoints;
             pEntry->nState = 0;
         }
@@ -43,11 +37,9 @@ void MyWindow::Kollision()
             pEntry->nState = 0;
     }
 
-    for (uint32_t i = 0; i < pGegner->Count(); ++i)
-    {
+    for (uint32_t i = 0; i < pGegner->Count(); ++i) {
         pWall->Kollision(pGegner->GetKoll(int32_t(i)), 1);
-        if (pFighter->Kollision(pGegner->GetKoll(int32_t(i)), pExplosion) == 1)
-        {
+        if (pFighter->Kollision(pGegner->GetKoll(int32_t(i)), pExplosion) == 1) {
             bFighterHit = true;
             // Empties the formation, which ends this walk.
             pGegner->ClearAll();
@@ -66,15 +58,13 @@ void MyWindow::Kollision()
     if (nScore > nScoreBefore)
         pScoreWin->SetScore(nScore);
 
-    if (pGegner->RemoveGegner() == 1)
-    {
+    if (pGegner->RemoveGegner() == 1) {
         bLevelCleared = true;
         pBombe->ClearAll();
         pMunition->ClearAll();
     }
 
-    if (bFighterHit)
-    {
+    if (bFighterHit) {
         pBombe->ClearAll();
         pMunition->ClearAll();
         pGegner->ClearAll();
@@ -82,7 +72,7 @@ void MyWindow::Kollision()
 
     // The dialog timer is armed once: re-arming it every pass would push it back by its full period
     // each frame, and with frames shorter than that period the dialogs would never come.
-    if (pExplosion->RemoveExpl() == 1 && (bLevelCleared || bFighterHit) && !bDialogRunning
-        && !aDlgTimer.IsActive())
+    if (pExplosion->RemoveExpl() == 1 && (bLevelCleared || bFighterHit) && !bDialogRunning &&
+        !aDlgTimer.IsActive())
         aDlgTimer.Start();
 }

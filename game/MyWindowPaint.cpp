@@ -1,6 +1,5 @@
 // The frame cycle: the frame timer, the play frame with its level caption, and the two intro screens.
 #include "game/MyWindow.h"
-
 #include "objects/Bombe.h"
 #include "objects/Explosion.h"
 #include "objects/Fighter.h"
@@ -14,31 +13,28 @@
 #include "toolkit/VirtualDevice.h"
 
 namespace {
-constexpr int32_t kStatusBarHeight = 22;     // the frame is copied from this row down
-const Point kFormationOffset(0, 20);         // enemies are drawn this much lower than they stand
+constexpr int32_t kStatusBarHeight = 22; // the frame is copied from this row down
+const Point kFormationOffset(0, 20);     // enemies are drawn this much lower than they stand
 const Point kCaptionPos(280, 200);
-constexpr int32_t kCaptionTextSteps = 3;     // caption frames that show text; the next one ends it
-constexpr int32_t kSteerDeadZone = 32;       // from the ship's left edge
+constexpr int32_t kCaptionTextSteps = 3; // caption frames that show text; the next one ends it
+constexpr int32_t kSteerDeadZone = 32;   // from the ship's left edge
 constexpr int32_t kIdleFramesBeforeAiming = 50;
 constexpr uint32_t kCaptionColours[kCaptionTextSteps] = {0x800000, 0xFFFF00, 0x008000};
-}  // namespace
+} // namespace
 
-int32_t MyWindow::PaintTimer(Timer*)
-{
+int32_t MyWindow::PaintTimer(Timer*) {
     Invalidate(0);
     return 0;
 }
 
-void MyWindow::Paint(const Rectangle&)
-{
+void MyWindow::Paint(const Rectangle&) {
     // The dialogs between levels are in charge; the next frame follows their final invalidation.
     if (bDialogRunning)
         return;
 
     const Size aSize = pVirtDev->GetOutputSizePixel();
 
-    if (!bGameRunning)
-    {
+    if (!bGameRunning) {
         if (nScreen >= 3)
             return;
         pScoreWin->Show(FALSE);
@@ -50,8 +46,7 @@ void MyWindow::Paint(const Rectangle&)
         return;
     }
 
-    if (bPaused)
-    {
+    if (bPaused) {
         pPauseWin->DrawText(Point(20, 20), ImplText(7025), 0, 0xFFFF);
         return;
     }
@@ -74,8 +69,7 @@ void MyWindow::Paint(const Rectangle&)
         Kollision();
 }
 
-void MyWindow::ImplCaptionStep()
-{
+void MyWindow::ImplCaptionStep() {
     bMouseSteer = false;
 
     const Font aKeptFont = pVirtDev->GetFont();
@@ -91,8 +85,7 @@ void MyWindow::ImplCaptionStep()
         pVirtDev->DrawText(kCaptionPos, aText, 0, 0xFFFF);
 
     ++nCaptionStep;
-    if (nCaptionStep > kCaptionTextSteps)
-    {
+    if (nCaptionStep > kCaptionTextSteps) {
         bLevelCaption = false;
         bLevelCleared = false;
         bFighterHit = false;
@@ -102,18 +95,14 @@ void MyWindow::ImplCaptionStep()
     pVirtDev->SetFont(aKeptFont);
 }
 
-void MyWindow::ImplObjectStep()
-{
+void MyWindow::ImplObjectStep() {
     const int32_t nFighterX = pFighter->aPos.X();
-    if (bMouseSteer && nMouseX > nFighterX + kSteerDeadZone)
-    {
+    if (bMouseSteer && nMouseX > nFighterX + kSteerDeadZone) {
         pFighter->Move(1);
         pFighter->Move(1);
         pGegner->bAiming = 0;
         nIdleFrames = 0;
-    }
-    else if (bMouseSteer && nMouseX < nFighterX)
-    {
+    } else if (bMouseSteer && nMouseX < nFighterX) {
         pFighter->Move(-1);
         pFighter->Move(-1);
         pGegner->bAiming = 0;
@@ -133,8 +122,7 @@ void MyWindow::ImplObjectStep()
     pExplosion->Paint(*pVirtDev);
 }
 
-void MyWindow::ImplDrawTitleScreen()
-{
+void MyWindow::ImplDrawTitleScreen() {
     const Font aKeptFont = GetFont();
     Font aFont = aKeptFont;
 
@@ -159,8 +147,7 @@ void MyWindow::ImplDrawTitleScreen()
     SetFont(aKeptFont);
 }
 
-void MyWindow::ImplDrawIntroScreen()
-{
+void MyWindow::ImplDrawIntroScreen() {
     SetFillColor(Color(COL_WHITE));
     DrawRect(Rectangle(Point(0, 0), Point(640, 480)));
     DrawImage(Point(19, 147), pIntroImage, 0);

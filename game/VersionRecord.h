@@ -8,11 +8,11 @@ class ResMgr;
 class Window;
 
 struct VersionRecord {
-    char aBuildTime[20];  // "19:16:54"
-    char aBuildDate[20];  // "Mar  9 2000"
-    char aUpdateNo[5];    // "569"
-    char cMinorLetter;    // 'a', no terminator
-    char aBuildNo[5];     // "4955"
+    char aBuildTime[20]; // "19:16:54"
+    char aBuildDate[20]; // "Mar  9 2000"
+    char aUpdateNo[5];   // "569"
+    char cMinorLetter;   // 'a', no terminator
+    char aBuildNo[5];    // "4955"
 };
 
 static_assert(sizeof(VersionRecord) == 51, "the version record is 51 bytes");

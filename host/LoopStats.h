@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+
 #include "toolkit/ToolkitObserver.h"
 
 class LoopStats : public ToolkitObserver {
@@ -43,7 +44,7 @@ private:
     std::FILE* mpFile = nullptr;
     std::string maPath;
     uint64_t mnStartMs = 0;
-    uint64_t mnGameSerial = 0;  // serial of the game window; 0 until the first top-level paint
+    uint64_t mnGameSerial = 0; // serial of the game window; 0 until the first top-level paint
     int64_t mnFirstPresentRealNs = -1;
     uint64_t mnFirstPresentMs = 0;
     std::vector<Step> maSteps;

@@ -30,16 +30,14 @@ constexpr OptionInfo kOptions[] = {
 
 constexpr uint32_t kMaxScale = 16;
 
-const OptionInfo* FindOption(const std::string& rName)
-{
+const OptionInfo* FindOption(const std::string& rName) {
     for (const OptionInfo& r : kOptions)
         if (rName == r.pName)
             return &r;
     return nullptr;
 }
 
-bool ParseScale(const std::string& rText, uint32_t& rScale)
-{
+bool ParseScale(const std::string& rText, uint32_t& rScale) {
     if (rText.empty() || rText.size() > 2)
         return false;
     uint32_t n = 0;
@@ -55,8 +53,7 @@ bool ParseScale(const std::string& rText, uint32_t& rScale)
 }
 
 // Stores the value of one option; false with rError for a bad value.
-bool SetValue(const std::string& rName, const std::string& rValue, Options& rOptions, std::string& rError)
-{
+bool SetValue(const std::string& rName, const std::string& rValue, Options& rOptions, std::string& rError) {
     if (rValue.empty()) {
         rError = rName + " needs a non-empty " + FindOption(rName)->pArg;
         return false;
@@ -89,8 +86,7 @@ bool SetValue(const std::string& rName, const std::string& rValue, Options& rOpt
 
 } // namespace
 
-bool ParseClock(const std::string& rText, int32_t& rMs)
-{
+bool ParseClock(const std::string& rText, int32_t& rMs) {
     if (rText.size() != 8 || rText[2] != ':' || rText[5] != ':')
         return false;
     int32_t aPart[3];
@@ -106,8 +102,7 @@ bool ParseClock(const std::string& rText, int32_t& rMs)
     return true;
 }
 
-bool ParseOptions(const std::vector<std::string>& rArgs, Options& rOptions, std::string& rError)
-{
+bool ParseOptions(const std::vector<std::string>& rArgs, Options& rOptions, std::string& rError) {
     Options aOptions;
     std::set<std::string> aSeen;
     for (size_t i = 0; i < rArgs.size(); ++i) {
@@ -155,13 +150,16 @@ bool ParseOptions(const std::vector<std::string>& rArgs, Options& rOptions, std:
             aOptions.bFullscreen = true;
     }
 
-    auto has = [&](const char* p) { return aSeen.count(p) != 0; };
+    auto has = [&](const char* p) {
+        return aSeen.count(p) != 0;
+    };
     if (has("--help")) {
         aOptions.eMode = Options::Mode::Help;
     } else if (has("--version")) {
         aOptions.eMode = Options::Mode::Version;
     } else if (has("--check-resources")) {
-        for (const char* p : {"--headless", "--script", "--out", "--trace", "--clock", "--scale", "--fullscreen"}) {
+        for (const char* p :
+             {"--headless", "--script", "--out", "--trace", "--clock", "--scale", "--fullscreen"}) {
             if (has(p)) {
                 rError = std::string(p) + " does not go with --check-resources";
                 return false;
@@ -193,8 +191,7 @@ bool ParseOptions(const std::vector<std::string>& rArgs, Options& rOptions, std:
     return true;
 }
 
-std::string GetHelpText()
-{
+std::string GetHelpText() {
     std::string aText =
         "Usage: quorvan [--resources DIR] [--lang LANG] [--scale N] [--fullscreen]\n"
         "       quorvan --headless --script FILE [--out DIR] [--trace] [--clock HH:MM:SS]\n"
@@ -213,8 +210,7 @@ std::string GetHelpText()
     return aText;
 }
 
-std::string LocaleLanguage(const std::string& rLocale)
-{
+std::string LocaleLanguage(const std::string& rLocale) {
     std::string aLang;
     for (char c : rLocale) {
         if (c == '_' || c == '.' || c == '@' || c == '-')
@@ -226,8 +222,7 @@ std::string LocaleLanguage(const std::string& rLocale)
     return aLang;
 }
 
-std::string EnvironmentLanguage()
-{
+std::string EnvironmentLanguage() {
     for (const char* pVar : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* pValue = std::getenv(pVar);
         if (pValue && *pValue)
@@ -236,8 +231,7 @@ std::string EnvironmentLanguage()
     return "";
 }
 
-bool IsLanguageName(const std::string& rLang)
-{
+bool IsLanguageName(const std::string& rLang) {
     if (rLang.size() < 2 || rLang.size() > 8)
         return false;
     for (char c : rLang)

@@ -9,14 +9,14 @@ struct Options {
     enum class Mode { Play, Help, Version, CheckResources, Headless };
     Mode eMode = Mode::Play;
 
-    std::string aResources;   // --resources DIR; empty: the installed default pack
-    std::string aLang;        // --lang LANG; empty: from the user's locale
-    std::string aScript;      // --script FILE (headless)
-    std::string aOutDir;      // --out DIR (headless); empty: the current directory
-    bool bTrace = false;      // --trace (headless)
-    int32_t nClockMs = 12 * 3600 * 1000;  // --clock HH:MM:SS as ms since midnight (headless)
-    uint32_t nScale = 0;      // --scale N; 0: the largest factor that fits the screen
-    bool bFullscreen = false; // --fullscreen
+    std::string aResources;              // --resources DIR; empty: the installed default pack
+    std::string aLang;                   // --lang LANG; empty: from the user's locale
+    std::string aScript;                 // --script FILE (headless)
+    std::string aOutDir;                 // --out DIR (headless); empty: the current directory
+    bool bTrace = false;                 // --trace (headless)
+    int32_t nClockMs = 12 * 3600 * 1000; // --clock HH:MM:SS as ms since midnight (headless)
+    uint32_t nScale = 0;                 // --scale N; 0: the largest factor that fits the screen
+    bool bFullscreen = false;            // --fullscreen
 };
 
 // Reads the arguments after the program name. Returns false with a one-line reason in rError (without

@@ -13,8 +13,7 @@
 namespace {
 
 // The folder that holds the running program, from /proc/self/exe (symbolic links resolved).
-bool GetProgramDir(std::filesystem::path& rDir, std::string& rError)
-{
+bool GetProgramDir(std::filesystem::path& rDir, std::string& rError) {
     char aBuf[4096];
     ssize_t n = readlink("/proc/self/exe", aBuf, sizeof aBuf - 1);
     if (n <= 0 || size_t(n) >= sizeof aBuf - 1) {
@@ -28,22 +27,19 @@ bool GetProgramDir(std::filesystem::path& rDir, std::string& rError)
 }
 
 // A field of width nWidth at p that ends at its first zero, or at its end when it holds none.
-std::string Field(const unsigned char* p, size_t nWidth)
-{
+std::string Field(const unsigned char* p, size_t nWidth) {
     const char* s = reinterpret_cast<const char*>(p);
     return std::string(s, strnlen(s, nWidth));
 }
 
 } // namespace
 
-PluginLoader::~PluginLoader()
-{
+PluginLoader::~PluginLoader() {
     if (mpHandle)
         dlclose(mpHandle);
 }
 
-bool PluginLoader::GetDefaultPath(std::string& rPath, std::string& rError)
-{
+bool PluginLoader::GetDefaultPath(std::string& rPath, std::string& rError) {
     std::filesystem::path aDir;
     if (!GetProgramDir(aDir, rError))
         return false;
@@ -51,8 +47,7 @@ bool PluginLoader::GetDefaultPath(std::string& rPath, std::string& rError)
     return true;
 }
 
-bool PluginLoader::GetDefaultPackDir(std::string& rDir, std::string& rError)
-{
+bool PluginLoader::GetDefaultPackDir(std::string& rDir, std::string& rError) {
     std::filesystem::path aDir;
     if (!GetProgramDir(aDir, rError))
         return false;
@@ -60,8 +55,7 @@ bool PluginLoader::GetDefaultPackDir(std::string& rDir, std::string& rError)
     return true;
 }
 
-bool PluginLoader::Load(const std::string& rPath, std::string& rError)
-{
+bool PluginLoader::Load(const std::string& rPath, std::string& rError) {
     if (rPath.empty() || rPath[0] != '/') {
         rError = "plug-in path is not absolute: '" + rPath + "'";
         return false;
@@ -100,8 +94,7 @@ bool PluginLoader::Load(const std::string& rPath, std::string& rError)
     return true;
 }
 
-bool PluginLoader::GetVersion(VersionStamp& rStamp, std::string& rError) const
-{
+bool PluginLoader::GetVersion(VersionStamp& rStamp, std::string& rError) const {
     static_assert(sizeof(VersionRecord) == 51, "the version record is 51 bytes");
     VersionRecord* pRecord = mpVersion();
     if (!pRecord) {
@@ -113,8 +106,7 @@ bool PluginLoader::GetVersion(VersionStamp& rStamp, std::string& rError) const
     return true;
 }
 
-VersionStamp ReadVersionRecord(const unsigned char* p)
-{
+VersionStamp ReadVersionRecord(const unsigned char* p) {
     VersionStamp aStamp;
     aStamp.aBuildTime = Field(p + 0, 20);
     aStamp.aBuildDate = Field(p + 20, 20);

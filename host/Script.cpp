@@ -14,8 +14,7 @@ namespace {
 
 // A token for an error message: at most 40 bytes, anything but printable ASCII shown as '?' (every
 // command, key name and number is ASCII, so nothing readable is lost).
-std::string Shown(const std::string& rToken)
-{
+std::string Shown(const std::string& rToken) {
     std::string aOut;
     for (char c : rToken.substr(0, 40))
         aOut += (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) ? '?' : c;
@@ -24,8 +23,7 @@ std::string Shown(const std::string& rToken)
     return aOut;
 }
 
-std::vector<std::string> SplitBlanks(const std::string& rLine)
-{
+std::vector<std::string> SplitBlanks(const std::string& rLine) {
     std::vector<std::string> aTokens;
     std::string aCur;
     for (char c : rLine) {
@@ -43,8 +41,7 @@ std::vector<std::string> SplitBlanks(const std::string& rLine)
 }
 
 // A decimal integer in [nMin, nMax], with an optional leading '-'.
-bool ParseInteger(const std::string& rText, long long nMin, long long nMax, long long& rValue)
-{
+bool ParseInteger(const std::string& rText, long long nMin, long long nMax, long long& rValue) {
     size_t i = 0;
     bool bNegative = false;
     if (!rText.empty() && rText[0] == '-') {
@@ -70,17 +67,14 @@ bool ParseInteger(const std::string& rText, long long nMin, long long nMax, long
 struct CommandInfo {
     const char* pName;
     ScriptCommand::Kind eKind;
-    const char* pArgs;  // the argument names, for messages
+    const char* pArgs; // the argument names, for messages
     size_t nArgs;
 };
 
 constexpr CommandInfo kCommands[] = {
-    {"wait", ScriptCommand::Kind::Wait, "MS", 1},
-    {"key", ScriptCommand::Kind::Key, "NAME", 1},
-    {"move", ScriptCommand::Kind::Move, "X Y", 2},
-    {"click", ScriptCommand::Kind::Click, "X Y", 2},
-    {"ok", ScriptCommand::Kind::Ok, "", 0},
-    {"shot", ScriptCommand::Kind::Shot, "NAME", 1},
+    {"wait", ScriptCommand::Kind::Wait, "MS", 1},  {"key", ScriptCommand::Kind::Key, "NAME", 1},
+    {"move", ScriptCommand::Kind::Move, "X Y", 2}, {"click", ScriptCommand::Kind::Click, "X Y", 2},
+    {"ok", ScriptCommand::Kind::Ok, "", 0},        {"shot", ScriptCommand::Kind::Shot, "NAME", 1},
     {"close", ScriptCommand::Kind::Close, "", 0},
 };
 
@@ -88,8 +82,7 @@ constexpr CommandInfo kCommands[] = {
 constexpr long long kMaxCoordinate = 32767;
 
 // Parses one line's tokens into rCommand; false with the message (without FILE:LINE) in rError.
-bool ParseLine(const std::vector<std::string>& rTokens, ScriptCommand& rCommand, std::string& rError)
-{
+bool ParseLine(const std::vector<std::string>& rTokens, ScriptCommand& rCommand, std::string& rError) {
     const CommandInfo* pInfo = nullptr;
     for (const CommandInfo& r : kCommands)
         if (rTokens[0] == r.pName)
@@ -128,8 +121,8 @@ bool ParseLine(const std::vector<std::string>& rTokens, ScriptCommand& rCommand,
     case ScriptCommand::Kind::Click:
         for (int i = 0; i < 2; ++i) {
             if (!ParseInteger(rTokens[size_t(i) + 1], -kMaxCoordinate, kMaxCoordinate, n)) {
-                rError = std::string("bad number '") + Shown(rTokens[size_t(i) + 1]) + "' for " + pInfo->pName +
-                         (i == 0 ? " X" : " Y") + " (-32767 to 32767)";
+                rError = std::string("bad number '") + Shown(rTokens[size_t(i) + 1]) + "' for " +
+                         pInfo->pName + (i == 0 ? " X" : " Y") + " (-32767 to 32767)";
                 return false;
             }
             (i == 0 ? rCommand.nX : rCommand.nY) = int32_t(n);
@@ -153,12 +146,14 @@ bool ParseLine(const std::vector<std::string>& rTokens, ScriptCommand& rCommand,
 
 } // namespace
 
-bool KeyFromName(const std::string& rName, uint16_t& rCode)
-{
-    static const struct { const char* pName; uint16_t nCode; } kNamed[] = {
-        {"left", KEY_LEFT},   {"right", KEY_RIGHT}, {"up", KEY_UP},         {"down", KEY_DOWN},
-        {"space", KEY_SPACE}, {"plus", KEY_ADD},    {"minus", KEY_SUBTRACT}, {"return", KEY_RETURN},
-        {"escape", KEY_ESCAPE},
+bool KeyFromName(const std::string& rName, uint16_t& rCode) {
+    static const struct {
+        const char* pName;
+        uint16_t nCode;
+    } kNamed[] = {
+        {"left", KEY_LEFT},      {"right", KEY_RIGHT},   {"up", KEY_UP},
+        {"down", KEY_DOWN},      {"space", KEY_SPACE},   {"plus", KEY_ADD},
+        {"minus", KEY_SUBTRACT}, {"return", KEY_RETURN}, {"escape", KEY_ESCAPE},
     };
     for (const auto& r : kNamed) {
         if (rName == r.pName) {
@@ -182,8 +177,7 @@ bool KeyFromName(const std::string& rName, uint16_t& rCode)
     return false;
 }
 
-bool IsContainedName(const std::string& rName, std::string& rWhy)
-{
+bool IsContainedName(const std::string& rName, std::string& rWhy) {
     if (rName.empty()) {
         rWhy = "is empty";
         return false;
@@ -217,8 +211,8 @@ bool IsContainedName(const std::string& rName, std::string& rWhy)
     return true;
 }
 
-bool ResolveShotPath(const std::string& rOutDir, const std::string& rName, std::string& rPath, std::string& rWhy)
-{
+bool ResolveShotPath(const std::string& rOutDir, const std::string& rName, std::string& rPath,
+                     std::string& rWhy) {
     if (!IsContainedName(rName, rWhy))
         return false;
     namespace fs = std::filesystem;
@@ -258,8 +252,7 @@ bool ResolveShotPath(const std::string& rOutDir, const std::string& rName, std::
     return true;
 }
 
-bool ParseScript(const std::string& rFile, const std::string& rText, Script& rScript, std::string& rError)
-{
+bool ParseScript(const std::string& rFile, const std::string& rText, Script& rScript, std::string& rError) {
     Script aScript;
     aScript.aFile = rFile;
     std::stringstream aIn(rText);
@@ -286,8 +279,7 @@ bool ParseScript(const std::string& rFile, const std::string& rText, Script& rSc
     return true;
 }
 
-bool LoadScript(const std::string& rFile, Script& rScript, std::string& rError)
-{
+bool LoadScript(const std::string& rFile, Script& rScript, std::string& rError) {
     std::error_code aErr;
     if (std::filesystem::is_directory(rFile, aErr)) {
         rError = rFile + ": is a folder, not a script";

@@ -26,7 +26,7 @@ struct ScriptCommand {
 };
 
 struct Script {
-    std::string aFile;      // as named on the command line, for messages
+    std::string aFile; // as named on the command line, for messages
     std::vector<ScriptCommand> aCommands;
 };
 
@@ -51,4 +51,5 @@ bool IsContainedName(const std::string& rName, std::string& rWhy);
 // Resolves the shot file rName inside the existing folder rOutDir: its folder must exist and, with every
 // symbolic link resolved, lie inside rOutDir; the file itself must not be a symbolic link or a folder.
 // Gives the path to write in rPath; false with the reason in rWhy.
-bool ResolveShotPath(const std::string& rOutDir, const std::string& rName, std::string& rPath, std::string& rWhy);
+bool ResolveShotPath(const std::string& rOutDir, const std::string& rName, std::string& rPath,
+                     std::string& rWhy);

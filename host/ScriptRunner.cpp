@@ -16,8 +16,7 @@
 #include "toolkit/String.h"
 #include "toolkit/Window.h"
 
-std::string QuoteText(const std::string& rText)
-{
+std::string QuoteText(const std::string& rText) {
     std::string aOut = "\"";
     for (char c : rText) {
         if (c == '"')
@@ -34,28 +33,22 @@ std::string QuoteText(const std::string& rText)
 
 ScriptRunner::ScriptRunner(HeadlessBackend& rBackend, const Script& rScript, const std::string& rOutDir,
                            bool bTrace, FILE* pLog)
-    : mrBackend(rBackend), mrScript(rScript), maOutDir(rOutDir), mbTrace(bTrace), mpLog(pLog)
-{
-}
+    : mrBackend(rBackend), mrScript(rScript), maOutDir(rOutDir), mbTrace(bTrace), mpLog(pLog) {}
 
-Window* ScriptRunner::FindGameWindow()
-{
+Window* ScriptRunner::FindGameWindow() {
     for (Window* pWindow : Application::GetTopLevelWindows())
         if (!dynamic_cast<MessBox*>(pWindow))
             return pWindow;
     return nullptr;
 }
 
-void ScriptRunner::Begin()
-{
-    mrBackend.SetOkFailedHandler([this] {
-        Fail(mrScript.aCommands[mnCurrent], "ok: no message box is running", 2);
-    });
+void ScriptRunner::Begin() {
+    mrBackend.SetOkFailedHandler(
+        [this] { Fail(mrScript.aCommands[mnCurrent], "ok: no message box is running", 2); });
     QueueLine(0);
 }
 
-void ScriptRunner::QueueLine(size_t nIndex)
-{
+void ScriptRunner::QueueLine(size_t nIndex) {
     if (!maError.empty())
         return;
     if (nIndex >= mrScript.aCommands.size()) {
@@ -102,8 +95,7 @@ void ScriptRunner::QueueLine(size_t nIndex)
     mrBackend.QueueCall([this, nIndex] { QueueLine(nIndex + 1); });
 }
 
-void ScriptRunner::Shot(const ScriptCommand& rCommand)
-{
+void ScriptRunner::Shot(const ScriptCommand& rCommand) {
     Window* pGame = FindGameWindow();
     if (!pGame) {
         Fail(rCommand, "shot: there is no game window", 2);
@@ -130,8 +122,7 @@ void ScriptRunner::Shot(const ScriptCommand& rCommand)
     }
 }
 
-void ScriptRunner::Fail(const ScriptCommand& rCommand, const std::string& rMessage, int nStatus)
-{
+void ScriptRunner::Fail(const ScriptCommand& rCommand, const std::string& rMessage, int nStatus) {
     if (!maError.empty())
         return;
     maError = mrScript.aFile + ":" + std::to_string(rCommand.nLine) + ": " + rMessage;
@@ -140,8 +131,7 @@ void ScriptRunner::Fail(const ScriptCommand& rCommand, const std::string& rMessa
     Application::Quit();
 }
 
-int ScriptRunner::Finish()
-{
+int ScriptRunner::Finish() {
     if (maError.empty() && !mbEnded) {
         Log("end");
         mbEnded = true;
@@ -149,34 +139,29 @@ int ScriptRunner::Finish()
     return mnStatus;
 }
 
-void ScriptRunner::Log(const std::string& rEvent)
-{
+void ScriptRunner::Log(const std::string& rEvent) {
     std::string aLine = std::to_string(mrBackend.GetElapsedMs()) + " " + rEvent + "\n";
     std::fputs(aLine.c_str(), mpLog);
     std::fflush(mpLog);
 }
 
-void ScriptRunner::OnBoxExecute(const MessBox& rBox)
-{
+void ScriptRunner::OnBoxExecute(const MessBox& rBox) {
     if (IsLogging())
         Log("box " + QuoteText(rBox.GetText().str()) + " " + QuoteText(rBox.GetMessText().str()));
 }
 
-void ScriptRunner::OnTitle(const Window& rWindow, const String& rText)
-{
+void ScriptRunner::OnTitle(const Window& rWindow, const String& rText) {
     if (IsLogging() && rWindow.IsTopLevel())
         Log("title " + QuoteText(rText.str()));
 }
 
-void ScriptRunner::OnPointer(const Window& rWindow, const Pointer& rPointer)
-{
+void ScriptRunner::OnPointer(const Window& rWindow, const Pointer& rPointer) {
     if (IsLogging() && &rWindow == FindGameWindow())
         Log("pointer " + std::to_string(rPointer.GetStyle()));
 }
 
 void ScriptRunner::OnDrawText(const OutputDevice& rDevice, const Point& rPos, const Color& rColor,
-                              const String& rText)
-{
+                              const String& rText) {
     if (!mbTrace || !IsLogging())
         return;
     char aColor[8];

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "game/ResourceIds.h"
 #include "backend/headless/HeadlessBackend.h"
+#include "game/ResourceIds.h"
 #include "host/LoopStats.h"
 #include "host/Options.h"
 #include "host/PluginLoader.h"
@@ -34,59 +34,51 @@ namespace {
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
-int Fail(const std::string& rMessage, int nStatus = kExitFailure)
-{
+int Fail(const std::string& rMessage, int nStatus = kExitFailure) {
     std::fprintf(stderr, "quorvan: %s\n", rMessage.c_str());
     return nStatus;
 }
 
-int UsageError(const std::string& rMessage)
-{
+int UsageError(const std::string& rMessage) {
     return Fail(rMessage + " (try --help)", kExitUsage);
 }
 
 // Non-printable bytes of a text from the plug-in shown as '?'.
-std::string Printable(const std::string& rText)
-{
+std::string Printable(const std::string& rText) {
     std::string aOut;
     for (char c : rText)
         aOut += (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '?' : c;
     return aOut;
 }
 
-bool HasEnv(const char* pName)
-{
+bool HasEnv(const char* pName) {
     const char* pValue = std::getenv(pName);
     return pValue && *pValue;
 }
 
-bool IsFile(const std::string& rPath)
-{
+bool IsFile(const std::string& rPath) {
     struct stat aStat;
     return stat(rPath.c_str(), &aStat) == 0 && S_ISREG(aStat.st_mode);
 }
 
-bool LoadPlugin(PluginLoader& rLoader, std::string& rError)
-{
+bool LoadPlugin(PluginLoader& rLoader, std::string& rError) {
     std::string aPath;
     return PluginLoader::GetDefaultPath(aPath, rError) && rLoader.Load(aPath, rError);
 }
 
 // Deletes every top-level window still alive (the game window and anything it left), so that no
 // object whose code lives in the plug-in outlives its unloading.
-void DestroyTopLevelWindows()
-{
+void DestroyTopLevelWindows() {
     while (!Application::GetTopLevelWindows().empty()) {
         Window* pWindow = Application::GetTopLevelWindows().front();
         delete pWindow;
         const std::vector<Window*>& rLeft = Application::GetTopLevelWindows();
         if (!rLeft.empty() && rLeft.front() == pWindow)
-            break;  // the toolkit failed to forget it; never delete twice
+            break; // the toolkit failed to forget it; never delete twice
     }
 }
 
-int PrintVersion()
-{
+int PrintVersion() {
     PluginLoader aLoader;
     std::string aError;
     if (!LoadPlugin(aLoader, aError))
@@ -104,13 +96,14 @@ int PrintVersion()
 
 // Picks the pack folder and the language. An explicit --lang must have a strings file in the pack; a
 // language from the locale falls back to English when the pack has none for it.
-int ChooseResources(const Options& rOptions, std::string& rDir, std::string& rLang)
-{
+int ChooseResources(const Options& rOptions, std::string& rDir, std::string& rLang) {
     std::string aError;
     rDir = rOptions.aResources;
     if (rDir.empty() && !PluginLoader::GetDefaultPackDir(rDir, aError))
         return Fail(aError);
-    auto hasStrings = [&](const std::string& rName) { return IsFile(rDir + "/strings." + rName + ".txt"); };
+    auto hasStrings = [&](const std::string& rName) {
+        return IsFile(rDir + "/strings." + rName + ".txt");
+    };
     std::error_code aErr;
     if (!rOptions.aLang.empty()) {
         rLang = rOptions.aLang;
@@ -125,8 +118,7 @@ int ChooseResources(const Options& rOptions, std::string& rDir, std::string& rLa
     return 0;
 }
 
-int CheckResources(const std::string& rDir, const std::string& rLang)
-{
+int CheckResources(const std::string& rDir, const std::string& rLang) {
     std::vector<std::string> aErrors;
     std::unique_ptr<ResMgr> pMgr = ResMgr::OpenPack(rDir, rLang, GameResources(), aErrors);
     if (!pMgr) {
@@ -134,20 +126,20 @@ int CheckResources(const std::string& rDir, const std::string& rLang)
             std::printf("%s\n", r.c_str());
         if (aErrors.empty())
             std::printf("%s: the pack cannot be opened\n", rDir.c_str());
-        return Fail("resource pack " + rDir + " (" + rLang + "): " + std::to_string(std::max<size_t>(aErrors.size(), 1)) +
-                    " problem(s)");
+        return Fail("resource pack " + rDir + " (" + rLang +
+                    "): " + std::to_string(std::max<size_t>(aErrors.size(), 1)) + " problem(s)");
     }
     std::printf("quorvan: resource pack %s (%s) is OK: %zu texts, %zu bitmaps\n", rDir.c_str(), rLang.c_str(),
                 pMgr->GetStrings().size(), pMgr->GetBitmaps().size());
     return 0;
 }
 
-std::unique_ptr<ResMgr> OpenPack(const std::string& rDir, const std::string& rLang, std::string& rError)
-{
+std::unique_ptr<ResMgr> OpenPack(const std::string& rDir, const std::string& rLang, std::string& rError) {
     std::vector<std::string> aErrors;
     std::unique_ptr<ResMgr> pMgr = ResMgr::OpenPack(rDir, rLang, GameResources(), aErrors);
     if (!pMgr) {
-        rError = "broken resource pack " + rDir + ": " + (aErrors.empty() ? "cannot be opened" : aErrors.front());
+        rError =
+            "broken resource pack " + rDir + ": " + (aErrors.empty() ? "cannot be opened" : aErrors.front());
         if (aErrors.size() > 1)
             rError += " (and " + std::to_string(aErrors.size() - 1) + " more; see --check-resources)";
     }
@@ -155,8 +147,7 @@ std::unique_ptr<ResMgr> OpenPack(const std::string& rDir, const std::string& rLa
 }
 
 // Checks the script and its output folder before anything runs: a bad line is a usage error.
-int PrepareScript(const Options& rOptions, Script& rScript, std::string& rOutDir)
-{
+int PrepareScript(const Options& rOptions, Script& rScript, std::string& rOutDir) {
     std::string aError;
     if (!LoadScript(rOptions.aScript, rScript, aError)) {
         std::fprintf(stderr, "%s\n", aError.c_str());
@@ -171,12 +162,13 @@ int PrepareScript(const Options& rOptions, Script& rScript, std::string& rOutDir
     std::error_code aErr;
     std::filesystem::create_directories(rOutDir, aErr);
     if (aErr || !std::filesystem::is_directory(rOutDir))
-        return Fail("--out " + rOutDir + ": cannot make the output folder" + (aErr ? ": " + aErr.message() : ""));
+        return Fail("--out " + rOutDir + ": cannot make the output folder" +
+                    (aErr ? ": " + aErr.message() : ""));
     for (const ScriptCommand& r : rScript.aCommands) {
         std::string aPath, aWhy;
         if (r.eKind == ScriptCommand::Kind::Shot && !ResolveShotPath(rOutDir, r.aName, aPath, aWhy)) {
-            std::fprintf(stderr, "%s:%d: shot name '%s' %s\n", rScript.aFile.c_str(), r.nLine, r.aName.c_str(),
-                         aWhy.c_str());
+            std::fprintf(stderr, "%s:%d: shot name '%s' %s\n", rScript.aFile.c_str(), r.nLine,
+                         r.aName.c_str(), aWhy.c_str());
             return kExitUsage;
         }
     }
@@ -185,16 +177,14 @@ int PrepareScript(const Options& rOptions, Script& rScript, std::string& rOutDir
 
 // Starts the game with the resource manager and turns the loop until the game window is gone (or the
 // backend stops). Every top-level window left is destroyed before the caller unloads the plug-in.
-void RunGame(const PluginLoader& rLoader, std::unique_ptr<ResMgr> pMgr, ScriptRunner* pRunner)
-{
+void RunGame(const PluginLoader& rLoader, std::unique_ptr<ResMgr> pMgr, ScriptRunner* pRunner) {
     rLoader.Start(nullptr, pMgr.release());
     if (pRunner)
         pRunner->Begin();
     Application::Execute();
 }
 
-int Run(const Options& rOptions)
-{
+int Run(const Options& rOptions) {
     std::string aDir, aLang, aError;
     if (int nStatus = ChooseResources(rOptions, aDir, aLang))
         return nStatus;
@@ -265,8 +255,7 @@ int Run(const Options& rOptions)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::vector<std::string> aArgs(argv + (argc > 0 ? 1 : 0), argv + argc);
     Options aOptions;
     std::string aError;

@@ -7,36 +7,31 @@
 #include "toolkit/OutputDevice.h"
 
 namespace {
-constexpr int32_t kSpeed = 10;  // pixels a bomb falls per frame
+constexpr int32_t kSpeed = 10; // pixels a bomb falls per frame
 }
 
-Bombe::Bombe(ResMgr* pResMgr) : Container(1024, 0, 1)
-{
+Bombe::Bombe(ResMgr* pResMgr) : Container(1024, 0, 1) {
     pImage = ImplLoadImage(17016, pResMgr);
     if (pImage)
         aSize = pImage->GetSizePixel();
 }
 
-Bombe::~Bombe()
-{
+Bombe::~Bombe() {
     ClearAll();
     delete pImage;
 }
 
-void Bombe::InsertBombe(const Point& rPos)
-{
+void Bombe::InsertBombe(const Point& rPos) {
     BombeEntry* pEntry = maStore.New();
     pEntry->aPos = rPos;
     pEntry->bDead = 0;
     Insert(pEntry);
 }
 
-void Bombe::Paint(OutputDevice& rDev)
-{
+void Bombe::Paint(OutputDevice& rDev) {
     // Bombs below the device stay in the list and are moved on, but there is nothing to draw for them.
     const int32_t nDevHeight = rDev.GetOutputSizePixel().Height();
-    for (uint32_t i = 0; i < Count(); ++i)
-    {
+    for (uint32_t i = 0; i < Count(); ++i) {
         BombeEntry* pEntry = GetEntry(i);
         if (pEntry->aPos.Y() < nDevHeight)
             rDev.DrawImage(pEntry->aPos, pImage, 0);
@@ -46,18 +41,15 @@ void Bombe::Paint(OutputDevice& rDev)
     }
 }
 
-unsigned char Bombe::Kollision(Rectangle aRect, Explosion* pExplosion)
-{
-    for (uint32_t i = 0; i < Count(); ++i)
-    {
+unsigned char Bombe::Kollision(Rectangle aRect, Explosion* pExplosion) {
+    for (uint32_t i = 0; i < Count(); ++i) {
         BombeEntry* pEntry = GetEntry(i);
         // The bomb's current position, already moved past where it was drawn; a bomb flagged dead
         // earlier in the same pass can be struck again.
         const int32_t nX = pEntry->aPos.X();
         const int32_t nY = pEntry->aPos.Y();
         if (nX <= aRect.Left() && aRect.Right() <= nX + aSize.Width() && nY <= aRect.Top() &&
-            aRect.Bottom() <= nY + aSize.Height())
-        {
+            aRect.Bottom() <= nY + aSize.Height()) {
             if (pExplosion)
                 pExplosion->InsertExpl(pEntry->aPos);
             pEntry->bDead = 1;
@@ -67,12 +59,10 @@ unsigned char Bombe::Kollision(Rectangle aRect, Explosion* pExplosion)
     return 0;
 }
 
-void Bombe::RemoveBomben()
-{
+void Bombe::RemoveBomben() {
     ImplRemoveFinished<BombeEntry>(*this, maStore, [](const BombeEntry& r) { return r.bDead != 0; });
 }
 
-void Bombe::ClearAll()
-{
+void Bombe::ClearAll() {
     ImplClearAll<BombeEntry>(*this, maStore);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+
 #include "objects/ListRules.h"
 #include "toolkit/Container.h"
 #include "toolkit/Point.h"
@@ -44,9 +45,9 @@ public:
 
     BombeEntry* GetEntry(uint32_t nPos) const { return static_cast<BombeEntry*>(GetObject(nPos)); }
 
-    Image* pImage = nullptr;  // bitmap 17016
-    Size aSize;               // size of bitmap 17016
+    Image* pImage = nullptr; // bitmap 17016
+    Size aSize;              // size of bitmap 17016
 
 private:
-    RecordStore<BombeEntry> maStore;  // records freed by this list, for its next insertions
+    RecordStore<BombeEntry> maStore; // records freed by this list, for its next insertions
 };

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+
 #include "objects/ListRules.h"
 #include "toolkit/Container.h"
 #include "toolkit/Point.h"
@@ -10,8 +11,8 @@ class ResMgr;
 
 // One running explosion animation.
 struct ExplosionEntry {
-    Point aPos;          // top-left corner at which the pictures are drawn
-    int32_t nPhase = 0;  // 0 at insertion, 9 once finished; 7 is never used
+    Point aPos;         // top-left corner at which the pictures are drawn
+    int32_t nPhase = 0; // 0 at insertion, 9 once finished; 7 is never used
 };
 
 // The list of running explosions. Each plays seven pictures from three bitmaps, one per frame, then one
@@ -36,10 +37,10 @@ public:
 
     ExplosionEntry* GetEntry(uint32_t nPos) const { return static_cast<ExplosionEntry*>(GetObject(nPos)); }
 
-    Image* pImage1 = nullptr;  // bitmap 17013
-    Image* pImage2 = nullptr;  // bitmap 17014
-    Image* pImage3 = nullptr;  // bitmap 17015
+    Image* pImage1 = nullptr; // bitmap 17013
+    Image* pImage2 = nullptr; // bitmap 17014
+    Image* pImage3 = nullptr; // bitmap 17015
 
 private:
-    RecordStore<ExplosionEntry> maStore;  // records freed by this list, for its next insertions
+    RecordStore<ExplosionEntry> maStore; // records freed by this list, for its next insertions
 };

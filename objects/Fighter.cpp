@@ -6,14 +6,13 @@
 #include "toolkit/OutputDevice.h"
 
 namespace {
-constexpr int32_t kStep = 10;         // pixels of one sideways step
-constexpr int32_t kTiltFrames = 5;    // countdown set by a move: the tilt shows in the next 6 frames
-constexpr int32_t kBottomGap = 10;    // pixels between the ship and the bottom edge
+constexpr int32_t kStep = 10;      // pixels of one sideways step
+constexpr int32_t kTiltFrames = 5; // countdown set by a move: the tilt shows in the next 6 frames
+constexpr int32_t kBottomGap = 10; // pixels between the ship and the bottom edge
 constexpr int32_t kLeftLimit = 1;
-}
+} // namespace
 
-Fighter::Fighter(const Size& rField, ResMgr* pResMgr)
-{
+Fighter::Fighter(const Size& rField, ResMgr* pResMgr) {
     pImageStraight = ImplLoadImage(17006, pResMgr);
     pImageRight = ImplLoadImage(17004, pResMgr);
     pImageLeft = ImplLoadImage(17005, pResMgr);
@@ -24,21 +23,18 @@ Fighter::Fighter(const Size& rField, ResMgr* pResMgr)
     nMaxX = rField.Width() - aSize.Width();
 }
 
-Fighter::~Fighter()
-{
+Fighter::~Fighter() {
     delete pImageRight;
     delete pImageLeft;
     delete pImageStraight;
 }
 
-void Fighter::Init()
-{
+void Fighter::Init() {
     aPos = aStartPos;
     nState = STATE_STRAIGHT;
 }
 
-void Fighter::Paint(OutputDevice& rDev)
-{
+void Fighter::Paint(OutputDevice& rDev) {
     if (nState == STATE_DESTROYED)
         return;
     if (nState == STATE_RIGHT)
@@ -54,17 +50,13 @@ void Fighter::Paint(OutputDevice& rDev)
         nState = STATE_STRAIGHT;
 }
 
-void Fighter::Move(int32_t nDir)
-{
+void Fighter::Move(int32_t nDir) {
     if (nState == STATE_DESTROYED)
         return;
-    if (nDir >= 0)
-    {
+    if (nDir >= 0) {
         aPos.X() += kStep;
         nState = STATE_RIGHT;
-    }
-    else
-    {
+    } else {
         aPos.X() -= kStep;
         nState = STATE_LEFT;
     }
@@ -75,15 +67,14 @@ void Fighter::Move(int32_t nDir)
         aPos.X() = nMaxX;
 }
 
-unsigned char Fighter::Kollision(Rectangle aRect, Explosion* pExplosion)
-{
+unsigned char Fighter::Kollision(Rectangle aRect, Explosion* pExplosion) {
     // The box's right and bottom bounds lie one pixel beyond the image.
     const int32_t nLeft = aPos.X();
     const int32_t nTop = aPos.Y();
     const int32_t nRight = nLeft + aSize.Width();
     const int32_t nBottom = nTop + aSize.Height();
-    if (nLeft <= aRect.Left() && nRight >= aRect.Right() && nTop <= aRect.Top() && nBottom >= aRect.Bottom())
-    {
+    if (nLeft <= aRect.Left() && nRight >= aRect.Right() && nTop <= aRect.Top() &&
+        nBottom >= aRect.Bottom()) {
         if (pExplosion)
             pExplosion->InsertExpl(aPos);
         nState = STATE_DESTROYED;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+
 #include "toolkit/Point.h"
 #include "toolkit/Rectangle.h"
 #include "toolkit/Size.h"
@@ -35,13 +36,13 @@ public:
     // its top-left corner), else 0.
     unsigned char Kollision(Rectangle aRect, Explosion* pExplosion);
 
-    Image* pImageRight = nullptr;     // bitmap 17004, tilted for a move to the right
-    Image* pImageLeft = nullptr;      // bitmap 17005, tilted for a move to the left
-    Point aPos;                       // top-left corner now
-    Point aStartPos;                  // top-left corner at the start of every level
-    int32_t nMaxX = 0;                // largest allowed x
-    int32_t nState = STATE_STRAIGHT;  // one of the STATE_ values
-    Size aSize;                       // size of the straight image; the box for hit tests
-    int32_t nTiltCount = 0;           // frames the tilted picture still shows
-    Image* pImageStraight = nullptr;  // bitmap 17006
+    Image* pImageRight = nullptr;    // bitmap 17004, tilted for a move to the right
+    Image* pImageLeft = nullptr;     // bitmap 17005, tilted for a move to the left
+    Point aPos;                      // top-left corner now
+    Point aStartPos;                 // top-left corner at the start of every level
+    int32_t nMaxX = 0;               // largest allowed x
+    int32_t nState = STATE_STRAIGHT; // one of the STATE_ values
+    Size aSize;                      // size of the straight image; the box for hit tests
+    int32_t nTiltCount = 0;          // frames the tilted picture still shows
+    Image* pImageStraight = nullptr; // bitmap 17006
 };

@@ -14,8 +14,8 @@ namespace {
 
 constexpr int32_t kKinds = 5;
 constexpr int32_t kFireKind = 4;
-constexpr int32_t kFireStepFrames = 3;  // frames of one firing step
-constexpr int32_t kHitInset = 2;        // the hit rectangle lies this far inside the picture
+constexpr int32_t kFireStepFrames = 3; // frames of one firing step
+constexpr int32_t kHitInset = 2;       // the hit rectangle lies this far inside the picture
 
 struct KindInfo {
     int32_t nPoints;
@@ -29,16 +29,14 @@ constexpr KindInfo aKinds[kKinds] = {
 
 // A draw from the standard generator in 0..32767 whatever the platform's RAND_MAX, so that the bomb
 // thresholds keep their rates.
-int32_t ImplRand15()
-{
+int32_t ImplRand15() {
     return int32_t(rand() & 0x7FFF);
 }
 
-}  // namespace
+} // namespace
 
 Gegner::Gegner(Fighter* pNewFighter, Bombe* pNewBombe, ResMgr* pResMgr)
-    : Container(1024, 0, 0), pBombe(pNewBombe), pFighter(pNewFighter)
-{
+    : Container(1024, 0, 0), pBombe(pNewBombe), pFighter(pNewFighter) {
     pImageA0 = ImplLoadImage(17000, pResMgr);
     pImageA1 = ImplLoadImage(17001, pResMgr);
     pImageA2 = ImplLoadImage(17002, pResMgr);
@@ -55,8 +53,7 @@ Gegner::Gegner(Fighter* pNewFighter, Bombe* pNewBombe, ResMgr* pResMgr)
     nBombThreshold = 200;
 }
 
-Gegner::~Gegner()
-{
+Gegner::~Gegner() {
     ClearAll();
     delete pImageA0;
     delete pImageA1;
@@ -71,8 +68,7 @@ Gegner::~Gegner()
     delete pFire3;
 }
 
-void Gegner::InsertGegner(uint16_t nType, uint16_t nX, uint16_t nY)
-{
+void Gegner::InsertGegner(uint16_t nType, uint16_t nX, uint16_t nY) {
     // Only the five known kinds make an enemy; any other kind would be an enemy with no picture and no
     // hits needed, so it is not added.
     if (nType >= kKinds)
@@ -87,8 +83,7 @@ void Gegner::InsertGegner(uint16_t nType, uint16_t nX, uint16_t nY)
     Insert(pEntry);
 }
 
-void Gegner::DrawGegner(OutputDevice* pDev, const Point* pOffset)
-{
+void Gegner::DrawGegner(OutputDevice* pDev, const Point* pOffset) {
     srand(unsigned(Time().GetTime() % 1000));
     nRightEdge = pDev->GetOutputSizePixel().Width() - pOffset->X();
 
@@ -97,69 +92,53 @@ void Gegner::DrawGegner(OutputDevice* pDev, const Point* pOffset)
     const int32_t nW = aSize.Width();
     const int32_t nH = aSize.Height();
 
-    for (uint32_t i = 0; i < Count(); ++i)
-    {
+    for (uint32_t i = 0; i < Count(); ++i) {
         GegnerEntry* pEntry = GetEntry(i);
         const int32_t nX = pEntry->aPos.X();
         const int32_t nY = pEntry->aPos.Y();
         const Point aDraw = pEntry->aPos + *pOffset;
 
-        if (pEntry->nType >= 0 && pEntry->nType < kFireKind)
-        {
-            if (pEntry->nPhase == 0)
-            {
+        if (pEntry->nType >= 0 && pEntry->nType < kFireKind) {
+            if (pEntry->nPhase == 0) {
                 pDev->DrawImage(aDraw, aFirst[pEntry->nType], 0);
                 pEntry->nPhase = 1;
-            }
-            else if (pEntry->nPhase == 1)
-            {
+            } else if (pEntry->nPhase == 1) {
                 pDev->DrawImage(aDraw, aSecond[pEntry->nType], 0);
                 pEntry->nPhase = 0;
             }
-        }
-        else if (pEntry->nType == kFireKind)
-        {
+        } else if (pEntry->nType == kFireKind) {
             // The steps are tested one after another, so a step entered here is drawn over the previous
             // one and counted once in this same frame.
-            if (pEntry->nPhase == 0)
-            {
+            if (pEntry->nPhase == 0) {
                 pDev->DrawImage(aDraw, pFire1, 0);
-                if (--pEntry->nCountdown <= 0)
-                {
+                if (--pEntry->nCountdown <= 0) {
                     pEntry->nCountdown = kFireStepFrames;
                     pEntry->nPhase = 1;
                 }
             }
-            if (pEntry->nPhase == 1)
-            {
+            if (pEntry->nPhase == 1) {
                 pDev->DrawImage(aDraw, pFire2, 0);
-                if (--pEntry->nCountdown <= 0)
-                {
+                if (--pEntry->nCountdown <= 0) {
                     pEntry->nCountdown = kFireStepFrames;
                     pEntry->nPhase = 2;
                 }
             }
-            if (pEntry->nPhase == 2)
-            {
+            if (pEntry->nPhase == 2) {
                 pDev->DrawImage(aDraw, pFire3, 0);
-                if (--pEntry->nCountdown <= 0)
-                {
+                if (--pEntry->nCountdown <= 0) {
                     pBombe->InsertBombe(Point(nX + nW / 2, nY + nH));
                     pEntry->nCountdown = kFireStepFrames;
                     pEntry->nPhase = 3;
                 }
             }
-            if (pEntry->nPhase == 3)
-            {
+            if (pEntry->nPhase == 3) {
                 pDev->DrawImage(aDraw, pFire2, 0);
-                if (--pEntry->nCountdown <= 0)
-                {
+                if (--pEntry->nCountdown <= 0) {
                     pEntry->nCountdown = kFireStepFrames;
                     pEntry->nPhase = 4;
                 }
             }
-            if (pEntry->nPhase == 4)
-            {
+            if (pEntry->nPhase == 4) {
                 pDev->DrawImage(aDraw, pFire1, 0);
                 if (--pEntry->nCountdown <= 0)
                     pEntry->nPhase = PHASE_IDLE;
@@ -167,23 +146,19 @@ void Gegner::DrawGegner(OutputDevice* pDev, const Point* pOffset)
         }
 
         // Renewed for every enemy, drawn or not: where it stood in this frame, before Move.
-        pEntry->aHitRect = Rectangle(Point(nX + kHitInset, nY + kHitInset),
-                                     Point(nX + nW - kHitInset, nY + nH - kHitInset));
+        pEntry->aHitRect =
+            Rectangle(Point(nX + kHitInset, nY + kHitInset), Point(nX + nW - kHitInset, nY + nH - kHitInset));
 
-        if (bAiming && pEntry->nPhase == 0)
-        {
+        if (bAiming && pEntry->nPhase == 0) {
             const int32_t nShipX = pFighter->aPos.X();
             const int32_t nCentre = nShipX + pFighter->aSize.Width() / 2;
             // Aimed bombs fall from the ship's left edge, not its centre.
             if (nX < nCentre && nCentre < nX + nW)
                 pBombe->InsertBombe(Point(nShipX, nY + nH));
-        }
-        else if (ImplRand15() < nBombThreshold)
-        {
+        } else if (ImplRand15() < nBombThreshold) {
             if (pEntry->nType >= 0 && pEntry->nType < kFireKind)
                 pBombe->InsertBombe(Point(nX + nW / 2, nY + nH));
-            else if (pEntry->nType == kFireKind && pEntry->nPhase == PHASE_IDLE)
-            {
+            else if (pEntry->nType == kFireKind && pEntry->nPhase == PHASE_IDLE) {
                 pEntry->nPhase = 0;
                 pEntry->nCountdown = kFireStepFrames;
             }
@@ -192,23 +167,18 @@ void Gegner::DrawGegner(OutputDevice* pDev, const Point* pOffset)
     Move();
 }
 
-void Gegner::Move()
-{
+void Gegner::Move() {
     bool bEdge = false;
     const int32_t nW = aSize.Width();
-    for (uint32_t i = 0; i < Count(); ++i)
-    {
+    for (uint32_t i = 0; i < Count(); ++i) {
         Point& rPos = GetEntry(i)->aPos;
         if (bStepDown)
             rPos.Y() += nStepY;
-        else if (bMoveRight)
-        {
+        else if (bMoveRight) {
             rPos.X() += STEP_X;
             if (rPos.X() + nW + STEP_X > nRightEdge)
                 bEdge = true;
-        }
-        else
-        {
+        } else {
             rPos.X() -= STEP_X;
             if (rPos.X() - STEP_X <= 0)
                 bEdge = true;
@@ -219,7 +189,6 @@ void Gegner::Move()
     bStepDown = bEdge ? 1 : 0;
 }
 
-void Gegner::ClearAll()
-{
+void Gegner::ClearAll() {
     ImplClearAll<GegnerEntry>(*this);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+
 #include "toolkit/Container.h"
 #include "toolkit/Point.h"
 #include "toolkit/Rectangle.h"
@@ -14,14 +15,14 @@ class ResMgr;
 
 // One enemy, in formation coordinates.
 struct GegnerEntry {
-    Point aPos;               // top-left corner
-    int32_t nPoints = 0;      // score paid when destroyed
-    int32_t nHitsNeeded = 0;  // hits that destroy it
-    int32_t nHits = 0;        // hits taken so far
-    int32_t nCountdown = 0;   // frames left in the current firing step (kind 4)
-    int32_t nType = 0;        // kind 0 to 4
-    int32_t nPhase = 0;       // animation or firing phase; Gegner::PHASE_DEAD, Gegner::PHASE_IDLE
-    Rectangle aHitRect;       // what a rocket must lie inside to hit; empty until first drawn
+    Point aPos;              // top-left corner
+    int32_t nPoints = 0;     // score paid when destroyed
+    int32_t nHitsNeeded = 0; // hits that destroy it
+    int32_t nHits = 0;       // hits taken so far
+    int32_t nCountdown = 0;  // frames left in the current firing step (kind 4)
+    int32_t nType = 0;       // kind 0 to 4
+    int32_t nPhase = 0;      // animation or firing phase; Gegner::PHASE_DEAD, Gegner::PHASE_IDLE
+    Rectangle aHitRect;      // what a rocket must lie inside to hit; empty until first drawn
 };
 
 // The enemy formation: every enemy of the level, the shared pictures, the marching state and the
@@ -31,8 +32,8 @@ struct GegnerEntry {
 class Gegner : public Container {
 public:
     static constexpr int32_t PHASE_DEAD = 5;
-    static constexpr int32_t PHASE_IDLE = 6;  // kind 4 waiting for its firing sequence; not drawn
-    static constexpr int32_t STEP_X = 10;     // pixels of one sideways step
+    static constexpr int32_t PHASE_IDLE = 6; // kind 4 waiting for its firing sequence; not drawn
+    static constexpr int32_t STEP_X = 10;    // pixels of one sideways step
 
     // pFighter is the ship aimed at, pBombe receives every dropped bomb; neither is owned. Loads the
     // eleven enemy pictures; aSize is the size of bitmap 17000.
@@ -66,24 +67,24 @@ public:
 
     GegnerEntry* GetEntry(uint32_t nPos) const { return static_cast<GegnerEntry*>(GetObject(nPos)); }
 
-    int32_t nRightEdge = 0;     // no enemy's right side may pass it; set by every DrawGegner
-    Size aSize;                 // size of bitmap 17000, used for every enemy
-    Image* pImageA0 = nullptr;  // bitmap 17000, kind 0 first frame
-    Image* pImageA1 = nullptr;  // bitmap 17001
-    Image* pImageA2 = nullptr;  // bitmap 17002
-    Image* pImageA3 = nullptr;  // bitmap 17003
-    Image* pImageB0 = nullptr;  // bitmap 17009, kind 0 second frame
-    Image* pImageB1 = nullptr;  // bitmap 17010
-    Image* pImageB2 = nullptr;  // bitmap 17011
-    Image* pImageB3 = nullptr;  // bitmap 17012
-    Image* pFire1 = nullptr;    // bitmap 17029, kind 4 firing steps 0 and 4
-    Image* pFire2 = nullptr;    // bitmap 17030, firing steps 1 and 3
-    Image* pFire3 = nullptr;    // bitmap 17031, firing step 2
-    Bombe* pBombe = nullptr;    // not owned
+    int32_t nRightEdge = 0;       // no enemy's right side may pass it; set by every DrawGegner
+    Size aSize;                   // size of bitmap 17000, used for every enemy
+    Image* pImageA0 = nullptr;    // bitmap 17000, kind 0 first frame
+    Image* pImageA1 = nullptr;    // bitmap 17001
+    Image* pImageA2 = nullptr;    // bitmap 17002
+    Image* pImageA3 = nullptr;    // bitmap 17003
+    Image* pImageB0 = nullptr;    // bitmap 17009, kind 0 second frame
+    Image* pImageB1 = nullptr;    // bitmap 17010
+    Image* pImageB2 = nullptr;    // bitmap 17011
+    Image* pImageB3 = nullptr;    // bitmap 17012
+    Image* pFire1 = nullptr;      // bitmap 17029, kind 4 firing steps 0 and 4
+    Image* pFire2 = nullptr;      // bitmap 17030, firing steps 1 and 3
+    Image* pFire3 = nullptr;      // bitmap 17031, firing step 2
+    Bombe* pBombe = nullptr;      // not owned
     Fighter* pFighter = nullptr;  // not owned
-    unsigned char bStepDown = 0;   // the next Move steps down instead of sideways
-    unsigned char bMoveRight = 1;  // sideways steps go right (1) or left (0)
-    unsigned char bAiming = 0;     // aimed bombing is on
-    int32_t nBombThreshold = 200;  // a random draw below it drops a bomb
-    int32_t nStepY = 10;           // pixels of one downward step
+    unsigned char bStepDown = 0;  // the next Move steps down instead of sideways
+    unsigned char bMoveRight = 1; // sideways steps go right (1) or left (0)
+    unsigned char bAiming = 0;    // aimed bombing is on
+    int32_t nBombThreshold = 200; // a random draw below it drops a bomb
+    int32_t nStepY = 10;          // pixels of one downward step
 };

@@ -4,20 +4,16 @@
 #include "objects/Gegner.h"
 #include "objects/ListRules.h"
 
-int32_t Gegner::Kollision(const Rectangle& rRect, Explosion* pExplosion)
-{
+int32_t Gegner::Kollision(const Rectangle& rRect, Explosion* pExplosion) {
     int32_t nResult = -1;
-    for (uint32_t i = 0; i < Count(); ++i)
-    {
+    for (uint32_t i = 0; i < Count(); ++i) {
         GegnerEntry* pEntry = GetEntry(i);
         const Rectangle& rHit = pEntry->aHitRect;
         if (rHit.Left() <= rRect.Left() && rHit.Right() >= rRect.Right() && rHit.Top() <= rRect.Top() &&
-            rHit.Bottom() >= rRect.Bottom() && pEntry->nPhase != PHASE_DEAD)
-        {
+            rHit.Bottom() >= rRect.Bottom() && pEntry->nPhase != PHASE_DEAD) {
             // Every enemy holding the rectangle takes the hit; the last one decides the result.
             nResult = 0;
-            if (GegnerDest(int32_t(i)))
-            {
+            if (GegnerDest(int32_t(i))) {
                 pEntry->nPhase = PHASE_DEAD;
                 nResult = pEntry->nPoints;
             }
@@ -28,8 +24,7 @@ int32_t Gegner::Kollision(const Rectangle& rRect, Explosion* pExplosion)
     return nResult;
 }
 
-unsigned char Gegner::GegnerDest(int32_t nIndex)
-{
+unsigned char Gegner::GegnerDest(int32_t nIndex) {
     GegnerEntry* pEntry = nIndex >= 0 ? GetEntry(uint32_t(nIndex)) : nullptr;
     if (!pEntry)
         return 0;
@@ -37,8 +32,7 @@ unsigned char Gegner::GegnerDest(int32_t nIndex)
     return pEntry->nHits >= pEntry->nHitsNeeded ? 1 : 0;
 }
 
-Rectangle Gegner::GetKoll(int32_t nIndex)
-{
+Rectangle Gegner::GetKoll(int32_t nIndex) {
     const GegnerEntry* pEntry = nIndex >= 0 ? GetEntry(uint32_t(nIndex)) : nullptr;
     if (!pEntry)
         return Rectangle();
@@ -46,8 +40,7 @@ Rectangle Gegner::GetKoll(int32_t nIndex)
     return Rectangle(aBottom, aBottom);
 }
 
-unsigned char Gegner::RemoveGegner()
-{
+unsigned char Gegner::RemoveGegner() {
     ImplRemoveFinished<GegnerEntry>(*this, [](const GegnerEntry& r) { return r.nPhase == PHASE_DEAD; });
     return Count() == 0 ? 1 : 0;
 }

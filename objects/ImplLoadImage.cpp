@@ -7,8 +7,7 @@
 #include "toolkit/Image.h"
 #include "toolkit/ResId.h"
 
-Image* ImplLoadImage(uint16_t nId, ResMgr* pResMgr)
-{
+Image* ImplLoadImage(uint16_t nId, ResMgr* pResMgr) {
     Image* pImage = new (std::nothrow) Image;
     if (!pImage)
         return nullptr;

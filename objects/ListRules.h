@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <vector>
+
 #include "toolkit/Container.h"
 
 // The rules shared by the play-field lists, whose elements are heap records of one type owned by the
@@ -8,8 +9,7 @@
 
 // Frees every record of type T in rList, then empties the list.
 template <typename T>
-void ImplClearAll(Container& rList)
-{
+void ImplClearAll(Container& rList) {
     for (uint32_t i = 0; i < rList.Count(); ++i)
         delete static_cast<T*>(rList.GetObject(i));
     rList.Clear();
@@ -18,13 +18,10 @@ void ImplClearAll(Container& rList)
 // Takes out and frees every record for which bFinished(record) holds. The walk goes from the last index
 // down, so a removal never moves a record not yet visited.
 template <typename T, typename Pred>
-void ImplRemoveFinished(Container& rList, Pred bFinished)
-{
-    for (int64_t n = int64_t(rList.Count()) - 1; n >= 0; --n)
-    {
+void ImplRemoveFinished(Container& rList, Pred bFinished) {
+    for (int64_t n = int64_t(rList.Count()) - 1; n >= 0; --n) {
         T* pEntry = static_cast<T*>(rList.GetObject(uint32_t(n)));
-        if (bFinished(*pEntry))
-        {
+        if (bFinished(*pEntry)) {
             rList.Remove(rList.GetPos(pEntry));
             delete pEntry;
         }
@@ -38,8 +35,7 @@ template <typename T>
 class RecordStore {
 public:
     RecordStore() = default;
-    ~RecordStore()
-    {
+    ~RecordStore() {
         for (T* p : maSpare)
             delete p;
     }
@@ -47,8 +43,7 @@ public:
     RecordStore& operator=(const RecordStore&) = delete;
 
     // A record in the state a new one has: a kept one reset, else a new one.
-    T* New()
-    {
+    T* New() {
         if (maSpare.empty())
             return new T;
         T* p = maSpare.back();
@@ -65,8 +60,7 @@ private:
 
 // ImplClearAll, with the records going back to rStore.
 template <typename T>
-void ImplClearAll(Container& rList, RecordStore<T>& rStore)
-{
+void ImplClearAll(Container& rList, RecordStore<T>& rStore) {
     for (uint32_t i = 0; i < rList.Count(); ++i)
         rStore.Free(static_cast<T*>(rList.GetObject(i)));
     rList.Clear();
@@ -74,13 +68,10 @@ void ImplClearAll(Container& rList, RecordStore<T>& rStore)
 
 // ImplRemoveFinished, with the records going back to rStore.
 template <typename T, typename Pred>
-void ImplRemoveFinished(Container& rList, RecordStore<T>& rStore, Pred bFinished)
-{
-    for (int64_t n = int64_t(rList.Count()) - 1; n >= 0; --n)
-    {
+void ImplRemoveFinished(Container& rList, RecordStore<T>& rStore, Pred bFinished) {
+    for (int64_t n = int64_t(rList.Count()) - 1; n >= 0; --n) {
         T* pEntry = static_cast<T*>(rList.GetObject(uint32_t(n)));
-        if (bFinished(*pEntry))
-        {
+        if (bFinished(*pEntry)) {
             rList.Remove(uint32_t(n));
             rStore.Free(pEntry);
         }

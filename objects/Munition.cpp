@@ -6,26 +6,23 @@
 #include "toolkit/OutputDevice.h"
 
 namespace {
-constexpr int32_t kSpeed = 10;  // pixels a rocket rises per frame
+constexpr int32_t kSpeed = 10; // pixels a rocket rises per frame
 }
 
-Munition::Munition(ResMgr* pResMgr) : Container(1024, 0, 1)
-{
+Munition::Munition(ResMgr* pResMgr) : Container(1024, 0, 1) {
     pImage1 = ImplLoadImage(17007, pResMgr);
     if (pImage1)
         aSize = pImage1->GetSizePixel();
     pImage2 = ImplLoadImage(17008, pResMgr);
 }
 
-Munition::~Munition()
-{
+Munition::~Munition() {
     ClearAll();
     delete pImage1;
     delete pImage2;
 }
 
-void Munition::Start(const Point& rPos)
-{
+void Munition::Start(const Point& rPos) {
     if (Count() >= uint32_t(MAX_ROCKETS))
         return;
     MunitionEntry* pEntry = maStore.New();
@@ -34,18 +31,13 @@ void Munition::Start(const Point& rPos)
     Insert(pEntry);
 }
 
-void Munition::Paint(OutputDevice& rDev)
-{
-    for (uint32_t i = 0; i < Count(); ++i)
-    {
+void Munition::Paint(OutputDevice& rDev) {
+    for (uint32_t i = 0; i < Count(); ++i) {
         MunitionEntry* pEntry = GetEntry(i);
-        if (pEntry->nState == 1)
-        {
+        if (pEntry->nState == 1) {
             rDev.DrawImage(pEntry->aPos, pImage1, 0);
             pEntry->nState = 2;
-        }
-        else if (pEntry->nState == 2)
-        {
+        } else if (pEntry->nState == 2) {
             rDev.DrawImage(pEntry->aPos, pImage2, 0);
             pEntry->nState = 1;
         }
@@ -58,13 +50,11 @@ void Munition::Paint(OutputDevice& rDev)
     }
 }
 
-int32_t Munition::RemoveMunition()
-{
+int32_t Munition::RemoveMunition() {
     ImplRemoveFinished<MunitionEntry>(*this, maStore, [](const MunitionEntry& r) { return r.nState == 0; });
     return MAX_ROCKETS - int32_t(Count());
 }
 
-void Munition::ClearAll()
-{
+void Munition::ClearAll() {
     ImplClearAll<MunitionEntry>(*this, maStore);
 }

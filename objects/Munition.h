@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+
 #include "objects/ListRules.h"
 #include "toolkit/Container.h"
 #include "toolkit/Point.h"
@@ -12,9 +13,9 @@ class ResMgr;
 
 // One rocket in flight.
 struct MunitionEntry {
-    int32_t nState = 0;  // 1 or 2 while it flies (the picture drawn next), 0 once spent
-    Point aPos;          // top-left corner at which it is drawn
-    Rectangle aKoll;     // one-point collision rectangle, set by every Paint; empty before
+    int32_t nState = 0; // 1 or 2 while it flies (the picture drawn next), 0 once spent
+    Point aPos;         // top-left corner at which it is drawn
+    Rectangle aKoll;    // one-point collision rectangle, set by every Paint; empty before
 };
 
 // The list of the player's rockets, at most MAX_ROCKETS at a time.
@@ -42,10 +43,10 @@ public:
 
     MunitionEntry* GetEntry(uint32_t nPos) const { return static_cast<MunitionEntry*>(GetObject(nPos)); }
 
-    Image* pImage2 = nullptr;  // bitmap 17008, drawn in state 2
-    Size aSize;                // size of bitmap 17007
-    Image* pImage1 = nullptr;  // bitmap 17007, drawn in state 1
+    Image* pImage2 = nullptr; // bitmap 17008, drawn in state 2
+    Size aSize;               // size of bitmap 17007
+    Image* pImage1 = nullptr; // bitmap 17007, drawn in state 1
 
 private:
-    RecordStore<MunitionEntry> maStore;  // records freed by this list, for its next insertions
+    RecordStore<MunitionEntry> maStore; // records freed by this list, for its next insertions
 };

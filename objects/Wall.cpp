@@ -5,8 +5,7 @@
 #include "toolkit/Image.h"
 #include "toolkit/OutputDevice.h"
 
-Wall::Wall(ResMgr* pResMgr) : Container(1024, 0, 1)
-{
+Wall::Wall(ResMgr* pResMgr) : Container(1024, 0, 1) {
     pStage0 = ImplLoadImage(17017, pResMgr);
     if (pStage0)
         aSize = pStage0->GetSizePixel();
@@ -21,8 +20,7 @@ Wall::Wall(ResMgr* pResMgr) : Container(1024, 0, 1)
     pStage9 = ImplLoadImage(17026, pResMgr);
 }
 
-Wall::~Wall()
-{
+Wall::~Wall() {
     ClearAll();
     delete pStage0;
     delete pStage1;
@@ -36,31 +34,26 @@ Wall::~Wall()
     delete pStage9;
 }
 
-void Wall::InsertWall(const Point& rPos)
-{
+void Wall::InsertWall(const Point& rPos) {
     WallEntry* pEntry = new WallEntry;
     pEntry->aPos = Point(rPos.X(), WALL_Y);
     pEntry->nStage = 0;
     Insert(pEntry);
 }
 
-void Wall::Paint(OutputDevice& rDev)
-{
+void Wall::Paint(OutputDevice& rDev) {
     Image* const aStages[STAGE_GONE] = {pStage0, pStage1, pStage2, pStage3, pStage4,
                                         pStage5, pStage6, pStage7, pStage8, pStage9};
-    for (uint32_t i = 0; i < Count(); ++i)
-    {
+    for (uint32_t i = 0; i < Count(); ++i) {
         const WallEntry* pEntry = GetEntry(i);
         if (pEntry->nStage >= 0 && pEntry->nStage < STAGE_GONE)
             rDev.DrawImage(pEntry->aPos, aStages[pEntry->nStage], 0);
     }
 }
 
-unsigned char Wall::Kollision(const Rectangle& rRect, unsigned char bDestroy)
-{
+unsigned char Wall::Kollision(const Rectangle& rRect, unsigned char bDestroy) {
     unsigned char bHit = 0;
-    for (uint32_t i = 0; i < Count(); ++i)
-    {
+    for (uint32_t i = 0; i < Count(); ++i) {
         WallEntry* pEntry = GetEntry(i);
         const int32_t nLeft = pEntry->aPos.X();
         const int32_t nTop = pEntry->aPos.Y() - HIT_RAISE;
@@ -69,8 +62,7 @@ unsigned char Wall::Kollision(const Rectangle& rRect, unsigned char bDestroy)
         // Rows first: most rectangles tested (bombs, enemies) lie above or below the wall row, and a
         // test that fails on its first comparison for every block costs the least.
         if (nTop <= rRect.Top() && rRect.Bottom() <= nBottom && nLeft <= rRect.Left() &&
-            rRect.Right() <= nRight && pEntry->nStage != STAGE_GONE)
-        {
+            rRect.Right() <= nRight && pEntry->nStage != STAGE_GONE) {
             ++pEntry->nStage;
             if (bDestroy)
                 pEntry->nStage = STAGE_GONE;
@@ -80,7 +72,6 @@ unsigned char Wall::Kollision(const Rectangle& rRect, unsigned char bDestroy)
     return bHit;
 }
 
-void Wall::ClearAll()
-{
+void Wall::ClearAll() {
     ImplClearAll<WallEntry>(*this);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+
 #include "toolkit/Container.h"
 #include "toolkit/Point.h"
 #include "toolkit/Rectangle.h"
@@ -11,17 +12,17 @@ class ResMgr;
 
 // One wall block.
 struct WallEntry {
-    Point aPos;          // top-left corner at which it is drawn; y is always Wall::WALL_Y
-    int32_t nStage = 0;  // damage stage 0 (whole) to 9, Wall::STAGE_GONE when gone
+    Point aPos;         // top-left corner at which it is drawn; y is always Wall::WALL_Y
+    int32_t nStage = 0; // damage stage 0 (whole) to 9, Wall::STAGE_GONE when gone
 };
 
 // The row of shield blocks between the formation and the ship. Each hit advances a block one damage
 // stage; a gone block stays in the list, undrawn and unhit, until ClearAll.
 class Wall : public Container {
 public:
-    static constexpr int32_t WALL_Y = 400;      // y of every block
+    static constexpr int32_t WALL_Y = 400; // y of every block
     static constexpr int32_t STAGE_GONE = 10;
-    static constexpr int32_t HIT_RAISE = 8;     // the hit box lies this far above the picture
+    static constexpr int32_t HIT_RAISE = 8; // the hit box lies this far above the picture
 
     // Loads bitmaps 17017 to 17026 into pStage0 to pStage9; aSize is the size of 17017.
     explicit Wall(ResMgr* pResMgr);
@@ -42,7 +43,7 @@ public:
 
     WallEntry* GetEntry(uint32_t nPos) const { return static_cast<WallEntry*>(GetObject(nPos)); }
 
-    Image* pStage0 = nullptr;  // bitmap 17017, the whole block
+    Image* pStage0 = nullptr; // bitmap 17017, the whole block
     Image* pStage1 = nullptr;
     Image* pStage2 = nullptr;
     Image* pStage3 = nullptr;
@@ -51,6 +52,6 @@ public:
     Image* pStage6 = nullptr;
     Image* pStage7 = nullptr;
     Image* pStage8 = nullptr;
-    Image* pStage9 = nullptr;  // bitmap 17026, the most damaged
-    Size aSize;                // size of bitmap 17017; every block's box
+    Image* pStage9 = nullptr; // bitmap 17026, the most damaged
+    Size aSize;               // size of bitmap 17017; every block's box
 };

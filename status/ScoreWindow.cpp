@@ -11,68 +11,58 @@
 namespace {
 
 // Erases to grey when the toolkit repaints the bar.
-Brush ImplGreyBrush()
-{
+Brush ImplGreyBrush() {
     return Brush(Color(ScoreWindow::COL_GREY), BRUSH_SOLID);
 }
 
 // Does not fill: a repaint draws over the old content.
-Brush ImplClearBrush()
-{
+Brush ImplClearBrush() {
     return Brush(Color(COL_WHITE), BRUSH_NULL);
 }
 
-}  // namespace
+} // namespace
 
 ScoreWindow::ScoreWindow(Window* pParent, uint32_t nStyle, ResMgr* pNewResMgr)
-    : Window(pParent, nStyle), pResMgr(pNewResMgr)
-{
+    : Window(pParent, nStyle), pResMgr(pNewResMgr) {
     SetBackgroundBrush(ImplGreyBrush());
 }
 
 ScoreWindow::~ScoreWindow() = default;
 
-void ScoreWindow::SetHero(int32_t nNewHero)
-{
+void ScoreWindow::SetHero(int32_t nNewHero) {
     nHero = nNewHero;
     SetBackgroundBrush(ImplClearBrush());
     Invalidate(0);
 }
 
-void ScoreWindow::SetRockets(uint16_t nNewRockets)
-{
+void ScoreWindow::SetRockets(uint16_t nNewRockets) {
     nRockets = nNewRockets;
     SetBackgroundBrush(ImplClearBrush());
     Invalidate(0);
 }
 
-void ScoreWindow::SetScore(int32_t nNewScore)
-{
+void ScoreWindow::SetScore(int32_t nNewScore) {
     nScore = nNewScore;
     SetBackgroundBrush(ImplClearBrush());
     Invalidate(0);
 }
 
-void ScoreWindow::SetLives(uint16_t nNewLives)
-{
+void ScoreWindow::SetLives(uint16_t nNewLives) {
     nLives = nNewLives;
     Invalidate(0);
 }
 
-void ScoreWindow::SetLevel(int32_t nNewLevel)
-{
+void ScoreWindow::SetLevel(int32_t nNewLevel) {
     nLevel = nNewLevel;
     Invalidate(0);
 }
 
-void ScoreWindow::Show()
-{
+void ScoreWindow::Show() {
     bErase = 1;
     Window::Show(TRUE, 0);
 }
 
-void ScoreWindow::Paint(const Rectangle&)
-{
+void ScoreWindow::Paint(const Rectangle&) {
     Font aFont(GetFont());
     aFont.SetColor(Color(COL_WHITE));
     aFont.SetFillColor(Color(COL_GREY));
@@ -82,8 +72,7 @@ void ScoreWindow::Paint(const Rectangle&)
     aFill.SetColor(Color(COL_GREY));
     SetFillInBrush(aFill);
 
-    if (bErase)
-    {
+    if (bErase) {
         const Pen aOldPen(GetPen());
         Pen aNoPen(aOldPen);
         aNoPen.SetStyle(PEN_NULL);
@@ -106,8 +95,7 @@ void ScoreWindow::Paint(const Rectangle&)
         aScore.insert(0, SCORE_DIGITS - aScore.size(), '0');
     DrawText(Point(560, 0), String(aScore), 0, 0xFFFF);
 
-    for (int32_t i = 0; i < GAUGE_BOXES; ++i)
-    {
+    for (int32_t i = 0; i < GAUGE_BOXES; ++i) {
         const Color aColor(i < nRockets ? COL_GAUGE_FREE : COL_GAUGE_USED);
         Pen aPen(GetPen());
         aPen.SetColor(aColor);

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+
 #include "toolkit/Rectangle.h"
 #include "toolkit/Window.h"
 
@@ -11,7 +12,7 @@ class ResMgr;
 class ScoreWindow : public Window {
 public:
     static constexpr uint32_t COL_GREY = 0x808080;
-    static constexpr uint32_t COL_GAUGE_FREE = 0x008000;  // a rocket that may still be fired
+    static constexpr uint32_t COL_GAUGE_FREE = 0x008000; // a rocket that may still be fired
     static constexpr uint32_t COL_GAUGE_USED = 0x800000;
     static constexpr int32_t GAUGE_X = 250;
     static constexpr int32_t GAUGE_STEP = 8;
@@ -39,11 +40,11 @@ public:
     // Draws the whole bar; rRect is not used.
     void Paint(const Rectangle& rRect) override;
 
-    int32_t nHero = -1;       // string id of the hero's name; 0 draws none
-    uint16_t nRockets = 5;    // rockets that may still be fired
+    int32_t nHero = -1;    // string id of the hero's name; 0 draws none
+    uint16_t nRockets = 5; // rockets that may still be fired
     uint16_t nLives = 3;
     int32_t nScore = 0;
     int32_t nLevel = 0;
-    ResMgr* pResMgr = nullptr;  // not owned
-    unsigned char bErase = 0;   // the next Paint first fills the whole window grey
+    ResMgr* pResMgr = nullptr; // not owned
+    unsigned char bErase = 0;  // the next Paint first fills the whole window grey
 };

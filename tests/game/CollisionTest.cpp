@@ -1,5 +1,6 @@
 // The collision pass: run directly on a prepared field, and through real frames.
 #include <gtest/gtest.h>
+
 #include "GameFixture.h"
 #include "objects/Bombe.h"
 #include "objects/Explosion.h"
@@ -11,38 +12,36 @@
 #include "toolkit/KeyEvent.h"
 
 namespace {
-Rectangle At(int32_t x, int32_t y) { return Rectangle(Point(x, y), Point(x, y)); }
-}  // namespace
+Rectangle At(int32_t x, int32_t y) {
+    return Rectangle(Point(x, y), Point(x, y));
+}
+} // namespace
 
 class CollisionTest : public GameTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         GameTest::SetUp();
         StartPlayPastCaption();
         EmptyField();
         pWin->pWall->ClearAll();
-        pWin->pScoreWin->nRockets = 9;  // a value no pass sets
+        pWin->pScoreWin->nRockets = 9; // a value no pass sets
         aRecorder.aBoxes.clear();
     }
     // A rocket whose collision point is (x, y).
-    void Rocket(int32_t x, int32_t y)
-    {
+    void Rocket(int32_t x, int32_t y) {
         pWin->pMunition->Start(Point(x, y));
         pWin->pMunition->GetEntry(pWin->pMunition->Count() - 1)->aKoll = At(x, y);
     }
     // An enemy of nKind far from the wall and the ship whose hit rectangle is rHit.
-    void Enemy(uint16_t nKind, const Rectangle& rHit)
-    {
+    void Enemy(uint16_t nKind, const Rectangle& rHit) {
         pWin->pGegner->InsertGegner(nKind, 100, 100);
         pWin->pGegner->GetEntry(pWin->pGegner->Count() - 1)->aHitRect = rHit;
     }
 };
 
-TEST_F(CollisionTest, RocketDestroysAnEnemyAndABombInOnePass)
-{
+TEST_F(CollisionTest, RocketDestroysAnEnemyAndABombInOnePass) {
     Enemy(2, Rectangle(200, 200, 230, 220));
-    pWin->pGegner->GetEntry(1)->nHits = 2;  // the third hit destroys a kind-2 enemy
+    pWin->pGegner->GetEntry(1)->nHits = 2; // the third hit destroys a kind-2 enemy
     pWin->pBombe->InsertBombe(Point(205, 205));
     Rocket(210, 210);
     pWin->Kollision();
@@ -55,11 +54,10 @@ TEST_F(CollisionTest, RocketDestroysAnEnemyAndABombInOnePass)
     EXPECT_FALSE(pWin->bLevelCleared);
 }
 
-TEST_F(CollisionTest, HitThatDoesNotDestroySpendsTheRocketButPaysNothing)
-{
+TEST_F(CollisionTest, HitThatDoesNotDestroySpendsTheRocketButPaysNothing) {
     Enemy(3, Rectangle(200, 200, 230, 220));
     pWin->nScore = 40;
-    pWin->pScoreWin->nScore = 7;  // untouched unless the pass shows a new score
+    pWin->pScoreWin->nScore = 7; // untouched unless the pass shows a new score
     Rocket(210, 210);
     pWin->Kollision();
     EXPECT_EQ(pWin->nScore, 40);
@@ -69,20 +67,17 @@ TEST_F(CollisionTest, HitThatDoesNotDestroySpendsTheRocketButPaysNothing)
     EXPECT_EQ(pWin->pExplosion->Count(), 1u);
 }
 
-TEST_F(CollisionTest, RocketGaugeIsComparedWithTheRocketsInFlightAtTheStart)
-{
+TEST_F(CollisionTest, RocketGaugeIsComparedWithTheRocketsInFlightAtTheStart) {
     const struct {
         int nInFlight, nSpent;
-        int nShown;  // 9: SetRockets not called
+        int nShown; // 9: SetRockets not called
     } aPasses[] = {
-        {0, 0, 5},  // nothing in flight: 5 available against 0
-        {3, 1, 9},  // 3 at the start, 2 left: 3 available equals 3
-        {2, 0, 3},  // the next pass catches up
-        {5, 0, 0},
-        {4, 4, 5},
+        {0, 0, 5}, // nothing in flight: 5 available against 0
+        {3, 1, 9}, // 3 at the start, 2 left: 3 available equals 3
+        {2, 0, 3}, // the next pass catches up
+        {5, 0, 0}, {4, 4, 5},
     };
-    for (const auto& c : aPasses)
-    {
+    for (const auto& c : aPasses) {
         pWin->pMunition->ClearAll();
         pWin->pScoreWin->nRockets = 9;
         for (int i = 0; i < c.nInFlight; ++i)
@@ -90,14 +85,14 @@ TEST_F(CollisionTest, RocketGaugeIsComparedWithTheRocketsInFlightAtTheStart)
         for (int i = 0; i < c.nSpent; ++i)
             pWin->pMunition->GetEntry(uint32_t(i))->nState = 0;
         pWin->Kollision();
-        EXPECT_EQ(pWin->pScoreWin->nRockets, c.nShown) << c.nInFlight << " in flight, " << c.nSpent << " spent";
+        EXPECT_EQ(pWin->pScoreWin->nRockets, c.nShown)
+            << c.nInFlight << " in flight, " << c.nSpent << " spent";
     }
 }
 
-TEST_F(CollisionTest, BombInAWallBlockAndInTheShipDoesBoth)
-{
+TEST_F(CollisionTest, BombInAWallBlockAndInTheShipDoesBoth) {
     pWin->pWall->InsertWall(Point(288, 0));
-    pWin->pWall->GetEntry(0)->aPos.Y() = 445;  // hit box y 437 to 453, over the ship's box
+    pWin->pWall->GetEntry(0)->aPos.Y() = 445; // hit box y 437 to 453, over the ship's box
     pWin->pBombe->InsertBombe(Point(306, 440));
     pWin->pBombe->GetEntry(0)->aKoll = At(310, 450);
     pWin->Kollision();
@@ -111,9 +106,8 @@ TEST_F(CollisionTest, BombInAWallBlockAndInTheShipDoesBoth)
     EXPECT_TRUE(pWin->bLevelCleared) << "the next pass finds the formation empty";
 }
 
-TEST_F(CollisionTest, EnemyContactWithTheShipEmptiesEveryListAtOnce)
-{
-    pWin->pGegner->InsertGegner(0, 305, 430);  // contact point (320, 450) inside the ship
+TEST_F(CollisionTest, EnemyContactWithTheShipEmptiesEveryListAtOnce) {
+    pWin->pGegner->InsertGegner(0, 305, 430); // contact point (320, 450) inside the ship
     pWin->pBombe->InsertBombe(Point(10, 10));
     Rocket(20, 300);
     pWin->Kollision();
@@ -126,16 +120,14 @@ TEST_F(CollisionTest, EnemyContactWithTheShipEmptiesEveryListAtOnce)
     EXPECT_FALSE(pWin->aDlgTimer.IsActive()) << "the dialog waits for the explosion";
 }
 
-TEST_F(CollisionTest, EnemyCrushesTheWallBlocksItReaches)
-{
+TEST_F(CollisionTest, EnemyCrushesTheWallBlocksItReaches) {
     pWin->pWall->InsertWall(Point(64, 0));
-    pWin->pGegner->InsertGegner(0, 60, 380);  // contact point (75, 400)
+    pWin->pGegner->InsertGegner(0, 60, 380); // contact point (75, 400)
     pWin->Kollision();
     EXPECT_EQ(pWin->pWall->GetEntry(0)->nStage, Wall::STAGE_GONE);
 }
 
-TEST_F(CollisionTest, DialogTimerNeverStartsWhileTheDialogsRun)
-{
+TEST_F(CollisionTest, DialogTimerNeverStartsWhileTheDialogsRun) {
     pWin->pGegner->ClearAll();
     pWin->bDialogRunning = true;
     pWin->Kollision();
@@ -146,8 +138,7 @@ TEST_F(CollisionTest, DialogTimerNeverStartsWhileTheDialogsRun)
     EXPECT_TRUE(pWin->aDlgTimer.IsActive());
 }
 
-TEST_F(CollisionTest, RocketFlightDestroysAnEnemyAndTheLevelGoesOn)
-{
+TEST_F(CollisionTest, RocketFlightDestroysAnEnemyAndTheLevelGoesOn) {
     // The rocket's point is at y 350 in the tenth frame after the shot; the enemy, marching right
     // from x 195, then spans x 285 to 315 with its hit rectangle at y 342 to 358.
     pWin->pGegner->InsertGegner(0, 195, 340);
@@ -166,17 +157,15 @@ TEST_F(CollisionTest, RocketFlightDestroysAnEnemyAndTheLevelGoesOn)
     EXPECT_FALSE(pWin->bLevelCleared);
 }
 
-TEST_F(CollisionTest, DialogTimerStartsInThePassAfterTheLastExplosionIsGone)
-{
+TEST_F(CollisionTest, DialogTimerStartsInThePassAfterTheLastExplosionIsGone) {
     pWin->pGegner->GetEntry(0)->aHitRect = Rectangle(0, 0, 40, 40);
-    Rocket(20, 20);  // destroys the only enemy, a kind 3 one, with its fifth hit
+    Rocket(20, 20); // destroys the only enemy, a kind 3 one, with its fifth hit
     pWin->pGegner->GetEntry(0)->nHits = 4;
     pWin->Kollision();
     ASSERT_TRUE(pWin->bLevelCleared);
     ASSERT_EQ(pWin->pExplosion->Count(), 1u);
     // The explosion shows in the next seven frames and is removed in the eighth.
-    for (int nFrame = 1; nFrame <= 7; ++nFrame)
-    {
+    for (int nFrame = 1; nFrame <= 7; ++nFrame) {
         Wait(100);
         EXPECT_FALSE(pWin->aDlgTimer.IsActive()) << "frame " << nFrame;
         EXPECT_TRUE(aRecorder.aBoxes.empty()) << "frame " << nFrame;
@@ -190,8 +179,7 @@ TEST_F(CollisionTest, DialogTimerStartsInThePassAfterTheLastExplosionIsGone)
     EXPECT_EQ(aRecorder.aBoxes[0].aText, text::kClearedPre + "1" + text::kClearedPost);
 }
 
-TEST_F(CollisionTest, LevelEndsEvenWhenFramesAreShorterThanTheDialogTimer)
-{
+TEST_F(CollisionTest, LevelEndsEvenWhenFramesAreShorterThanTheDialogTimer) {
     pWin->nFrameTimeout = 1;
     pWin->aPaintTimer.SetTimeout(1);
     pWin->pGegner->ClearAll();

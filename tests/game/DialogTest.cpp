@@ -1,7 +1,9 @@
 // The messages between levels and what follows them, through real frames and message boxes.
 #include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
+
 #include "GameFixture.h"
 #include "objects/Bombe.h"
 #include "objects/Fighter.h"
@@ -11,19 +13,17 @@
 #include "toolkit/KeyEvent.h"
 
 namespace {
-std::vector<std::string> Texts(const std::vector<Recorder::Box>& rBoxes)
-{
+std::vector<std::string> Texts(const std::vector<Recorder::Box>& rBoxes) {
     std::vector<std::string> a;
     for (const auto& r : rBoxes)
         a.push_back(r.aText);
     return a;
 }
-}  // namespace
+} // namespace
 
 class DialogTest : public GameTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         GameTest::SetUp();
         StartPlayPastCaption();
         EmptyField();
@@ -33,12 +33,12 @@ protected:
     void DropBombOnShip() { pWin->pBombe->InsertBombe(Point(316, 430)); }
 };
 
-TEST_F(DialogTest, ClearedLevelReportsItAndSetsUpTheNext)
-{
+TEST_F(DialogTest, ClearedLevelReportsItAndSetsUpTheNext) {
     pWin->nScore = 350;
     pWin->pGegner->ClearAll();
     WaitAnsweringBoxes(200);
-    EXPECT_EQ(Texts(aRecorder.aBoxes), std::vector<std::string>{text::kClearedPre + "1" + text::kClearedPost});
+    EXPECT_EQ(Texts(aRecorder.aBoxes),
+              std::vector<std::string>{text::kClearedPre + "1" + text::kClearedPost});
     EXPECT_EQ(aRecorder.aBoxes[0].aTitle, text::kTitle);
     EXPECT_EQ(pWin->nLevel, 2);
     EXPECT_EQ(pWin->nLives, 3);
@@ -47,11 +47,11 @@ TEST_F(DialogTest, ClearedLevelReportsItAndSetsUpTheNext)
     EXPECT_TRUE(pWin->bLevelCaption);
     EXPECT_FALSE(pWin->bDialogRunning);
     EXPECT_EQ(pWin->pGegner->Count(), 10u) << "level 2's formation";
-    EXPECT_EQ(aRecorder.TextsOf(text::kCaption + " 2").size(), 1u) << "the first caption step follows at once";
+    EXPECT_EQ(aRecorder.TextsOf(text::kCaption + " 2").size(), 1u)
+        << "the first caption step follows at once";
 }
 
-TEST_F(DialogTest, LostLifeReplaysTheLevelWithTheDifficultyRaisedAgain)
-{
+TEST_F(DialogTest, LostLifeReplaysTheLevelWithTheDifficultyRaisedAgain) {
     pWin->nLevel = 5;
     pWin->pGegner->nBombThreshold = 240;
     DropBombOnShip();
@@ -66,8 +66,7 @@ TEST_F(DialogTest, LostLifeReplaysTheLevelWithTheDifficultyRaisedAgain)
     EXPECT_TRUE(pWin->bGameRunning);
 }
 
-TEST_F(DialogTest, ShipHitInTheFrameTheLastEnemyFellCountsAsALostLife)
-{
+TEST_F(DialogTest, ShipHitInTheFrameTheLastEnemyFellCountsAsALostLife) {
     pWin->pGegner->GetEntry(0)->aHitRect = Rectangle(0, 0, 40, 40);
     pWin->pGegner->GetEntry(0)->nHits = 4;
     pWin->pMunition->Start(Point(20, 20));
@@ -82,8 +81,7 @@ TEST_F(DialogTest, ShipHitInTheFrameTheLastEnemyFellCountsAsALostLife)
     EXPECT_EQ(pWin->nLevel, 1);
 }
 
-TEST_F(DialogTest, GameOverWithANewHighScore)
-{
+TEST_F(DialogTest, GameOverWithANewHighScore) {
     pWin->nLives = 1;
     pWin->nScore = 900;
     pWin->nHighScore = 800;
@@ -112,8 +110,7 @@ TEST_F(DialogTest, GameOverWithANewHighScore)
     EXPECT_TRUE(pWin->bLevelCleared || pWin->bFighterHit) << "keys stay inert on the title screen";
 }
 
-TEST_F(DialogTest, GameOverWithoutANewHighScoreInFastMode)
-{
+TEST_F(DialogTest, GameOverWithoutANewHighScoreInFastMode) {
     pWin->nLives = 1;
     pWin->nScore = 800;
     pWin->nHighScore = 800;
@@ -126,13 +123,11 @@ TEST_F(DialogTest, GameOverWithoutANewHighScoreInFastMode)
     EXPECT_EQ(pWin->nFrameTimeout, 30) << "fast mode";
 }
 
-TEST_F(GameTest, GameRunsFromTheTitleScreenThroughLevelsAndGameOverAndBackToPlay)
-{
+TEST_F(GameTest, GameRunsFromTheTitleScreenThroughLevelsAndGameOverAndBackToPlay) {
     StartPlayPastCaption();
     aRecorder.aBoxes.clear();
     // Clear levels 1 and 2 by emptying their formations, as if every enemy had been shot.
-    for (int32_t nLevel = 1; nLevel <= 2; ++nLevel)
-    {
+    for (int32_t nLevel = 1; nLevel <= 2; ++nLevel) {
         ASSERT_EQ(pWin->nLevel, nLevel);
         pWin->pGegner->nBombThreshold = 0;
         pWin->pGegner->ClearAll();
@@ -143,15 +138,16 @@ TEST_F(GameTest, GameRunsFromTheTitleScreenThroughLevelsAndGameOverAndBackToPlay
     EXPECT_EQ(pWin->nLevel, 3);
 
     // Three lost lives end the game.
-    for (int nLife = 0; nLife < 3; ++nLife)
-    {
+    for (int nLife = 0; nLife < 3; ++nLife) {
         pWin->pGegner->nBombThreshold = 0;
         pWin->pBombe->InsertBombe(Point(316, 430));
         WaitAnsweringBoxes(4500);
     }
     const std::vector<std::string> aExpected = {
-        text::kClearedPre + "1" + text::kClearedPost, text::kClearedPre + "2" + text::kClearedPost,
-        text::kLostPre + "2" + text::kLostPost,       text::kLostPre + "1" + text::kLostPost,
+        text::kClearedPre + "1" + text::kClearedPost,
+        text::kClearedPre + "2" + text::kClearedPost,
+        text::kLostPre + "2" + text::kLostPost,
+        text::kLostPre + "1" + text::kLostPost,
         text::kGameOver,
     };
     EXPECT_EQ(Texts(aRecorder.aBoxes), aExpected);

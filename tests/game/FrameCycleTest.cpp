@@ -1,5 +1,6 @@
 // The frame cycle: intro screens, the level caption, the play frame's drawing and steering.
 #include <gtest/gtest.h>
+
 #include "GameFixture.h"
 #include "objects/Bombe.h"
 #include "objects/Explosion.h"
@@ -11,16 +12,14 @@
 #include "toolkit/VirtualDevice.h"
 
 namespace {
-std::string Hex(uint32_t n)
-{
+std::string Hex(uint32_t n) {
     char a[16];
     snprintf(a, sizeof a, "%06X", n);
     return a;
 }
-}  // namespace
+} // namespace
 
-TEST_F(GameTest, TitleScreenShowsPicturesAndNamesOnBlack)
-{
+TEST_F(GameTest, TitleScreenShowsPicturesAndNamesOnBlack) {
     const struct {
         Point aAt;
         uint32_t nColour;
@@ -42,8 +41,7 @@ TEST_F(GameTest, TitleScreenShowsPicturesAndNamesOnBlack)
     EXPECT_EQ(aHeading[0].nX, 175);
     EXPECT_EQ(aHeading[0].nY, 170);
     EXPECT_EQ(aHeading[0].nColour, 0xFFFFFFu);
-    for (int i = 0; i < 5; ++i)
-    {
+    for (int i = 0; i < 5; ++i) {
         const auto aName = aRecorder.TextsOf(text::Hero(i));
         ASSERT_EQ(aName.size(), 1u) << text::Hero(i);
         EXPECT_EQ(aName[0].aClass, "MyWindow");
@@ -54,8 +52,7 @@ TEST_F(GameTest, TitleScreenShowsPicturesAndNamesOnBlack)
     EXPECT_EQ(pWin->GetFont().GetColor().GetColor(), 0x000000u) << "the kept font is selected again";
 }
 
-TEST_F(GameTest, IntroScreensHideTheStatusBarOnEveryPaint)
-{
+TEST_F(GameTest, IntroScreensHideTheStatusBarOnEveryPaint) {
     pWin->pScoreWin->Show();
     pWin->Invalidate(0);
     Wait(1);
@@ -74,8 +71,7 @@ TEST_F(GameTest, IntroScreensHideTheStatusBarOnEveryPaint)
     EXPECT_FALSE(pWin->pScoreWin->IsVisible());
 }
 
-TEST_F(GameTest, CaptionShowsThreeColouredStepsThenASilentFrameThatRunsTheCollisionPass)
-{
+TEST_F(GameTest, CaptionShowsThreeColouredStepsThenASilentFrameThatRunsTheCollisionPass) {
     StartPlay();
     const uint64_t nStart = pBackend->GetElapsedMs();
     EXPECT_EQ(pWin->aPaintTimer.GetTimeout(), 1000u);
@@ -88,8 +84,7 @@ TEST_F(GameTest, CaptionShowsThreeColouredStepsThenASilentFrameThatRunsTheCollis
     const auto aCaptions = aRecorder.TextsOf(text::kCaption + " 1");
     ASSERT_EQ(aCaptions.size(), 3u);
     const uint32_t aColours[] = {0x800000, 0xFFFF00, 0x008000};
-    for (size_t i = 0; i < 3; ++i)
-    {
+    for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(aCaptions[i].aClass, "VirtualDevice");
         EXPECT_EQ(aCaptions[i].nX, 280);
         EXPECT_EQ(aCaptions[i].nY, 200);
@@ -104,17 +99,16 @@ TEST_F(GameTest, CaptionShowsThreeColouredStepsThenASilentFrameThatRunsTheCollis
     EXPECT_EQ(Hex(pWin->GetPixel(Point(320, 455))), Hex(0xFFFFFF)) << "no ship during the caption";
 }
 
-TEST_F(GameTest, PlayFrameIsCopiedFromRow22AndKeepsTheDrawingOrder)
-{
+TEST_F(GameTest, PlayFrameIsCopiedFromRow22AndKeepsTheDrawingOrder) {
     StartPlayPastCaption();
     EmptyField();
     pWin->pWall->ClearAll();
     // Overlapping pairs, each later in the drawing order than the one beneath it.
-    pWin->pWall->InsertWall(Point(288, 0));                 // block at (288, 400)
-    pWin->pGegner->InsertGegner(0, 290, 375);              // drawn at (290, 395)
-    pWin->pMunition->Start(pWin->pFighter->aPos);          // rocket over the ship at (300, 440)
-    pWin->pBombe->InsertBombe(Point(304, 450));            // bomb over the rocket and the ship
-    pWin->pExplosion->InsertExpl(Point(306, 455));         // explosion over the bomb
+    pWin->pWall->InsertWall(Point(288, 0));        // block at (288, 400)
+    pWin->pGegner->InsertGegner(0, 290, 375);      // drawn at (290, 395)
+    pWin->pMunition->Start(pWin->pFighter->aPos);  // rocket over the ship at (300, 440)
+    pWin->pBombe->InsertBombe(Point(304, 450));    // bomb over the rocket and the ship
+    pWin->pExplosion->InsertExpl(Point(306, 455)); // explosion over the bomb
     // Red in the window from row 0 to 30: the frame must replace it from row 22 on, and only there.
     pWin->SetFillColor(Color(0xFF0000));
     pWin->DrawRect(Rectangle(Point(0, 0), Point(639, 30)));
@@ -132,8 +126,7 @@ TEST_F(GameTest, PlayFrameIsCopiedFromRow22AndKeepsTheDrawingOrder)
         {Point(304, 452), 17016, "bomb over the rocket"},
         {Point(308, 456), 17013, "explosion over the bomb"},
     };
-    for (const auto& c : aCases)
-    {
+    for (const auto& c : aCases) {
         EXPECT_EQ(Hex(pWin->pVirtDev->GetPixel(c.aAt)), Hex(BitmapColour(c.nBitmap))) << c.pWhat;
         EXPECT_EQ(Hex(pWin->GetPixel(c.aAt)), Hex(BitmapColour(c.nBitmap))) << c.pWhat << " in the window";
     }
@@ -141,8 +134,7 @@ TEST_F(GameTest, PlayFrameIsCopiedFromRow22AndKeepsTheDrawingOrder)
     EXPECT_EQ(Hex(pWin->GetPixel(Point(630, 22))), Hex(0xFFFFFF));
 }
 
-TEST_F(GameTest, MouseSteeringHasADeadZoneOf32PixelsFromTheShipsLeftEdge)
-{
+TEST_F(GameTest, MouseSteeringHasADeadZoneOf32PixelsFromTheShipsLeftEdge) {
     StartPlayPastCaption();
     EmptyField();
     const int32_t x = pWin->pFighter->aPos.X();
@@ -150,8 +142,7 @@ TEST_F(GameTest, MouseSteeringHasADeadZoneOf32PixelsFromTheShipsLeftEdge)
     const struct {
         int32_t nMouseX, nExpectedX;
     } aCases[] = {{x - 1, x - 20}, {x, x}, {x + 32, x}, {x + 33, x + 20}};
-    for (const auto& c : aCases)
-    {
+    for (const auto& c : aCases) {
         pWin->pFighter->Init();
         pWin->nIdleFrames = 7;
         pBackend->QueueMouseMove(pWin, Point(c.nMouseX, 300));
@@ -162,8 +153,7 @@ TEST_F(GameTest, MouseSteeringHasADeadZoneOf32PixelsFromTheShipsLeftEdge)
     }
 }
 
-TEST_F(GameTest, FiftyFirstIdleFrameAimsBeforeTheFormationIsDrawn)
-{
+TEST_F(GameTest, FiftyFirstIdleFrameAimsBeforeTheFormationIsDrawn) {
     StartPlayPastCaption();
     EmptyField();
     pWin->nIdleFrames = 0;
@@ -181,8 +171,7 @@ TEST_F(GameTest, FiftyFirstIdleFrameAimsBeforeTheFormationIsDrawn)
     EXPECT_EQ(pWin->pBombe->GetEntry(0)->aPos.X(), 300 + 0) << "aimed at the ship's left edge";
 }
 
-TEST_F(GameTest, NothingIsDrawnWhileTheDialogsRun)
-{
+TEST_F(GameTest, NothingIsDrawnWhileTheDialogsRun) {
     StartPlayPastCaption();
     EmptyField();
     pWin->pMunition->Start(pWin->pFighter->aPos);

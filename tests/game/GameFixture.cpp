@@ -5,8 +5,7 @@
 #include "toolkit/Application.h"
 #include "toolkit/MessBox.h"
 
-void GameTest::SetUp()
-{
+void GameTest::SetUp() {
     pBackend = std::make_unique<HeadlessBackend>();
     Application::SetBackend(pBackend.get());
     Application::ResetQuit();
@@ -17,8 +16,7 @@ void GameTest::SetUp()
     Wait(1);
 }
 
-void GameTest::TearDown()
-{
+void GameTest::TearDown() {
     EXPECT_FALSE(Application::IsQuitting()) << "the queued steps ran out while a message box was open";
     Application::ResetQuit();
     delete pWin;
@@ -26,13 +24,11 @@ void GameTest::TearDown()
     Application::SetBackend(nullptr);
 }
 
-void GameTest::Wait(uint32_t nMs)
-{
+void GameTest::Wait(uint32_t nMs) {
     pBackend->Advance(nMs);
 }
 
-void GameTest::StartPlay()
-{
+void GameTest::StartPlay() {
     pBackend->QueueClick(pWin, Point(70, 220));
     pBackend->QueueWait(1);
     pBackend->QueueOk();
@@ -41,18 +37,15 @@ void GameTest::StartPlay()
     pBackend->RunSteps();
 }
 
-void GameTest::StartPlayPastCaption()
-{
+void GameTest::StartPlayPastCaption() {
     StartPlay();
     // Three caption frames a second apart; the fourth ends the caption.
     Wait(3000);
     ASSERT_FALSE(pWin->bLevelCaption) << "the caption should have run out after 3000 ms";
 }
 
-void GameTest::WaitAnsweringBoxes(uint32_t nMs)
-{
-    for (uint32_t i = 0; i < nMs; ++i)
-    {
+void GameTest::WaitAnsweringBoxes(uint32_t nMs) {
+    for (uint32_t i = 0; i < nMs; ++i) {
         pBackend->QueueWait(1);
         pBackend->QueueCall([] {
             if (MessBox* pBox = MessBox::GetExecuting())
@@ -62,8 +55,7 @@ void GameTest::WaitAnsweringBoxes(uint32_t nMs)
     pBackend->RunSteps();
 }
 
-void GameTest::EmptyField()
-{
+void GameTest::EmptyField() {
     pWin->pGegner->ClearAll();
     pWin->pBombe->ClearAll();
     pWin->pGegner->nBombThreshold = 0;

@@ -1,8 +1,10 @@
 #pragma once
 // A game window on the headless backend with the test resource manager.
 #include <gtest/gtest.h>
+
 #include <cstdint>
 #include <memory>
+
 #include "TestResources.h"
 #include "backend/headless/HeadlessBackend.h"
 #include "game/MyWindow.h"

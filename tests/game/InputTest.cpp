@@ -1,5 +1,6 @@
 // Keyboard and mouse input: the key guard and key table, pause, the speed keys, the hero boxes.
 #include <gtest/gtest.h>
+
 #include "GameFixture.h"
 #include "objects/Fighter.h"
 #include "objects/Gegner.h"
@@ -16,33 +17,30 @@ struct Snapshot {
     bool operator==(const Snapshot&) const = default;
 };
 
-Snapshot Take(const MyWindow& r)
-{
-    return {r.nFrameTimeout, r.pFighter->aPos.X(), r.nIdleFrames, r.bSlowMode, r.bPaused, r.pMunition->Count()};
+Snapshot Take(const MyWindow& r) {
+    return {r.nFrameTimeout, r.pFighter->aPos.X(), r.nIdleFrames, r.bSlowMode,
+            r.bPaused,       r.pMunition->Count()};
 }
 
 const uint16_t kGameKeys[] = {KEY_L, KEY_P, KEY_LEFT, KEY_RIGHT, KEY_SPACE, KEY_ADD, KEY_SUBTRACT};
-}  // namespace
+} // namespace
 
-TEST_F(GameTest, NoGameKeyActsBeforeTheFirstCaptionHasRunOut)
-{
-    for (int nPhase = 0; nPhase < 2; ++nPhase)
-    {
+TEST_F(GameTest, NoGameKeyActsBeforeTheFirstCaptionHasRunOut) {
+    for (int nPhase = 0; nPhase < 2; ++nPhase) {
         if (nPhase == 1)
-            StartPlay();  // now in the caption
-        for (uint16_t nKey : kGameKeys)
-        {
+            StartPlay(); // now in the caption
+        for (uint16_t nKey : kGameKeys) {
             pWin->nIdleFrames = 9;
             const Snapshot aBefore = Take(*pWin);
             pBackend->QueueKey(nKey);
             pBackend->RunSteps();
-            EXPECT_TRUE(Take(*pWin) == aBefore) << "key " << nKey << (nPhase ? " during the caption" : " on the title screen");
+            EXPECT_TRUE(Take(*pWin) == aBefore)
+                << "key " << nKey << (nPhase ? " during the caption" : " on the title screen");
         }
     }
 }
 
-TEST_F(GameTest, KeyTableOnLevelOne)
-{
+TEST_F(GameTest, KeyTableOnLevelOne) {
     StartPlayPastCaption();
     EmptyField();
     const int32_t x = pWin->pFighter->aPos.X();
@@ -57,7 +55,7 @@ TEST_F(GameTest, KeyTableOnLevelOne)
 
     pWin->pGegner->bAiming = 1;
     pWin->nIdleFrames = 9;
-    pBackend->QueueKey(KEY_RIGHT | KEY_SHIFT);  // modifiers are dropped
+    pBackend->QueueKey(KEY_RIGHT | KEY_SHIFT); // modifiers are dropped
     pBackend->RunSteps();
     EXPECT_EQ(pWin->pFighter->aPos.X(), x);
     EXPECT_EQ(pWin->nIdleFrames, 0);
@@ -76,26 +74,24 @@ TEST_F(GameTest, KeyTableOnLevelOne)
         int32_t nBefore, nAfter;
         bool bSlowAfter;
     } aSpeed[] = {
-        {KEY_L, 100, 30, false},      {KEY_L, 30, 100, true},     {KEY_ADD, 100, 101, true},
+        {KEY_L, 100, 30, false},        {KEY_L, 30, 100, true},     {KEY_ADD, 100, 101, true},
         {KEY_SUBTRACT, 101, 100, true}, {KEY_SUBTRACT, 2, 1, true}, {KEY_SUBTRACT, 1, 1, true},
     };
-    for (const auto& c : aSpeed)
-    {
+    for (const auto& c : aSpeed) {
         pWin->nFrameTimeout = c.nBefore;
         pBackend->QueueKey(c.nKey);
         pBackend->RunSteps();
         EXPECT_EQ(pWin->nFrameTimeout, c.nAfter) << "key " << c.nKey << " from " << c.nBefore;
-        EXPECT_EQ(pWin->aPaintTimer.GetTimeout(), uint32_t(c.nAfter)) << "key " << c.nKey << " from " << c.nBefore;
+        EXPECT_EQ(pWin->aPaintTimer.GetTimeout(), uint32_t(c.nAfter))
+            << "key " << c.nKey << " from " << c.nBefore;
         EXPECT_EQ(pWin->bSlowMode, c.bSlowAfter) << "key " << c.nKey << " from " << c.nBefore;
     }
 }
 
-TEST_F(GameTest, SpeedKeysDoNothingFromLevelTwoOn)
-{
+TEST_F(GameTest, SpeedKeysDoNothingFromLevelTwoOn) {
     StartPlayPastCaption();
     pWin->nLevel = 2;
-    for (uint16_t nKey : {KEY_L, KEY_ADD, KEY_SUBTRACT})
-    {
+    for (uint16_t nKey : {KEY_L, KEY_ADD, KEY_SUBTRACT}) {
         const Snapshot aBefore = Take(*pWin);
         pBackend->QueueKey(nKey);
         pBackend->RunSteps();
@@ -104,8 +100,7 @@ TEST_F(GameTest, SpeedKeysDoNothingFromLevelTwoOn)
     }
 }
 
-TEST_F(GameTest, PauseStopsFramesAndShowsOnlyThePauseText)
-{
+TEST_F(GameTest, PauseStopsFramesAndShowsOnlyThePauseText) {
     StartPlayPastCaption();
     EmptyField();
     pBackend->QueueKey(KEY_P);
@@ -156,34 +151,30 @@ TEST_F(GameTest, PauseStopsFramesAndShowsOnlyThePauseText)
     EXPECT_FALSE(pWin->pMunition->GetEntry(0)->aKoll.IsEmpty()) << "the rocket flies once play resumes";
 }
 
-TEST_F(GameTest, HeroBoxesTakeClicksWithInclusiveBounds)
-{
+TEST_F(GameTest, HeroBoxesTakeClicksWithInclusiveBounds) {
     const struct {
         Point aAt;
-        int32_t nHero;  // 0: no box
+        int32_t nHero; // 0: no box
     } aCases[] = {
-        {Point(57, 211), 7008}, {Point(90, 244), 7008}, {Point(56, 211), 0}, {Point(91, 244), 0},
+        {Point(57, 211), 7008}, {Point(90, 244), 7008}, {Point(56, 211), 0},    {Point(91, 244), 0},
         {Point(70, 245), 0},    {Point(70, 254), 0},    {Point(70, 255), 7009}, {Point(57, 420), 7012},
         {Point(74, 343), 7011}, {Point(74, 421), 0},
     };
-    for (const auto& c : aCases)
-    {
+    for (const auto& c : aCases) {
         pWin->nScreen = 1;
         aRecorder.aBoxes.clear();
         int32_t nScreenDuringBox = -1;
         pBackend->QueueClick(pWin, c.aAt);
         pBackend->QueueWait(1);
         pBackend->QueueCall([&] {
-            if (MessBox* pBox = MessBox::GetExecuting())
-            {
+            if (MessBox* pBox = MessBox::GetExecuting()) {
                 nScreenDuringBox = pWin->nScreen;
                 pBox->EndDialog(RET_OK);
             }
         });
         pBackend->RunSteps();
         const std::string aWhere = "click at " + std::to_string(c.aAt.X()) + "," + std::to_string(c.aAt.Y());
-        if (c.nHero == 0)
-        {
+        if (c.nHero == 0) {
             EXPECT_TRUE(aRecorder.aBoxes.empty()) << aWhere;
             EXPECT_EQ(pWin->nScreen, 1) << aWhere;
             EXPECT_EQ(pWin->nHero, 0) << aWhere;
@@ -199,8 +190,7 @@ TEST_F(GameTest, HeroBoxesTakeClicksWithInclusiveBounds)
     }
 }
 
-TEST_F(GameTest, PointerTurnsToAHandOverHeroBoxesOnce)
-{
+TEST_F(GameTest, PointerTurnsToAHandOverHeroBoxesOnce) {
     const Pointer aSaved = pWin->aSavedPointer;
     for (Point p : {Point(60, 220), Point(80, 230), Point(200, 230), Point(300, 300), Point(60, 390)})
         pBackend->QueueMouseMove(pWin, p);
@@ -216,8 +206,7 @@ TEST_F(GameTest, PointerTurnsToAHandOverHeroBoxesOnce)
     EXPECT_EQ(pWin->GetPointer(), aSaved);
 }
 
-TEST_F(GameTest, ClickOnTheSecondIntroScreenStartsPlay)
-{
+TEST_F(GameTest, ClickOnTheSecondIntroScreenStartsPlay) {
     StartPlay();
     EXPECT_TRUE(pWin->bGameRunning);
     EXPECT_EQ(pWin->nScreen, 3);

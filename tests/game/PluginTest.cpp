@@ -1,8 +1,10 @@
 // The plug-in as a host sees it: loaded by path, its two entry points looked up and called.
-#include <gtest/gtest.h>
 #include <dlfcn.h>
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <memory>
+
 #include "TestResources.h"
 #include "backend/headless/HeadlessBackend.h"
 #include "game/VersionRecord.h"
@@ -12,8 +14,7 @@
 namespace {
 class PluginTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         pHandle = dlopen(QUORVAN_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(pHandle, nullptr) << dlerror();
         pfnStart = reinterpret_cast<StartQuorvanFn>(dlsym(pHandle, "StartQuorvan"));
@@ -21,8 +22,7 @@ protected:
         ASSERT_NE(pfnStart, nullptr);
         ASSERT_NE(pfnVersion, nullptr);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (pHandle)
             dlclose(pHandle);
     }
@@ -30,17 +30,16 @@ protected:
     StartQuorvanFn pfnStart = nullptr;
     GetVersionInfoFn pfnVersion = nullptr;
 };
-}  // namespace
+} // namespace
 
-TEST_F(PluginTest, VersionRecordIsLaidOutByteForByte)
-{
+TEST_F(PluginTest, VersionRecordIsLaidOutByteForByte) {
     std::unique_ptr<VersionRecord> pFirst(pfnVersion());
     std::unique_ptr<VersionRecord> pSecond(pfnVersion());
     ASSERT_NE(pFirst.get(), pSecond.get()) << "each call makes a new record";
     const unsigned char* p = reinterpret_cast<const unsigned char*>(pFirst.get());
     const struct {
         size_t nOffset;
-        const char* pText;  // with its terminating zero
+        const char* pText; // with its terminating zero
         size_t nLen;
     } aFields[] = {
         {0, "19:16:54", 9}, {20, "Mar  9 2000", 12}, {40, "569", 4}, {45, "a", 1}, {46, "4955", 5},
@@ -51,8 +50,7 @@ TEST_F(PluginTest, VersionRecordIsLaidOutByteForByte)
     EXPECT_EQ(p[46 + 4], 0) << "the build number ends inside the record";
 }
 
-TEST_F(PluginTest, StartQuorvanOpensTheGameWindowThatClosingFreesWithItsResources)
-{
+TEST_F(PluginTest, StartQuorvanOpensTheGameWindowThatClosingFreesWithItsResources) {
     HeadlessBackend aBackend;
     Application::SetBackend(&aBackend);
     Application::ResetQuit();

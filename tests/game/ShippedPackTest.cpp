@@ -1,18 +1,19 @@
 // The game with the shipped resource pack: real pictures, real sizes, real texts.
 #include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
-#include "game/ResourceIds.h"
+
 #include "TestResources.h"
 #include "backend/headless/HeadlessBackend.h"
 #include "game/MyWindow.h"
+#include "game/ResourceIds.h"
 #include "objects/Fighter.h"
 #include "toolkit/Application.h"
 #include "toolkit/MessBox.h"
 
-TEST(ShippedPack, IdleShipIsBombedAndTheLostLifeIsReportedInThePacksWords)
-{
+TEST(ShippedPack, IdleShipIsBombedAndTheLostLifeIsReportedInThePacksWords) {
     std::vector<std::string> aErrors;
     std::unique_ptr<ResMgr> pMgr = ResMgr::OpenPack(QUORVAN_PACK_DIR, "en", GameResources(), aErrors);
     ASSERT_NE(pMgr, nullptr) << (aErrors.empty() ? std::string("no error") : aErrors[0]);
@@ -38,8 +39,7 @@ TEST(ShippedPack, IdleShipIsBombedAndTheLostLifeIsReportedInThePacksWords)
 
     // Standing still, the ship draws aimed bombs after 50 frames; wait for the first lost life.
     aRecorder.aBoxes.clear();
-    for (int i = 0; i < 60000 && aRecorder.aBoxes.empty(); i += 100)
-    {
+    for (int i = 0; i < 60000 && aRecorder.aBoxes.empty(); i += 100) {
         aBackend.QueueWait(100);
         aBackend.QueueCall([] {
             if (MessBox* pBox = MessBox::GetExecuting())

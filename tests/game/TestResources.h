@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
 #include "backend/headless/HeadlessBackend.h"
 #include "toolkit/ResMgr.h"
 #include "toolkit/Size.h"
@@ -15,13 +16,13 @@ inline const std::string kTitle = "Quorvan";
 inline const std::string kCaption = "Level";
 inline const std::string kPause = "Paused";
 inline const std::string kHeading = "Choose your pilot";
-std::string Hero(int i);         // name of hero i (0 to 4), string 7008 + i
-std::string Description(int i);  // string 7002 + i
+std::string Hero(int i);        // name of hero i (0 to 4), string 7008 + i
+std::string Description(int i); // string 7002 + i
 inline const std::string kClearedPre = "Level ", kClearedPost = " cleared";
 inline const std::string kLostPre = "Ship lost, ", kLostPost = " left";
 inline const std::string kGameOver = "Game over";
 inline const std::string kHighPre = "High score ", kHighMid = " beats ", kHighPost = "!";
-}  // namespace text
+} // namespace text
 
 // The colour every pixel of bitmap nId has, and its size.
 uint32_t BitmapColour(uint16_t nId);
@@ -56,8 +57,11 @@ public:
     HeadlessBackend* pBackend = nullptr;
 
     void OnBoxExecute(const MessBox& rBox) override;
-    void OnDrawText(const OutputDevice& rDev, const Point& rPos, const Color& rColour, const String& rText) override;
-    void OnPointer(const Window&, const Pointer& rPointer) override { aPointers.push_back(rPointer.GetStyle()); }
+    void OnDrawText(const OutputDevice& rDev, const Point& rPos, const Color& rColour,
+                    const String& rText) override;
+    void OnPointer(const Window&, const Pointer& rPointer) override {
+        aPointers.push_back(rPointer.GetStyle());
+    }
     // The texts drawn with exactly this content.
     std::vector<Text> TextsOf(const std::string& rText) const;
 };

@@ -15,8 +15,7 @@
 #include "toolkit/Types.h"
 
 FakeGameWindow::FakeGameWindow(Window* pParent, ResMgr* pResMgr)
-    : FloatingWindow(pParent, WB_MOVEABLE | WB_CLOSEABLE | WB_3DLOOK), mpResMgr(pResMgr)
-{
+    : FloatingWindow(pParent, WB_MOVEABLE | WB_CLOSEABLE | WB_3DLOOK), mpResMgr(pResMgr) {
     int32_t nLeft, nTop, nRight, nBottom;
     GetBorder(nLeft, nTop, nRight, nBottom);
     SetPosSizePixel(0, 0, 640 + nLeft + nRight, 480 + nTop + nBottom, POSSIZE_SIZE);
@@ -29,14 +28,12 @@ FakeGameWindow::FakeGameWindow(Window* pParent, ResMgr* pResMgr)
     Show();
 }
 
-FakeGameWindow::~FakeGameWindow()
-{
+FakeGameWindow::~FakeGameWindow() {
     maTick.Stop();
     delete mpResMgr;
 }
 
-int32_t FakeGameWindow::LinkStubTick(void* pThis, void*)
-{
+int32_t FakeGameWindow::LinkStubTick(void* pThis, void*) {
     FakeGameWindow* pWin = static_cast<FakeGameWindow*>(pThis);
     pWin->mnCount += 100;
     pWin->Invalidate();
@@ -44,8 +41,7 @@ int32_t FakeGameWindow::LinkStubTick(void* pThis, void*)
     return 0;
 }
 
-void FakeGameWindow::Paint(const Rectangle&)
-{
+void FakeGameWindow::Paint(const Rectangle&) {
     SetFillColor(Color(kBackground));
     SetPen(Pen(Color(kBackground)));
     DrawRect(Rectangle(Point(0, 0), Size(640, 480)));
@@ -55,8 +51,7 @@ void FakeGameWindow::Paint(const Rectangle&)
     DrawText(Point(10, 30), String("count ") + String(int(mnCount)));
 }
 
-void FakeGameWindow::KeyInput(const KeyEvent& rEvent)
-{
+void FakeGameWindow::KeyInput(const KeyEvent& rEvent) {
     switch (rEvent.GetKey()) {
     case KEY_SPACE:
         ++mnCount;
@@ -76,16 +71,14 @@ void FakeGameWindow::KeyInput(const KeyEvent& rEvent)
     }
 }
 
-void FakeGameWindow::MouseButtonDown(const MouseEvent& rEvent)
-{
+void FakeGameWindow::MouseButtonDown(const MouseEvent& rEvent) {
     std::string aText = "clicked " + std::to_string(rEvent.GetPosPixel().X()) + " " +
                         std::to_string(rEvent.GetPosPixel().Y()) + "\n\"quoted\" back\\slash";
     MessBox aBox(this, WB_OK, String("Fake box"), String(aText));
     aBox.Execute();
 }
 
-BOOL FakeGameWindow::Close()
-{
+BOOL FakeGameWindow::Close() {
     Show(FALSE);
     delete this;
     return TRUE;

@@ -8,6 +8,7 @@
 //   every 250 ms of the clock the count goes up by 100 (a timer)
 //   close       hides and deletes itself, with the resource manager it was given
 #include <cstdint>
+
 #include "toolkit/FloatingWindow.h"
 #include "toolkit/Timer.h"
 

@@ -11,20 +11,17 @@
 #define FAKE_EXPORT extern "C" __attribute__((visibility("default")))
 
 #ifdef FAKE_PLUGIN_PLANTED
-__attribute__((constructor)) static void AnnouncePlanted()
-{
+__attribute__((constructor)) static void AnnouncePlanted() {
     std::fputs("PLANTED PLUG-IN LOADED\n", stderr);
 }
 #endif
 
-FAKE_EXPORT void StartQuorvan(Window* pParent, ResMgr* pResMgr)
-{
+FAKE_EXPORT void StartQuorvan(Window* pParent, ResMgr* pResMgr) {
     new FakeGameWindow(pParent, pResMgr);
 }
 
 #ifndef FAKE_PLUGIN_NO_VERSION
-FAKE_EXPORT VersionRecord* GetVersionInfo()
-{
+FAKE_EXPORT VersionRecord* GetVersionInfo() {
     VersionRecord* pRecord = new VersionRecord;
     std::memset(pRecord, 0, sizeof *pRecord);
 #ifdef FAKE_PLUGIN_PLANTED

@@ -17,8 +17,7 @@ struct GoodCase {
     bool bFullscreen;
 };
 
-TEST(Options, AcceptedLines)
-{
+TEST(Options, AcceptedLines) {
     const int32_t kNoon = 12 * 3600 * 1000;
     const GoodCase kCases[] = {
         {{}, Options::Mode::Play, "", "", "", "", false, kNoon, 0, false},
@@ -26,15 +25,47 @@ TEST(Options, AcceptedLines)
         {{"--version"}, Options::Mode::Version, "", "", "", "", false, kNoon, 0, false},
         // --help wins over every other mode, once the line parses.
         {{"--headless", "--help"}, Options::Mode::Help, "", "", "", "", false, kNoon, 0, false},
-        {{"--scale", "3", "--fullscreen", "--lang", "de"}, Options::Mode::Play, "", "", "", "de", false, kNoon, 3,
+        {{"--scale", "3", "--fullscreen", "--lang", "de"},
+         Options::Mode::Play,
+         "",
+         "",
+         "",
+         "de",
+         false,
+         kNoon,
+         3,
          true},
         {{"--scale=0"}, Options::Mode::Play, "", "", "", "", false, kNoon, 0, false},
-        {{"--headless", "--script", "a.script"}, Options::Mode::Headless, "a.script", "", "", "", false, kNoon, 0,
+        {{"--headless", "--script", "a.script"},
+         Options::Mode::Headless,
+         "a.script",
+         "",
+         "",
+         "",
+         false,
+         kNoon,
+         0,
          false},
-        {{"--headless", "--script=s", "--out", "shots", "--trace", "--clock", "08:30:05"}, Options::Mode::Headless,
-         "s", "shots", "", "", true, (8 * 3600 + 30 * 60 + 5) * 1000, 0, false},
-        {{"--check-resources", "--resources", "/p/q", "--lang=en"}, Options::Mode::CheckResources, "", "", "/p/q",
-         "en", false, kNoon, 0, false},
+        {{"--headless", "--script=s", "--out", "shots", "--trace", "--clock", "08:30:05"},
+         Options::Mode::Headless,
+         "s",
+         "shots",
+         "",
+         "",
+         true,
+         (8 * 3600 + 30 * 60 + 5) * 1000,
+         0,
+         false},
+        {{"--check-resources", "--resources", "/p/q", "--lang=en"},
+         Options::Mode::CheckResources,
+         "",
+         "",
+         "/p/q",
+         "en",
+         false,
+         kNoon,
+         0,
+         false},
     };
     for (const GoodCase& r : kCases) {
         Options aOptions;
@@ -55,8 +86,7 @@ TEST(Options, AcceptedLines)
     }
 }
 
-TEST(Options, RefusedLinesSayWhy)
-{
+TEST(Options, RefusedLinesSayWhy) {
     const struct {
         std::vector<std::string> aArgs;
         const char* pError;
@@ -81,7 +111,8 @@ TEST(Options, RefusedLinesSayWhy)
         {{"--clock", "10:00:00"}, "--clock needs --headless"},
         {{"--headless", "--script", "s", "--scale", "2"}, "--scale does not go with --headless"},
         {{"--check-resources", "--fullscreen"}, "--fullscreen does not go with --check-resources"},
-        {{"--check-resources", "--headless", "--script", "s"}, "--headless does not go with --check-resources"},
+        {{"--check-resources", "--headless", "--script", "s"},
+         "--headless does not go with --check-resources"},
     };
     for (const auto& r : kCases) {
         Options aOptions;
@@ -91,17 +122,24 @@ TEST(Options, RefusedLinesSayWhy)
     }
 }
 
-TEST(Options, ClockTimes)
-{
+TEST(Options, ClockTimes) {
     const struct {
         const char* pText;
         bool bOk;
         int32_t nMs;
     } kCases[] = {
-        {"00:00:00", true, 0},          {"23:59:59", true, 86399000}, {"12:00:00", true, 43200000},
-        {"09:05:07", true, 32707000},   {"24:00:00", false, 0},       {"12:60:00", false, 0},
-        {"12:00:60", false, 0},         {"1:00:00", false, 0},        {"12-00-00", false, 0},
-        {"12:00:0a", false, 0},         {"", false, 0},               {"12:00:00 ", false, 0},
+        {"00:00:00", true, 0},
+        {"23:59:59", true, 86399000},
+        {"12:00:00", true, 43200000},
+        {"09:05:07", true, 32707000},
+        {"24:00:00", false, 0},
+        {"12:60:00", false, 0},
+        {"12:00:60", false, 0},
+        {"1:00:00", false, 0},
+        {"12-00-00", false, 0},
+        {"12:00:0a", false, 0},
+        {"", false, 0},
+        {"12:00:00 ", false, 0},
     };
     for (const auto& r : kCases) {
         int32_t nMs = -1;
@@ -112,30 +150,26 @@ TEST(Options, ClockTimes)
     }
 }
 
-TEST(Options, LanguageOfLocale)
-{
+TEST(Options, LanguageOfLocale) {
     const struct {
         const char* pLocale;
         const char* pLang;
     } kCases[] = {
-        {"de_DE.UTF-8", "de"}, {"en_US", "en"}, {"fr", "fr"},  {"pt_BR@euro", "pt"}, {"sr@latin", "sr"},
-        {"DE_de", "de"},       {"C", ""},       {"POSIX", ""}, {"C.UTF-8", ""},      {"", ""},
-        {"../x", ""},          {"x", ""},
+        {"de_DE.UTF-8", "de"}, {"en_US", "en"}, {"fr", "fr"}, {"pt_BR@euro", "pt"},
+        {"sr@latin", "sr"},    {"DE_de", "de"}, {"C", ""},    {"POSIX", ""},
+        {"C.UTF-8", ""},       {"", ""},        {"../x", ""}, {"x", ""},
     };
     for (const auto& r : kCases)
         EXPECT_EQ(LocaleLanguage(r.pLocale), r.pLang) << "locale '" << r.pLocale << "'";
 }
 
 // The first of LC_ALL, LC_MESSAGES and LANG that is set and not empty decides.
-TEST(Options, LanguageOfEnvironment)
-{
+TEST(Options, LanguageOfEnvironment) {
     const struct {
         const char *pAll, *pMessages, *pLang, *pExpected;
     } kCases[] = {
-        {"de_DE.UTF-8", "fr_FR", "it_IT", "de"},
-        {"", "fr_FR", "it_IT", "fr"},
-        {nullptr, nullptr, "it_IT.UTF-8", "it"},
-        {"C", "fr_FR", "it_IT", ""},
+        {"de_DE.UTF-8", "fr_FR", "it_IT", "de"}, {"", "fr_FR", "it_IT", "fr"},
+        {nullptr, nullptr, "it_IT.UTF-8", "it"}, {"C", "fr_FR", "it_IT", ""},
         {nullptr, nullptr, nullptr, ""},
     };
     const char* kVars[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
@@ -155,7 +189,8 @@ TEST(Options, LanguageOfEnvironment)
                 unsetenv(kVars[i]);
         }
         EXPECT_EQ(EnvironmentLanguage(), r.pExpected)
-            << "LC_ALL=" << (r.pAll ? r.pAll : "(unset)") << " LC_MESSAGES=" << (r.pMessages ? r.pMessages : "(unset)")
+            << "LC_ALL=" << (r.pAll ? r.pAll : "(unset)")
+            << " LC_MESSAGES=" << (r.pMessages ? r.pMessages : "(unset)")
             << " LANG=" << (r.pLang ? r.pLang : "(unset)");
     }
     for (int i = 0; i < 3; ++i) {

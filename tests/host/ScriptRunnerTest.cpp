@@ -1,7 +1,6 @@
 // The script runner on the headless backend with a small fake game window: the exact log of a run, the
 // errors that stop one, and shots.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -25,8 +24,7 @@ struct RunResult {
 };
 
 // Runs rText as a script against a fresh fake game window, as the program does.
-RunResult RunScript(const std::string& rText, bool bTrace = false, const std::string& rOutDir = ".")
-{
+RunResult RunScript(const std::string& rText, bool bTrace = false, const std::string& rOutDir = ".") {
     RunResult aResult;
     Script aScript;
     std::string aError;
@@ -59,18 +57,17 @@ RunResult RunScript(const std::string& rText, bool bTrace = false, const std::st
     return aResult;
 }
 
-TEST(ScriptRunner, LogsTitlesPointersAndBoxesAtTheirVirtualTimes)
-{
+TEST(ScriptRunner, LogsTitlesPointersAndBoxesAtTheirVirtualTimes) {
     RunResult r = RunScript(
         "key a\n"
         "wait 100\n"
         "key b\n"
-        "key b\n"            // no change of pointer: nothing logged
+        "key b\n" // no change of pointer: nothing logged
         "key space\n"
-        "wait 300\n"         // the fake's 250 ms timer adds 100
+        "wait 300\n" // the fake's 250 ms timer adds 100
         "key return\n"
         "click 5 6\n"
-        "wait 40\n"          // time goes on with the box open
+        "wait 40\n" // time goes on with the box open
         "ok\n"
         "wait 10\n");
     EXPECT_EQ(r.nStatus, 0) << r.aError;
@@ -84,8 +81,7 @@ TEST(ScriptRunner, LogsTitlesPointersAndBoxesAtTheirVirtualTimes)
     EXPECT_TRUE(r.bWindowLeft) << "the run ends after the last line with the game window still open";
 }
 
-TEST(ScriptRunner, TraceLogsEveryDrawnText)
-{
+TEST(ScriptRunner, TraceLogsEveryDrawnText) {
     RunResult r = RunScript("wait 1\nkey space\nwait 1\n", true);
     EXPECT_EQ(r.nStatus, 0) << r.aError;
     EXPECT_EQ(r.aLog,
@@ -95,8 +91,7 @@ TEST(ScriptRunner, TraceLogsEveryDrawnText)
               "2 end\n");
 }
 
-TEST(ScriptRunner, OkWithoutABoxStopsTheRun)
-{
+TEST(ScriptRunner, OkWithoutABoxStopsTheRun) {
     RunResult r = RunScript("wait 5\nok\nkey return\nwait 5\n");
     EXPECT_EQ(r.nStatus, 2);
     EXPECT_EQ(r.aError, "t.script:2: ok: no message box is running");
@@ -104,20 +99,19 @@ TEST(ScriptRunner, OkWithoutABoxStopsTheRun)
     EXPECT_EQ(r.aLog, "0 title \"Fake \\\"Title\\\"\"\n");
 }
 
-TEST(ScriptRunner, RunEndsWhenNoWindowIsLeft)
-{
+TEST(ScriptRunner, RunEndsWhenNoWindowIsLeft) {
     RunResult r = RunScript("wait 20\nclose\nkey return\nwait 1000\n");
     EXPECT_EQ(r.nStatus, 0) << r.aError;
     EXPECT_EQ(r.aLog, "0 title \"Fake \\\"Title\\\"\"\n20 end\n");
     EXPECT_FALSE(r.bWindowLeft);
 }
 
-TEST(ScriptRunner, ShotWritesTheGameWindowAsPng)
-{
+TEST(ScriptRunner, ShotWritesTheGameWindowAsPng) {
     namespace fs = std::filesystem;
     fs::path aDir = fs::temp_directory_path() / ("quorvan-runner-" + std::to_string(getpid()));
     fs::create_directories(aDir / "sub");
-    RunResult r = RunScript("wait 1\nshot first.png\nkey space\nwait 1\nshot sub/second.png\n", false, aDir.string());
+    RunResult r =
+        RunScript("wait 1\nshot first.png\nkey space\nwait 1\nshot sub/second.png\n", false, aDir.string());
     EXPECT_EQ(r.nStatus, 0) << r.aError;
     for (const char* pName : {"first.png", "sub/second.png"}) {
         Bitmap aBitmap;
@@ -132,21 +126,20 @@ TEST(ScriptRunner, ShotWritesTheGameWindowAsPng)
 }
 
 // A link planted at a shot's name after the script was checked is replaced, never written through.
-TEST(ScriptRunner, ShotRefusesALinkAtItsName)
-{
+TEST(ScriptRunner, ShotRefusesALinkAtItsName) {
     namespace fs = std::filesystem;
     fs::path aDir = fs::temp_directory_path() / ("quorvan-runner-link-" + std::to_string(getpid()));
     fs::create_directories(aDir / "out");
     fs::create_symlink(aDir / "victim.png", aDir / "out" / "x.png");
     RunResult r = RunScript("wait 1\nshot x.png\nwait 1\n", false, (aDir / "out").string());
     EXPECT_EQ(r.nStatus, 2);
-    EXPECT_EQ(r.aError, "t.script:2: shot name 'x.png' is a symbolic link: shots are never written through links");
+    EXPECT_EQ(r.aError,
+              "t.script:2: shot name 'x.png' is a symbolic link: shots are never written through links");
     EXPECT_FALSE(fs::exists(aDir / "victim.png"));
     fs::remove_all(aDir);
 }
 
-TEST(ScriptRunner, QuotesTexts)
-{
+TEST(ScriptRunner, QuotesTexts) {
     const struct {
         const char* pIn;
         const char* pOut;

@@ -1,6 +1,5 @@
 // The script parser and the shot-name checks: what each line means, and FILE:LINE messages for bad ones.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstring>
@@ -15,8 +14,7 @@ namespace {
 
 using Kind = ScriptCommand::Kind;
 
-TEST(Script, ParsesEveryCommand)
-{
+TEST(Script, ParsesEveryCommand) {
     const std::string kText =
         "# a comment line\n"
         "\n"
@@ -42,11 +40,11 @@ TEST(Script, ParsesEveryCommand)
         int32_t nX, nY;
         const char* pName;
     } kExpected[] = {
-        {Kind::Wait, 3, 100, 0, 0, 0, ""},       {Kind::Key, 4, 0, KEY_LEFT, 0, 0, ""},
-        {Kind::Key, 5, 0, KEY_P, 0, 0, ""},      {Kind::Key, 6, 0, KEY_Z, 0, 0, ""},
-        {Kind::Key, 7, 0, KEY_0 + 7, 0, 0, ""},  {Kind::Key, 8, 0, KEY_ADD, 0, 0, ""},
-        {Kind::Move, 9, 0, 0, -5, 479, ""},      {Kind::Click, 10, 0, 0, 70, 220, ""},
-        {Kind::Ok, 11, 0, 0, 0, 0, ""},          {Kind::Shot, 12, 0, 0, 0, 0, "shots/one.png"},
+        {Kind::Wait, 3, 100, 0, 0, 0, ""},      {Kind::Key, 4, 0, KEY_LEFT, 0, 0, ""},
+        {Kind::Key, 5, 0, KEY_P, 0, 0, ""},     {Kind::Key, 6, 0, KEY_Z, 0, 0, ""},
+        {Kind::Key, 7, 0, KEY_0 + 7, 0, 0, ""}, {Kind::Key, 8, 0, KEY_ADD, 0, 0, ""},
+        {Kind::Move, 9, 0, 0, -5, 479, ""},     {Kind::Click, 10, 0, 0, 70, 220, ""},
+        {Kind::Ok, 11, 0, 0, 0, 0, ""},         {Kind::Shot, 12, 0, 0, 0, 0, "shots/one.png"},
         {Kind::Close, 13, 0, 0, 0, 0, ""},
     };
     ASSERT_EQ(aScript.aCommands.size(), std::size(kExpected));
@@ -62,17 +60,31 @@ TEST(Script, ParsesEveryCommand)
     }
 }
 
-TEST(Script, KeyNames)
-{
+TEST(Script, KeyNames) {
     const struct {
         const char* pName;
-        int nCode;  // -1: refused
+        int nCode; // -1: refused
     } kCases[] = {
-        {"left", KEY_LEFT},   {"right", KEY_RIGHT},  {"up", KEY_UP},         {"down", KEY_DOWN},
-        {"space", KEY_SPACE}, {"plus", KEY_ADD},     {"minus", KEY_SUBTRACT}, {"return", KEY_RETURN},
-        {"escape", KEY_ESCAPE}, {"a", KEY_A},        {"A", KEY_A},           {"l", KEY_L},
-        {"Z", KEY_Z},         {"0", KEY_0},          {"9", KEY_0 + 9},       {"Left", -1},
-        {"f1", -1},           {"ab", -1},            {"", -1},               {"+", -1},
+        {"left", KEY_LEFT},
+        {"right", KEY_RIGHT},
+        {"up", KEY_UP},
+        {"down", KEY_DOWN},
+        {"space", KEY_SPACE},
+        {"plus", KEY_ADD},
+        {"minus", KEY_SUBTRACT},
+        {"return", KEY_RETURN},
+        {"escape", KEY_ESCAPE},
+        {"a", KEY_A},
+        {"A", KEY_A},
+        {"l", KEY_L},
+        {"Z", KEY_Z},
+        {"0", KEY_0},
+        {"9", KEY_0 + 9},
+        {"Left", -1},
+        {"f1", -1},
+        {"ab", -1},
+        {"", -1},
+        {"+", -1},
         {"enter", -1},
     };
     for (const auto& r : kCases) {
@@ -85,8 +97,7 @@ TEST(Script, KeyNames)
     }
 }
 
-TEST(Script, BadLinesNameFileAndLine)
-{
+TEST(Script, BadLinesNameFileAndLine) {
     const struct {
         const char* pText;
         const char* pError;
@@ -94,7 +105,8 @@ TEST(Script, BadLinesNameFileAndLine)
         {"jump 1 2\n", "s.script:1: unknown command 'jump' (wait, key, move, click, ok, shot, close)"},
         {"WAIT 10\n", "s.script:1: unknown command 'WAIT' (wait, key, move, click, ok, shot, close)"},
         // Bytes that are not printable ASCII are shown as '?', so the message stays one readable line.
-        {"f\xC3\xBCr\x01 1\n", "s.script:1: unknown command 'f?\?r?' (wait, key, move, click, ok, shot, close)"},
+        {"f\xC3\xBCr\x01 1\n",
+         "s.script:1: unknown command 'f?\?r?' (wait, key, move, click, ok, shot, close)"},
         {"wait 10\n# note\n\nwait\n", "s.script:4: wait takes 1 argument (MS), got 0"},
         {"wait 1 2\n", "s.script:1: wait takes 1 argument (MS), got 2"},
         {"move 1\n", "s.script:1: move takes 2 arguments (X Y), got 1"},
@@ -105,16 +117,20 @@ TEST(Script, BadLinesNameFileAndLine)
         {"wait 1e3\n", "s.script:1: bad number '1e3' for wait MS (0 to 3600000)"},
         {"wait -5\n", "s.script:1: bad number '-5' for wait MS (0 to 3600000)"},
         {"wait 3600001\n", "s.script:1: bad number '3600001' for wait MS (0 to 3600000)"},
-        {"wait 99999999999999999999\n", "s.script:1: bad number '99999999999999999999' for wait MS (0 to 3600000)"},
+        {"wait 99999999999999999999\n",
+         "s.script:1: bad number '99999999999999999999' for wait MS (0 to 3600000)"},
         {"click 10 y\n", "s.script:1: bad number 'y' for click Y (-32767 to 32767)"},
         {"move 40000 0\n", "s.script:1: bad number '40000' for move X (-32767 to 32767)"},
         {"move - 0\n", "s.script:1: bad number '-' for move X (-32767 to 32767)"},
-        {"key f1\n", "s.script:1: unknown key 'f1' (left right up down space plus minus return escape, a letter, "
-                     "a digit)"},
+        {"key f1\n",
+         "s.script:1: unknown key 'f1' (left right up down space plus minus return escape, a letter, "
+         "a digit)"},
         {"shot ../x.png\n", "s.script:1: shot name '../x.png' leaves the output folder through '..'"},
-        {"shot a/../../x.png\n", "s.script:1: shot name 'a/../../x.png' leaves the output folder through '..'"},
-        {"shot /tmp/x.png\n", "s.script:1: shot name '/tmp/x.png' is an absolute path: shots stay inside the "
-                              "output folder"},
+        {"shot a/../../x.png\n",
+         "s.script:1: shot name 'a/../../x.png' leaves the output folder through '..'"},
+        {"shot /tmp/x.png\n",
+         "s.script:1: shot name '/tmp/x.png' is an absolute path: shots stay inside the "
+         "output folder"},
         {"shot a//b.png\n", "s.script:1: shot name 'a//b.png' has an empty or '.' component"},
         {"shot dir/\n", "s.script:1: shot name 'dir/' names a folder, not a file"},
         {"wait 10\nkey space\nfly\nwait x\n",
@@ -129,8 +145,7 @@ TEST(Script, BadLinesNameFileAndLine)
     }
 }
 
-TEST(Script, UnreadableOrHugeFile)
-{
+TEST(Script, UnreadableOrHugeFile) {
     namespace fs = std::filesystem;
     fs::path aDir = fs::temp_directory_path() / ("quorvan-script-" + std::to_string(getpid()));
     fs::create_directories(aDir);
@@ -159,8 +174,7 @@ TEST(Script, UnreadableOrHugeFile)
 }
 
 // Shot names resolved against a real folder with links that stay inside and links that leave.
-TEST(Script, ShotPathsStayInsideTheOutputFolder)
-{
+TEST(Script, ShotPathsStayInsideTheOutputFolder) {
     namespace fs = std::filesystem;
     fs::path aBase = fs::temp_directory_path() / ("quorvan-shots-" + std::to_string(getpid()));
     fs::path aOut = aBase / "out";
@@ -172,7 +186,7 @@ TEST(Script, ShotPathsStayInsideTheOutputFolder)
     const std::string aRoot = fs::canonical(aOut).string();
     const struct {
         const char* pName;
-        std::string aPath;  // empty: refused
+        std::string aPath; // empty: refused
         const char* pWhyStart;
     } kCases[] = {
         {"a.png", aRoot + "/a.png", ""},
@@ -191,21 +205,20 @@ TEST(Script, ShotPathsStayInsideTheOutputFolder)
         if (bOk) {
             EXPECT_EQ(aPath, r.aPath) << r.pName;
         } else {
-            EXPECT_EQ(aWhy.rfind(r.pWhyStart, 0), 0u) << r.pName << ": expected '" << r.pWhyStart << "...', got '"
-                                                      << aWhy << "'";
+            EXPECT_EQ(aWhy.rfind(r.pWhyStart, 0), 0u)
+                << r.pName << ": expected '" << r.pWhyStart << "...', got '" << aWhy << "'";
         }
     }
     fs::remove_all(aBase);
 }
 
 // The record's text fields end at their zero, or at the end of the field when the plug-in left none.
-TEST(PluginLoader, VersionRecordFieldsStayInTheirFields)
-{
+TEST(PluginLoader, VersionRecordFieldsStayInTheirFields) {
     unsigned char aRecord[51];
     std::memset(aRecord, 'x', sizeof aRecord);
     std::memcpy(aRecord, "19:16:54", 9);
     std::memcpy(aRecord + 20, "Mar  9 2000", 12);
-    std::memcpy(aRecord + 40, "56912", 5);  // no terminator: the field ends the text
+    std::memcpy(aRecord + 40, "56912", 5); // no terminator: the field ends the text
     aRecord[45] = 'a';
     std::memcpy(aRecord + 46, "4955", 5);
     VersionStamp aStamp = ReadVersionRecord(aRecord);

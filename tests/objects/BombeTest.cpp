@@ -1,18 +1,15 @@
-#include "objects/Bombe.h"
-
 #include "PlayField.h"
+#include "objects/Bombe.h"
 #include "objects/Explosion.h"
 
 using playfield::Colour;
 
-TEST_F(PlayField, BombeFallsTenPerFrameWithABottomCentrePoint)
-{
+TEST_F(PlayField, BombeFallsTenPerFrameWithABottomCentrePoint) {
     Bombe aBombs(&maRes);
     aBombs.InsertBombe(Point(100, 200));
     ASSERT_TRUE(aBombs.GetEntry(0)->aKoll.IsEmpty());
     ASSERT_EQ(aBombs.GetEntry(0)->bDead, 0);
-    for (int nFrame = 0; nFrame < 3; ++nFrame)
-    {
+    for (int nFrame = 0; nFrame < 3; ++nFrame) {
         const int32_t nY = 200 + 10 * nFrame;
         Wipe();
         aBombs.Paint(Dev());
@@ -24,23 +21,18 @@ TEST_F(PlayField, BombeFallsTenPerFrameWithABottomCentrePoint)
     }
 }
 
-TEST_F(PlayField, BombeIsStruckOnlyByARectangleWhollyInsideItsBox)
-{
+TEST_F(PlayField, BombeIsStruckOnlyByARectangleWhollyInsideItsBox) {
     struct HitCase {
         Rectangle aRect;
         unsigned char bHit;
     };
     // Bomb at (100, 200), 8 x 10: the box is 100..108 by 200..210, edges included.
     const HitCase aCases[] = {
-        {Rectangle(100, 200, 108, 210), 1},
-        {Rectangle(104, 205, 104, 205), 1},
-        {Rectangle(99, 200, 108, 210), 0},
-        {Rectangle(100, 200, 109, 210), 0},
-        {Rectangle(100, 199, 108, 210), 0},
-        {Rectangle(100, 200, 108, 211), 0},
+        {Rectangle(100, 200, 108, 210), 1}, {Rectangle(104, 205, 104, 205), 1},
+        {Rectangle(99, 200, 108, 210), 0},  {Rectangle(100, 200, 109, 210), 0},
+        {Rectangle(100, 199, 108, 210), 0}, {Rectangle(100, 200, 108, 211), 0},
     };
-    for (const HitCase& c : aCases)
-    {
+    for (const HitCase& c : aCases) {
         Bombe aBombs(&maRes);
         Explosion aBlasts(&maRes);
         aBombs.InsertBombe(Point(100, 200));
@@ -52,20 +44,18 @@ TEST_F(PlayField, BombeIsStruckOnlyByARectangleWhollyInsideItsBox)
     }
 }
 
-TEST_F(PlayField, BombeHitTestUsesThePositionAfterTheFrame)
-{
+TEST_F(PlayField, BombeHitTestUsesThePositionAfterTheFrame) {
     Bombe aBombs(&maRes);
     Explosion aBlasts(&maRes);
     aBombs.InsertBombe(Point(100, 200));
-    aBombs.Paint(Dev());  // now at (100, 210)
+    aBombs.Paint(Dev()); // now at (100, 210)
     EXPECT_EQ(aBombs.Kollision(Rectangle(104, 205, 104, 205), &aBlasts), 0);
     EXPECT_EQ(aBombs.Kollision(Rectangle(104, 220, 104, 220), &aBlasts), 1);
     ASSERT_EQ(aBlasts.Count(), 1u);
     EXPECT_EQ(aBlasts.GetEntry(0)->aPos, Point(100, 210));
 }
 
-TEST_F(PlayField, BombeOnlyTheFirstStruckBombIsHitButADeadOneCanBeHitAgain)
-{
+TEST_F(PlayField, BombeOnlyTheFirstStruckBombIsHitButADeadOneCanBeHitAgain) {
     Bombe aBombs(&maRes);
     Explosion aBlasts(&maRes);
     EXPECT_EQ(aBombs.Kollision(Rectangle(1, 1, 1, 1), &aBlasts), 0) << "empty list";
@@ -88,8 +78,7 @@ TEST_F(PlayField, BombeOnlyTheFirstStruckBombIsHitButADeadOneCanBeHitAgain)
     EXPECT_EQ(aBlasts.GetEntry(1)->aPos, Point(100, 200));
 }
 
-TEST_F(PlayField, BombeRemovesDeadBombsAndKeepsThoseBelowTheField)
-{
+TEST_F(PlayField, BombeRemovesDeadBombsAndKeepsThoseBelowTheField) {
     Bombe aBombs(&maRes);
     for (int32_t i = 0; i < 5; ++i)
         aBombs.InsertBombe(Point(10 * i, 470));

@@ -1,7 +1,6 @@
-#include "objects/Fighter.h"
-
 #include "PlayField.h"
 #include "objects/Explosion.h"
+#include "objects/Fighter.h"
 
 using playfield::Colour;
 
@@ -13,18 +12,16 @@ struct FieldCase {
     int32_t nMaxX;
 };
 
-}  // namespace
+} // namespace
 
-TEST_F(PlayField, FighterStartsCentredTenPixelsAboveTheBottom)
-{
+TEST_F(PlayField, FighterStartsCentredTenPixelsAboveTheBottom) {
     // Halves are taken separately, each truncated toward zero.
     const FieldCase aCases[] = {
         {Size(640, 480), Point(300, 440), 600},
         {Size(641, 481), Point(300, 441), 601},
         {Size(101, 100), Point(30, 60), 61},
     };
-    for (const FieldCase& c : aCases)
-    {
+    for (const FieldCase& c : aCases) {
         Fighter aShip(c.aField, &maRes);
         EXPECT_EQ(aShip.aPos, c.aStart) << "field " << c.aField.Width() << "x" << c.aField.Height();
         EXPECT_EQ(aShip.aStartPos, c.aStart);
@@ -34,8 +31,7 @@ TEST_F(PlayField, FighterStartsCentredTenPixelsAboveTheBottom)
     }
 }
 
-TEST_F(PlayField, FighterMoveStepsTenAndClampsToOneAndMaxX)
-{
+TEST_F(PlayField, FighterMoveStepsTenAndClampsToOneAndMaxX) {
     struct MoveCase {
         int32_t nFromX;
         int32_t nDir;
@@ -43,19 +39,16 @@ TEST_F(PlayField, FighterMoveStepsTenAndClampsToOneAndMaxX)
         int32_t nState;
     };
     const MoveCase aCases[] = {
-        {300, -1, 290, Fighter::STATE_LEFT},
-        {300, 1, 310, Fighter::STATE_RIGHT},
-        {300, 0, 310, Fighter::STATE_RIGHT},    // zero moves right
-        {5, -1, 1, Fighter::STATE_LEFT},        // not -5, not 0
-        {10, -1, 1, Fighter::STATE_LEFT},       // landing on 0 still goes to 1
-        {11, -1, 1, Fighter::STATE_LEFT},
-        {12, -1, 2, Fighter::STATE_LEFT},
-        {1, -1, 1, Fighter::STATE_LEFT},        // stays, but tilts
-        {597, 1, 600, Fighter::STATE_RIGHT},    // nMaxX - 3
+        {300, -1, 290, Fighter::STATE_LEFT}, {300, 1, 310, Fighter::STATE_RIGHT},
+        {300, 0, 310, Fighter::STATE_RIGHT}, // zero moves right
+        {5, -1, 1, Fighter::STATE_LEFT},     // not -5, not 0
+        {10, -1, 1, Fighter::STATE_LEFT},    // landing on 0 still goes to 1
+        {11, -1, 1, Fighter::STATE_LEFT},    {12, -1, 2, Fighter::STATE_LEFT},
+        {1, -1, 1, Fighter::STATE_LEFT},     // stays, but tilts
+        {597, 1, 600, Fighter::STATE_RIGHT}, // nMaxX - 3
         {600, 1, 600, Fighter::STATE_RIGHT},
     };
-    for (const MoveCase& c : aCases)
-    {
+    for (const MoveCase& c : aCases) {
         Fighter aShip(Size(640, 480), &maRes);
         aShip.aPos.X() = c.nFromX;
         aShip.Move(c.nDir);
@@ -66,19 +59,16 @@ TEST_F(PlayField, FighterMoveStepsTenAndClampsToOneAndMaxX)
     }
 }
 
-TEST_F(PlayField, FighterShowsTheTiltInTheSixFramesAfterAMove)
-{
+TEST_F(PlayField, FighterShowsTheTiltInTheSixFramesAfterAMove) {
     struct TiltCase {
         int32_t nDir;
         uint16_t nTilted;
     };
-    for (const TiltCase& c : {TiltCase{1, 17004}, TiltCase{-1, 17005}})
-    {
+    for (const TiltCase& c : {TiltCase{1, 17004}, TiltCase{-1, 17005}}) {
         Fighter aShip(Size(640, 480), &maRes);
         aShip.Move(c.nDir);
         const Point aAt = aShip.aPos + Point(20, 15);
-        for (int nFrame = 1; nFrame <= 8; ++nFrame)
-        {
+        for (int nFrame = 1; nFrame <= 8; ++nFrame) {
             Wipe();
             aShip.Paint(Dev());
             const uint16_t nExpected = nFrame <= 6 ? c.nTilted : 17006;
@@ -88,15 +78,13 @@ TEST_F(PlayField, FighterShowsTheTiltInTheSixFramesAfterAMove)
     }
 }
 
-TEST_F(PlayField, FighterAFurtherMoveRestartsTheTilt)
-{
+TEST_F(PlayField, FighterAFurtherMoveRestartsTheTilt) {
     Fighter aShip(Size(640, 480), &maRes);
     aShip.Move(1);
     for (int i = 0; i < 4; ++i)
         aShip.Paint(Dev());
     aShip.Move(-1);
-    for (int nFrame = 1; nFrame <= 7; ++nFrame)
-    {
+    for (int nFrame = 1; nFrame <= 7; ++nFrame) {
         Wipe();
         aShip.Paint(Dev());
         const uint32_t nExpected = Colour(nFrame <= 6 ? 17005 : 17006);
@@ -104,8 +92,7 @@ TEST_F(PlayField, FighterAFurtherMoveRestartsTheTilt)
     }
 }
 
-TEST_F(PlayField, FighterIsStruckOnlyByARectangleWhollyInsideItsBox)
-{
+TEST_F(PlayField, FighterIsStruckOnlyByARectangleWhollyInsideItsBox) {
     struct HitCase {
         Rectangle aRect;
         unsigned char bHit;
@@ -121,10 +108,9 @@ TEST_F(PlayField, FighterIsStruckOnlyByARectangleWhollyInsideItsBox)
         {Rectangle(320, 439, 320, 450), 0},
         {Rectangle(320, 460, 320, 471), 0},
         {Rectangle(341, 450, 341, 450), 0},
-        {Rectangle(290, 430, 350, 480), 0},  // holds the ship rather than lying in it
+        {Rectangle(290, 430, 350, 480), 0}, // holds the ship rather than lying in it
     };
-    for (const HitCase& c : aCases)
-    {
+    for (const HitCase& c : aCases) {
         Fighter aShip(Size(640, 480), &maRes);
         Explosion aBlasts(&maRes);
         const Rectangle& r = c.aRect;
@@ -132,15 +118,13 @@ TEST_F(PlayField, FighterIsStruckOnlyByARectangleWhollyInsideItsBox)
             << "(" << r.Left() << "," << r.Top() << ")-(" << r.Right() << "," << r.Bottom() << ")";
         EXPECT_EQ(aBlasts.Count(), c.bHit ? 1u : 0u);
         EXPECT_EQ(aShip.nState, c.bHit ? Fighter::STATE_DESTROYED : Fighter::STATE_STRAIGHT);
-        if (c.bHit)
-        {
+        if (c.bHit) {
             EXPECT_EQ(aBlasts.GetEntry(0)->aPos, Point(300, 440));
         }
     }
 }
 
-TEST_F(PlayField, FighterDestroyedStaysInvisibleAndStillTillInit)
-{
+TEST_F(PlayField, FighterDestroyedStaysInvisibleAndStillTillInit) {
     Fighter aShip(Size(640, 480), &maRes);
     Explosion aBlasts(&maRes);
     aShip.Move(1);

@@ -8,8 +8,7 @@
 
 class EnemyHits : public PlayField {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         PlayField::SetUp();
         mpShip = std::make_unique<Fighter>(Size(640, 480), &maRes);
         mpBombs = std::make_unique<Bombe>(&maRes);
@@ -17,8 +16,7 @@ protected:
         mpBlasts = std::make_unique<Explosion>(&maRes);
         mpEnemies->nBombThreshold = 0;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         mpBlasts.reset();
         mpEnemies.reset();
         mpBombs.reset();
@@ -26,8 +24,7 @@ protected:
         PlayField::TearDown();
     }
     // Adds an enemy whose hit rectangle is that of one drawn at (nX, nY), and leaves it there.
-    GegnerEntry* Add(uint16_t nType, int32_t nX, int32_t nY)
-    {
+    GegnerEntry* Add(uint16_t nType, int32_t nX, int32_t nY) {
         mpEnemies->InsertGegner(nType, uint16_t(nX), uint16_t(nY));
         GegnerEntry* e = mpEnemies->GetEntry(mpEnemies->Count() - 1);
         e->aHitRect = Rectangle(nX + 2, nY + 2, nX + 28, nY + 18);
@@ -41,27 +38,30 @@ protected:
     std::unique_ptr<Explosion> mpBlasts;
 };
 
-TEST_F(EnemyHits, AnEmptyFormationIsNeverHitAndIsCleared)
-{
+TEST_F(EnemyHits, AnEmptyFormationIsNeverHitAndIsCleared) {
     EXPECT_EQ(mpEnemies->Kollision(At(100, 100), mpBlasts.get()), -1);
     EXPECT_EQ(mpBlasts->Count(), 0u);
     EXPECT_EQ(mpEnemies->RemoveGegner(), 1);
 }
 
-TEST_F(EnemyHits, ARocketMustLieWhollyInsideTheHitRectangle)
-{
+TEST_F(EnemyHits, ARocketMustLieWhollyInsideTheHitRectangle) {
     struct HitCase {
         Rectangle aRect;
         int32_t nResult;
     };
     // Enemy at (100, 50), 30 x 20: hit rectangle (102, 52)-(128, 68).
     const HitCase aCases[] = {
-        {At(102, 52), 50}, {At(128, 68), 50}, {At(115, 60), 50}, {Rectangle(102, 52, 128, 68), 50},
-        {At(101, 60), -1}, {At(115, 69), -1}, {At(129, 60), -1}, {At(115, 51), -1},
+        {At(102, 52), 50},
+        {At(128, 68), 50},
+        {At(115, 60), 50},
+        {Rectangle(102, 52, 128, 68), 50},
+        {At(101, 60), -1},
+        {At(115, 69), -1},
+        {At(129, 60), -1},
+        {At(115, 51), -1},
         {Rectangle(101, 52, 128, 68), -1},
     };
-    for (const HitCase& c : aCases)
-    {
+    for (const HitCase& c : aCases) {
         mpEnemies->ClearAll();
         mpBlasts->ClearAll();
         mpEnemies->InsertGegner(0, 100, 50);
@@ -74,20 +74,17 @@ TEST_F(EnemyHits, ARocketMustLieWhollyInsideTheHitRectangle)
     }
 }
 
-TEST_F(EnemyHits, AnUndrawnEnemyCannotBeHit)
-{
+TEST_F(EnemyHits, AnUndrawnEnemyCannotBeHit) {
     mpEnemies->InsertGegner(0, 0, 0);
     EXPECT_EQ(mpEnemies->Kollision(At(0, 0), mpBlasts.get()), -1);
     EXPECT_EQ(mpEnemies->Kollision(At(15, 10), mpBlasts.get()), -1);
     EXPECT_EQ(mpBlasts->Count(), 0u);
 }
 
-TEST_F(EnemyHits, AnEnemyTakesTheHitsOfItsKindThenPays)
-{
+TEST_F(EnemyHits, AnEnemyTakesTheHitsOfItsKindThenPays) {
     GegnerEntry* e = Add(2, 100, 50);
     const int32_t aResults[] = {0, 0, 150};
-    for (uint32_t nHit = 0; nHit < 3; ++nHit)
-    {
+    for (uint32_t nHit = 0; nHit < 3; ++nHit) {
         EXPECT_EQ(mpEnemies->Kollision(At(110, 60), mpBlasts.get()), aResults[nHit]) << "hit " << nHit + 1;
         EXPECT_EQ(e->nHits, int32_t(nHit + 1));
         ASSERT_EQ(mpBlasts->Count(), nHit + 1);
@@ -101,21 +98,19 @@ TEST_F(EnemyHits, AnEnemyTakesTheHitsOfItsKindThenPays)
     EXPECT_EQ(mpEnemies->Count(), 0u);
 }
 
-TEST_F(EnemyHits, EveryEnemyHoldingTheRocketIsHitAndTheLastDecides)
-{
+TEST_F(EnemyHits, EveryEnemyHoldingTheRocketIsHitAndTheLastDecides) {
     struct PairCase {
         uint16_t nFirstType;
         uint16_t nSecondType;
         int32_t nResult;
     };
     const PairCase aCases[] = {
-        {0, 1, 0},   // first destroyed, second survives: 0
-        {1, 0, 50},  // first survives, second destroyed: its points
+        {0, 1, 0},  // first destroyed, second survives: 0
+        {1, 0, 50}, // first survives, second destroyed: its points
         {0, 0, 50},
         {1, 1, 0},
     };
-    for (const PairCase& c : aCases)
-    {
+    for (const PairCase& c : aCases) {
         mpEnemies->ClearAll();
         mpBlasts->ClearAll();
         Add(c.nFirstType, 100, 50);
@@ -130,8 +125,7 @@ TEST_F(EnemyHits, EveryEnemyHoldingTheRocketIsHitAndTheLastDecides)
     }
 }
 
-TEST_F(EnemyHits, GegnerDestCountsHitsWithoutChangingThePhase)
-{
+TEST_F(EnemyHits, GegnerDestCountsHitsWithoutChangingThePhase) {
     Add(1, 100, 50);
     EXPECT_EQ(mpEnemies->GegnerDest(0), 0);
     EXPECT_EQ(mpEnemies->GegnerDest(0), 1);
@@ -140,16 +134,14 @@ TEST_F(EnemyHits, GegnerDestCountsHitsWithoutChangingThePhase)
     EXPECT_EQ(mpEnemies->GetEntry(0)->nPhase, 0);
 }
 
-TEST_F(EnemyHits, GetKollIsTheMiddleOfTheBottomEdge)
-{
+TEST_F(EnemyHits, GetKollIsTheMiddleOfTheBottomEdge) {
     Add(0, 100, 50);
     Add(3, 7, 0);
     EXPECT_EQ(mpEnemies->GetKoll(0), Rectangle(115, 70, 115, 70));
     EXPECT_EQ(mpEnemies->GetKoll(1), Rectangle(22, 20, 22, 20));
 }
 
-TEST_F(EnemyHits, RemoveGegnerKeepsTheSurvivorsInOrder)
-{
+TEST_F(EnemyHits, RemoveGegnerKeepsTheSurvivorsInOrder) {
     const int32_t aPhases[] = {0, Gegner::PHASE_DEAD, 1, Gegner::PHASE_DEAD};
     for (int32_t i = 0; i < 4; ++i)
         Add(0, 40 * i, 0)->nPhase = aPhases[i];

@@ -1,14 +1,12 @@
-#include "objects/ImplLoadImage.h"
+#include <gtest/gtest.h>
 
 #include <memory>
 
-#include <gtest/gtest.h>
-
 #include "PlayField.h"
+#include "objects/ImplLoadImage.h"
 #include "toolkit/Image.h"
 
-TEST(ImplLoadImage, MakesAnImageOfTheBitmapWithWhiteTransparent)
-{
+TEST(ImplLoadImage, MakesAnImageOfTheBitmapWithWhiteTransparent) {
     ResMgr aRes;
     aRes.AddBitmap(17006, playfield::Solid(Size(40, 30), 0x123456));
     std::unique_ptr<Image> pImage(ImplLoadImage(17006, &aRes));
@@ -18,16 +16,14 @@ TEST(ImplLoadImage, MakesAnImageOfTheBitmapWithWhiteTransparent)
     EXPECT_EQ(pImage->GetBitmap().GetPixel(39, 29), 0x123456u);
 }
 
-TEST(ImplLoadImage, AMissingIdGivesAnEmptyImage)
-{
+TEST(ImplLoadImage, AMissingIdGivesAnEmptyImage) {
     ResMgr aRes;
     std::unique_ptr<Image> pImage(ImplLoadImage(17999, &aRes));
     ASSERT_NE(pImage, nullptr);
     EXPECT_EQ(pImage->GetSizePixel(), Size(0, 0));
 }
 
-TEST_F(PlayField, WhitePixelsOfASpriteAreNotPainted)
-{
+TEST_F(PlayField, WhitePixelsOfASpriteAreNotPainted) {
     ResMgr aRes;
     // Left column white, right column red.
     aRes.AddBitmap(17016, Bitmap(Size(2, 1), {0xFFFFFF, 0xFF0000}));

@@ -2,11 +2,11 @@
 // A small play field for the object tests: a resource manager with every sprite as a solid block of a
 // colour of its own (so one pixel tells which bitmap was drawn), the headless backend, and a 640 x 480
 // off-screen device to draw on.
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "backend/headless/HeadlessBackend.h"
 #include "toolkit/Application.h"
@@ -20,8 +20,7 @@ namespace playfield {
 constexpr uint32_t kWhite = 0xFFFFFF;
 
 // The colour of bitmap nId's solid block; never white.
-constexpr uint32_t Colour(uint16_t nId)
-{
+constexpr uint32_t Colour(uint16_t nId) {
     return 0x400040u | (uint32_t(nId - 17000) << 8);
 }
 
@@ -32,13 +31,11 @@ inline const Size kBomb(8, 10);
 inline const Size kBlock(32, 16);
 inline const Size kBlast(24, 24);
 
-inline Bitmap Solid(const Size& rSize, uint32_t nColour)
-{
+inline Bitmap Solid(const Size& rSize, uint32_t nColour) {
     return Bitmap(rSize, std::vector<uint32_t>(size_t(rSize.Width()) * size_t(rSize.Height()), nColour));
 }
 
-inline void AddSprites(ResMgr& rRes)
-{
+inline void AddSprites(ResMgr& rRes) {
     auto aAdd = [&rRes](uint16_t nFirst, uint16_t nLast, const Size& rSize) {
         for (uint16_t n = nFirst; n <= nLast; ++n)
             rRes.AddBitmap(n, Solid(rSize, Colour(n)));
@@ -53,20 +50,18 @@ inline void AddSprites(ResMgr& rRes)
     aAdd(17017, 17026, kBlock);
 }
 
-}  // namespace playfield
+} // namespace playfield
 
 class PlayField : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         Application::SetBackend(&maBackend);
         playfield::AddSprites(maRes);
         mpRef = std::make_unique<Window>(nullptr);
         mpDev = std::make_unique<VirtualDevice>(*mpRef);
         mpDev->SetOutputSizePixel(Size(640, 480), TRUE);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         mpDev.reset();
         mpRef.reset();
     }

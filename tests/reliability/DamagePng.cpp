@@ -10,8 +10,7 @@
 
 namespace {
 
-uint32_t Crc32(const uint8_t* p, size_t n)
-{
+uint32_t Crc32(const uint8_t* p, size_t n) {
     uint32_t nCrc = 0xFFFFFFFFu;
     for (size_t i = 0; i < n; ++i) {
         nCrc ^= p[i];
@@ -21,12 +20,13 @@ uint32_t Crc32(const uint8_t* p, size_t n)
     return ~nCrc;
 }
 
-uint32_t ReadBe32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
+uint32_t ReadBe32(const uint8_t* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: quorvan-damage-png IN OUT\n");
         return 2;
@@ -38,7 +38,8 @@ int main(int argc, char** argv)
         const uint32_t nLen = ReadBe32(&a[nPos]);
         if (nLen > a.size() - nPos - 12)
             break;
-        if (!bDamaged && nLen > 4 && std::string(a.begin() + long(nPos) + 4, a.begin() + long(nPos) + 8) == "IDAT") {
+        if (!bDamaged && nLen > 4 &&
+            std::string(a.begin() + long(nPos) + 4, a.begin() + long(nPos) + 8) == "IDAT") {
             // The deflate block header right after the two zlib header bytes.
             a[nPos + 8 + 2] ^= 0xFF;
             bDamaged = true;
@@ -52,6 +53,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "quorvan-damage-png: %s has no pixel data chunk\n", argv[1]);
         return 1;
     }
-    std::ofstream(argv[2], std::ios::binary).write(reinterpret_cast<const char*>(a.data()), std::streamsize(a.size()));
+    std::ofstream(argv[2], std::ios::binary)
+        .write(reinterpret_cast<const char*>(a.data()), std::streamsize(a.size()));
     return 0;
 }

@@ -4,8 +4,7 @@
 
 #include "game/VersionRecord.h"
 
-extern "C" __attribute__((visibility("default"))) VersionRecord* GetVersionInfo()
-{
+extern "C" __attribute__((visibility("default"))) VersionRecord* GetVersionInfo() {
     VersionRecord* pRecord = new VersionRecord{};
     std::strcpy(pRecord->aBuildTime, "00:00:00");
     std::strcpy(pRecord->aBuildDate, "Jan  1 2001");

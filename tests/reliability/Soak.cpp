@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "game/ResourceIds.h"
 #include "backend/headless/HeadlessBackend.h"
 #include "game/MyWindow.h"
+#include "game/ResourceIds.h"
 #include "objects/Bombe.h"
 #include "objects/Fighter.h"
 #include "objects/Gegner.h"
@@ -42,8 +42,8 @@ constexpr int32_t kFieldHeight = 480;
 constexpr uint16_t kCaptionTextId[] = {7017, 7018, 7019, 7020, 7021};
 
 struct Counts {
-    uint64_t nPlayFrames = 0;   // frames painted during play, past the caption, not paused
-    uint64_t nPaints = 0;       // every Paint of the game window
+    uint64_t nPlayFrames = 0; // frames painted during play, past the caption, not paused
+    uint64_t nPaints = 0;     // every Paint of the game window
     uint64_t nLevelsCleared = 0;
     uint64_t nLivesLost = 0;
     uint64_t nGameOvers = 0;
@@ -59,7 +59,8 @@ public:
     SoakWindow(ResMgr* pMgr, Counts& rCounts) : MyWindow(nullptr, pMgr), mrCounts(rCounts) {}
     void Paint(const Rectangle& rRect) override {
         ++mrCounts.nPaints;
-        if (bGameRunning && !bDialogRunning && !bPaused && !bLevelCaption) ++mrCounts.nPlayFrames;
+        if (bGameRunning && !bDialogRunning && !bPaused && !bLevelCaption)
+            ++mrCounts.nPlayFrames;
         MyWindow::Paint(rRect);
     }
 
@@ -92,11 +93,13 @@ public:
 private:
     // rText is rBefore, a decimal number, rAfter.
     static bool Around(const std::string& rText, const std::string& rBefore, const std::string& rAfter) {
-        if (rText.size() <= rBefore.size() + rAfter.size() || rText.compare(0, rBefore.size(), rBefore) != 0 ||
+        if (rText.size() <= rBefore.size() + rAfter.size() ||
+            rText.compare(0, rBefore.size(), rBefore) != 0 ||
             rText.compare(rText.size() - rAfter.size(), rAfter.size(), rAfter) != 0)
             return false;
         for (size_t i = rBefore.size(); i < rText.size() - rAfter.size(); ++i)
-            if (rText[i] < '0' || rText[i] > '9') return false;
+            if (rText[i] < '0' || rText[i] > '9')
+                return false;
         return true;
     }
     std::map<uint16_t, std::string> maTexts;
@@ -131,28 +134,39 @@ private:
     // What must hold between any two events, whatever the player did.
     void CheckState() {
         const MyWindow& w = mrWin;
-        if (w.nLives < 0 || w.nLives > 1000) Fail("lives out of range: " + std::to_string(w.nLives));
-        if (w.nLevel < 1) Fail("level below 1: " + std::to_string(w.nLevel));
-        if (w.nScore < 0) Fail("negative score: " + std::to_string(w.nScore));
-        if (w.nFrameTimeout < 1) Fail("frame period below 1 ms: " + std::to_string(w.nFrameTimeout));
-        if (w.nScreen < 1 || w.nScreen > 3) Fail("screen out of range: " + std::to_string(w.nScreen));
-        if (w.pMunition->Count() > 5) Fail("more than five rockets: " + std::to_string(w.pMunition->Count()));
+        if (w.nLives < 0 || w.nLives > 1000)
+            Fail("lives out of range: " + std::to_string(w.nLives));
+        if (w.nLevel < 1)
+            Fail("level below 1: " + std::to_string(w.nLevel));
+        if (w.nScore < 0)
+            Fail("negative score: " + std::to_string(w.nScore));
+        if (w.nFrameTimeout < 1)
+            Fail("frame period below 1 ms: " + std::to_string(w.nFrameTimeout));
+        if (w.nScreen < 1 || w.nScreen > 3)
+            Fail("screen out of range: " + std::to_string(w.nScreen));
+        if (w.pMunition->Count() > 5)
+            Fail("more than five rockets: " + std::to_string(w.pMunition->Count()));
         const Fighter& f = *w.pFighter;
-        if (f.aPos.X() < 0 || f.aPos.X() > f.nMaxX) Fail("ship off the field at x " + std::to_string(f.aPos.X()));
-        if (w.nLevel > mrCounts.nBestLevel) mrCounts.nBestLevel = w.nLevel;
-        if (w.nScore > mrCounts.nBestScore) mrCounts.nBestScore = w.nScore;
+        if (f.aPos.X() < 0 || f.aPos.X() > f.nMaxX)
+            Fail("ship off the field at x " + std::to_string(f.aPos.X()));
+        if (w.nLevel > mrCounts.nBestLevel)
+            mrCounts.nBestLevel = w.nLevel;
+        if (w.nScore > mrCounts.nBestScore)
+            mrCounts.nBestScore = w.nScore;
     }
 
     void Turn() {
         ++mrCounts.nDecisions;
         CheckState();
-        if (!maFailure.empty()) return;  // nothing more is queued: the run ends here
+        if (!maFailure.empty())
+            return; // nothing more is queued: the run ends here
         if (MessBox* pBox = MessBox::GetExecuting()) {
             AnswerBox(*pBox);
             QueueTurn(1 + Below(20));
             return;
         }
-        if (mrCounts.nPlayFrames >= mnFrames) return;
+        if (mrCounts.nPlayFrames >= mnFrames)
+            return;
         if (!mrWin.bGameRunning) {
             IntroTurn();
             QueueTurn(1 + Below(40));
@@ -168,7 +182,8 @@ private:
             mrBackend.QueueOk();
         } else if (n < 8) {
             const Rectangle aButton = rBox.GetButtonRect();
-            mrBackend.QueueClick(&rBox, Point((aButton.Left() + aButton.Right()) / 2, (aButton.Top() + aButton.Bottom()) / 2));
+            mrBackend.QueueClick(
+                &rBox, Point((aButton.Left() + aButton.Right()) / 2, (aButton.Top() + aButton.Bottom()) / 2));
         } else {
             static constexpr uint16_t kKeys[] = {KEY_RETURN, KEY_SPACE, KEY_ESCAPE};
             mrBackend.QueueKey(kKeys[Below(3)]);
@@ -184,27 +199,40 @@ private:
             // A pilot's box, or a miss beside the boxes now and then.
             const int32_t nBox = int32_t(Below(5));
             const Point aPos(57 + int32_t(Below(34)), 211 + 44 * nBox + int32_t(Below(34)));
-            if (Chance(30)) mrBackend.QueueMouseMove(&mrWin, aPos);
+            if (Chance(30))
+                mrBackend.QueueMouseMove(&mrWin, aPos);
             mrBackend.QueueClick(&mrWin, Chance(90) ? aPos : Point(int32_t(Below(640)), int32_t(Below(480))));
         } else {
             // Now and then a game starts on a later level, so that generated levels (20 and up) and the
             // tenth-level bonus are played too: the click that leaves this screen sets up level nLevel.
-            if (Chance(25)) mrWin.nLevel = 18 + int32_t(Below(8));
+            if (Chance(25))
+                mrWin.nLevel = 18 + int32_t(Below(8));
             mrBackend.QueueClick(&mrWin, Point(int32_t(Below(640)), int32_t(Below(480))));
         }
     }
 
     // Keys, pointer moves and clicks anywhere, some of them outside the window.
     void RandomNoise() {
-        static constexpr uint16_t kKeys[] = {KEY_LEFT, KEY_RIGHT, KEY_UP, KEY_DOWN, KEY_SPACE, KEY_ADD,
-                                             KEY_SUBTRACT, KEY_RETURN, KEY_ESCAPE, KEY_TAB, KEY_BACKSPACE,
-                                             KEY_L, KEY_P, KEY_A, KEY_Z, KEY_0, KEY_F1, KEY_F11};
-        const Point aAnywhere(int32_t(Below(kFieldWidth + 200)) - 100, int32_t(Below(kFieldHeight + 200)) - 100);
+        static constexpr uint16_t kKeys[] = {KEY_LEFT,      KEY_RIGHT,    KEY_UP,     KEY_DOWN,   KEY_SPACE,
+                                             KEY_ADD,       KEY_SUBTRACT, KEY_RETURN, KEY_ESCAPE, KEY_TAB,
+                                             KEY_BACKSPACE, KEY_L,        KEY_P,      KEY_A,      KEY_Z,
+                                             KEY_0,         KEY_F1,       KEY_F11};
+        const Point aAnywhere(int32_t(Below(kFieldWidth + 200)) - 100,
+                              int32_t(Below(kFieldHeight + 200)) - 100);
         switch (Below(4)) {
-        case 0: mrBackend.QueueKey(uint16_t(kKeys[Below(sizeof kKeys / sizeof kKeys[0])] | (Chance(10) ? KEY_SHIFT : 0))); break;
-        case 1: mrBackend.QueueMouseMove(&mrWin, aAnywhere); break;
-        case 2: mrBackend.QueueClick(&mrWin, aAnywhere, uint16_t(1u << Below(3))); break;
-        default: mrBackend.QueueKey(uint16_t(KEY_A + Below(26))); break;
+        case 0:
+            mrBackend.QueueKey(
+                uint16_t(kKeys[Below(sizeof kKeys / sizeof kKeys[0])] | (Chance(10) ? KEY_SHIFT : 0)));
+            break;
+        case 1:
+            mrBackend.QueueMouseMove(&mrWin, aAnywhere);
+            break;
+        case 2:
+            mrBackend.QueueClick(&mrWin, aAnywhere, uint16_t(1u << Below(3)));
+            break;
+        default:
+            mrBackend.QueueKey(uint16_t(KEY_A + Below(26)));
+            break;
         }
     }
 
@@ -235,7 +263,8 @@ private:
     int32_t AimX() const {
         const Gegner& g = *mrWin.pGegner;
         const Fighter& f = *mrWin.pFighter;
-        if (g.Count() == 0) return -1;
+        if (g.Count() == 0)
+            return -1;
         int32_t nMinX = INT32_MAX, nMaxX = INT32_MIN;
         for (uint32_t i = 0; i < g.Count(); ++i) {
             nMinX = std::min(nMinX, g.GetEntry(i)->aPos.X());
@@ -245,14 +274,18 @@ private:
         int32_t nBest = -1, nBestDistance = INT32_MAX;
         for (uint32_t i = 0; i < g.Count(); ++i) {
             const GegnerEntry& e = *g.GetEntry(i);
-            if (e.nPhase == Gegner::PHASE_DEAD) continue;
+            if (e.nPhase == Gegner::PHASE_DEAD)
+                continue;
             // A rocket's point climbs ten pixels a frame from the ship's top; the enemy is drawn before
             // it moves, so the frame that meets it sees one marching step fewer.
             const int32_t nClimb = f.aPos.Y() - (e.aPos.Y() + g.aSize.Height() / 2);
-            if (nClimb < 0) continue;
+            if (nClimb < 0)
+                continue;
             const int32_t nMoves = nClimb / 10;
-            const int32_t nTarget = PredictX(g, e.aPos.X(), nMinX, nMaxX, nMoves) + g.aSize.Width() / 2 - nHalfRocket;
-            if (nTarget < 1 || nTarget > f.nMaxX) continue;
+            const int32_t nTarget =
+                PredictX(g, e.aPos.X(), nMinX, nMaxX, nMoves) + g.aSize.Width() / 2 - nHalfRocket;
+            if (nTarget < 1 || nTarget > f.nMaxX)
+                continue;
             const int32_t nDistance = std::abs(nTarget - f.aPos.X());
             if (nDistance < nBestDistance) {
                 nBestDistance = nDistance;
@@ -269,11 +302,16 @@ private:
         for (uint32_t i = 0; i < b.Count(); ++i) {
             const BombeEntry& e = *b.GetEntry(i);
             const int32_t nAbove = f.aPos.Y() - e.aPos.Y();
-            if (nAbove < -20 || nAbove > 100) continue;
+            if (nAbove < -20 || nAbove > 100)
+                continue;
             const int32_t nX = e.aPos.X() + b.aSize.Width() / 2;
-            if (nX < f.aPos.X() - 4 || nX > f.aPos.X() + f.aSize.Width() + 4) continue;
+            if (nX < f.aPos.X() - 4 || nX > f.aPos.X() + f.aSize.Width() + 4)
+                continue;
             const bool bRoomLeft = f.aPos.X() > f.aSize.Width() + 10;
-            return (nX > f.aPos.X() + f.aSize.Width() / 2 && bRoomLeft) || f.aPos.X() + f.aSize.Width() + 10 > f.nMaxX ? -1 : 1;
+            return (nX > f.aPos.X() + f.aSize.Width() / 2 && bRoomLeft) ||
+                           f.aPos.X() + f.aSize.Width() + 10 > f.nMaxX
+                       ? -1
+                       : 1;
         }
         return 0;
     }
@@ -282,19 +320,24 @@ private:
         MyWindow& w = mrWin;
         uint32_t nWait = uint32_t(w.nFrameTimeout);
         if (w.bPaused) {
-            if (Chance(30)) mrBackend.QueueKey(KEY_P);
-            else if (Chance(30)) RandomNoise();
+            if (Chance(30))
+                mrBackend.QueueKey(KEY_P);
+            else if (Chance(30))
+                RandomNoise();
             QueueTurn(1 + Below(50));
             return;
         }
         if (w.bLevelCaption || w.bLevelCleared || w.bFighterHit) {
-            if (Chance(10)) RandomNoise();
+            if (Chance(10))
+                RandomNoise();
             QueueTurn(1 + Below(w.bLevelCaption ? 300 : 20));
             return;
         }
         // Fast play: on level 1, L for 30 ms frames, then minus down to 1 ms.
-        if (w.nLevel <= 1 && w.bSlowMode && Chance(80)) mrBackend.QueueKey(KEY_L);
-        else if (w.nLevel <= 1 && w.nFrameTimeout > 1 && Chance(80)) mrBackend.QueueKey(KEY_SUBTRACT);
+        if (w.nLevel <= 1 && w.bSlowMode && Chance(80))
+            mrBackend.QueueKey(KEY_L);
+        else if (w.nLevel <= 1 && w.nFrameTimeout > 1 && Chance(80))
+            mrBackend.QueueKey(KEY_SUBTRACT);
 
         // A ship that keeps still for 50 frames draws aimed bombs: a step there and back now and then.
         if (w.nIdleFrames > 30 + int32_t(Below(20))) {
@@ -304,7 +347,8 @@ private:
         }
         const int32_t nDodge = DodgeDirection();
         if (nDodge != 0 && Chance(95)) {
-            for (int32_t i = 0; i < 5; ++i) mrBackend.QueueKey(nDodge < 0 ? KEY_LEFT : KEY_RIGHT);
+            for (int32_t i = 0; i < 5; ++i)
+                mrBackend.QueueKey(nDodge < 0 ? KEY_LEFT : KEY_RIGHT);
         } else if (Chance(4)) {
             RandomNoise();
         } else if (Chance(1)) {
@@ -328,7 +372,8 @@ private:
             }
         }
         // Mostly one frame per turn; sometimes several, sometimes a part of one.
-        if (Chance(10)) nWait = 1 + Below(uint32_t(w.nFrameTimeout) * 5);
+        if (Chance(10))
+            nWait = 1 + Below(uint32_t(w.nFrameTimeout) * 5);
         QueueTurn(std::max<uint32_t>(1, nWait));
     }
 
@@ -341,18 +386,20 @@ private:
 };
 
 int Usage(const char* pWhy) {
-    std::fprintf(stderr, "quorvan-soak: %s\nusage: quorvan-soak [--frames N] [--seed S] [--pack DIR]\n", pWhy);
+    std::fprintf(stderr, "quorvan-soak: %s\nusage: quorvan-soak [--frames N] [--seed S] [--pack DIR]\n",
+                 pWhy);
     return 2;
 }
 
 bool ParseNumber(const char* p, uint64_t& rValue) {
     char* pEnd = nullptr;
-    if (!p || !*p || *p == '-') return false;
+    if (!p || !*p || *p == '-')
+        return false;
     rValue = std::strtoull(p, &pEnd, 10);
     return *pEnd == '\0';
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     uint64_t nFrames = 200000;
@@ -361,10 +408,14 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string aArg = argv[i];
         const char* pValue = i + 1 < argc ? argv[i + 1] : nullptr;
-        if (aArg == "--frames" && ParseNumber(pValue, nFrames)) ++i;
-        else if (aArg == "--seed" && ParseNumber(pValue, nSeed)) ++i;
-        else if (aArg == "--pack" && pValue) aPack = argv[++i];
-        else return Usage(("bad argument '" + aArg + "'").c_str());
+        if (aArg == "--frames" && ParseNumber(pValue, nFrames))
+            ++i;
+        else if (aArg == "--seed" && ParseNumber(pValue, nSeed))
+            ++i;
+        else if (aArg == "--pack" && pValue)
+            aPack = argv[++i];
+        else
+            return Usage(("bad argument '" + aArg + "'").c_str());
     }
     std::printf("soak: seed %llu, %llu play frames (replay: quorvan-soak --frames %llu --seed %llu)\n",
                 (unsigned long long)nSeed, (unsigned long long)nFrames, (unsigned long long)nFrames,
@@ -374,7 +425,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> aErrors;
     std::unique_ptr<ResMgr> pMgr = ResMgr::OpenPack(aPack, "en", GameResources(), aErrors);
     if (!pMgr) {
-        std::fprintf(stderr, "quorvan-soak: %s\n", aErrors.empty() ? "cannot open the pack" : aErrors.front().c_str());
+        std::fprintf(stderr, "quorvan-soak: %s\n",
+                     aErrors.empty() ? "cannot open the pack" : aErrors.front().c_str());
         return 1;
     }
     // The game draws rand() from a clock-seeded generator; the seed covers the first level too.
@@ -393,7 +445,8 @@ int main(int argc, char** argv) {
 
     int nStatus = 0;
     if (!aPlayer.GetFailure().empty()) {
-        std::fprintf(stderr, "quorvan-soak: seed %llu: %s\n", (unsigned long long)nSeed, aPlayer.GetFailure().c_str());
+        std::fprintf(stderr, "quorvan-soak: seed %llu: %s\n", (unsigned long long)nSeed,
+                     aPlayer.GetFailure().c_str());
         nStatus = 1;
     } else if (MessBox::GetExecuting() || Application::IsQuitting()) {
         std::fprintf(stderr, "quorvan-soak: seed %llu: the run stopped with a message box open\n",
@@ -413,17 +466,20 @@ int main(int argc, char** argv) {
     Application::SetObserver(nullptr);
     Application::SetBackend(nullptr);
 
-    std::printf("soak: %llu play frames (%llu paints, %llu turns), %llu levels cleared, %llu lives lost, "
-                "%llu game overs, %llu boxes, best level %d, best score %d, %llu virtual s\n",
-                (unsigned long long)aCounts.nPlayFrames, (unsigned long long)aCounts.nPaints,
-                (unsigned long long)aCounts.nDecisions, (unsigned long long)aCounts.nLevelsCleared,
-                (unsigned long long)aCounts.nLivesLost, (unsigned long long)aCounts.nGameOvers,
-                (unsigned long long)aCounts.nBoxes, aCounts.nBestLevel, aCounts.nBestScore,
-                (unsigned long long)(aBackend.GetElapsedMs() / 1000));
+    std::printf(
+        "soak: %llu play frames (%llu paints, %llu turns), %llu levels cleared, %llu lives lost, "
+        "%llu game overs, %llu boxes, best level %d, best score %d, %llu virtual s\n",
+        (unsigned long long)aCounts.nPlayFrames, (unsigned long long)aCounts.nPaints,
+        (unsigned long long)aCounts.nDecisions, (unsigned long long)aCounts.nLevelsCleared,
+        (unsigned long long)aCounts.nLivesLost, (unsigned long long)aCounts.nGameOvers,
+        (unsigned long long)aCounts.nBoxes, aCounts.nBestLevel, aCounts.nBestScore,
+        (unsigned long long)(aBackend.GetElapsedMs() / 1000));
     if (nStatus == 0 && nFrames >= 20000 &&
         (aCounts.nLevelsCleared == 0 || aCounts.nLivesLost == 0 || aCounts.nGameOvers == 0)) {
-        std::fprintf(stderr, "quorvan-soak: seed %llu: the run did not span cleared levels, lost lives and game overs\n",
-                     (unsigned long long)nSeed);
+        std::fprintf(
+            stderr,
+            "quorvan-soak: seed %llu: the run did not span cleared levels, lost lives and game overs\n",
+            (unsigned long long)nSeed);
         nStatus = 1;
     }
     return nStatus;

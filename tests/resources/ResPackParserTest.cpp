@@ -11,7 +11,8 @@ namespace {
 
 std::string Join(const std::vector<std::string>& rLines) {
     std::string a;
-    for (const std::string& r : rLines) a += "\n  " + r;
+    for (const std::string& r : rLines)
+        a += "\n  " + r;
     return a.empty() ? " (none)" : a;
 }
 
@@ -45,7 +46,7 @@ TEST(StringsFile, EscapesAndBlanksDecode) {
 TEST(StringsFile, BadLinesNameLineAndId) {
     struct Case {
         const char* pLine;
-        const char* pError;  // for the file "s.txt", the bad line being line 2
+        const char* pError; // for the file "s.txt", the bad line being line 2
     } const aCases[] = {
         {"7001", "s.txt:2: expected one blank and a quoted text after the id (id 7001)"},
         {"7001  \"two blanks\"", "s.txt:2: expected one blank and a quoted text after the id (id 7001)"},
@@ -53,7 +54,8 @@ TEST(StringsFile, BadLinesNameLineAndId) {
         {"7001 \"open", "s.txt:2: text has no closing quote (id 7001)"},
         {"7001 \"a\"b\"", "s.txt:2: unexpected characters after the closing quote (id 7001)"},
         {"7001 \"a\\tb\"", "s.txt:2: unknown escape \\t; the escapes are \\\" \\\\ \\n (id 7001)"},
-        {"7001 \"a\tb\"", "s.txt:2: control character 0x09 in the text; write \\n for a line break (id 7001)"},
+        {"7001 \"a\tb\"",
+         "s.txt:2: control character 0x09 in the text; write \\n for a line break (id 7001)"},
         {"70x1 \"a\"", "s.txt:2: id \"70x1\" is not a number; expected ID \"TEXT\""},
         {"65536 \"a\"", "s.txt:2: id 65536 is out of range 1 to 65535; expected ID \"TEXT\""},
         {"0 \"a\"", "s.txt:2: id 0 is out of range 1 to 65535; expected ID \"TEXT\""},
@@ -65,8 +67,8 @@ TEST(StringsFile, BadLinesNameLineAndId) {
     for (const Case& r : aCases) {
         std::vector<std::string> aErrors;
         std::set<uint16_t> aRefused;
-        const auto aTexts = respack::ParseStrings(std::string("7002 \"first\"\n") + r.pLine + "\n", "s.txt", aErrors,
-                                                  &aRefused);
+        const auto aTexts = respack::ParseStrings(std::string("7002 \"first\"\n") + r.pLine + "\n", "s.txt",
+                                                  aErrors, &aRefused);
         EXPECT_EQ(aErrors, std::vector<std::string>{r.pError}) << r.pLine << " gave:" << Join(aErrors);
         EXPECT_EQ(aTexts.size(), 1u) << r.pLine << ": only the good first line is kept";
         EXPECT_EQ(aTexts.at(7002), "first") << r.pLine << ": a duplicate keeps the first text";
@@ -76,16 +78,19 @@ TEST(StringsFile, BadLinesNameLineAndId) {
 TEST(StringsFile, CommentsBlankLinesAndByteOrderMarkAreSkipped) {
     std::vector<std::string> aErrors;
     std::set<uint16_t> aRefused;
-    const auto aTexts = respack::ParseStrings("\xEF\xBB\xBF# heading\n\n   \n  # indented comment\n7001 \"a\"\n"
-                                              "7002 \"b\"\n7003 broken\n",
-                                              "s.txt", aErrors, &aRefused);
+    const auto aTexts = respack::ParseStrings(
+        "\xEF\xBB\xBF# heading\n\n   \n  # indented comment\n7001 \"a\"\n"
+        "7002 \"b\"\n7003 broken\n",
+        "s.txt", aErrors, &aRefused);
     EXPECT_EQ(aTexts, (std::map<uint16_t, std::string>{{7001, "a"}, {7002, "b"}}));
-    EXPECT_EQ(aErrors, std::vector<std::string>{"s.txt:7: expected one blank and a quoted text after the id (id 7003)"});
+    EXPECT_EQ(aErrors, std::vector<std::string>{
+                           "s.txt:7: expected one blank and a quoted text after the id (id 7003)"});
     EXPECT_EQ(aRefused, std::set<uint16_t>{7003}) << "a refused line still names its id";
 }
 
 TEST(StringsFile, EscapeRoundTrips) {
-    for (const char* p : {"", "plain", "Level ", "a \"quoted\" word", "c:\\dir\\", "two\nlines\n", "\\n\\\""}) {
+    for (const char* p :
+         {"", "plain", "Level ", "a \"quoted\" word", "c:\\dir\\", "two\nlines\n", "\\n\\\""}) {
         std::string aBack;
         std::string aWhy;
         ASSERT_TRUE(respack::UnescapeText(respack::EscapeText(p), aBack, aWhy)) << p << ": " << aWhy;
@@ -95,8 +100,8 @@ TEST(StringsFile, EscapeRoundTrips) {
 
 TEST(Index, EntriesAndTheirLines) {
     std::vector<std::string> aErrors;
-    const auto aEntries = respack::ParseIndex("# pictures\n\nbitmap 17000 enemy0-a.png\n\tbitmap\t17001   sub/e1.png \r\n",
-                                              "pack.txt", aErrors);
+    const auto aEntries = respack::ParseIndex(
+        "# pictures\n\nbitmap 17000 enemy0-a.png\n\tbitmap\t17001   sub/e1.png \r\n", "pack.txt", aErrors);
     EXPECT_TRUE(aErrors.empty()) << Join(aErrors);
     ASSERT_EQ(aEntries.size(), 2u);
     EXPECT_EQ(aEntries[0].nId, 17000);
@@ -110,7 +115,7 @@ TEST(Index, EntriesAndTheirLines) {
 TEST(Index, BadLinesNameLineAndId) {
     struct Case {
         const char* pLine;
-        const char* pError;  // the bad line is line 1 of "pack.txt"
+        const char* pError; // the bad line is line 1 of "pack.txt"
     } const aCases[] = {
         {"picture 17000 a.png", "pack.txt:1: unknown entry \"picture\"; expected \"bitmap ID FILE\""},
         {"bitmap", "pack.txt:1: expected \"bitmap ID FILE\", got 1 fields"},
@@ -118,15 +123,18 @@ TEST(Index, BadLinesNameLineAndId) {
         {"bitmap 17000 a b.png", "pack.txt:1: expected \"bitmap ID FILE\", got 4 fields (id 17000)"},
         {"bitmap -1 a.png", "pack.txt:1: id \"-1\" is not a number"},
         {"bitmap 99999 a.png", "pack.txt:1: id 99999 is out of range 1 to 65535"},
-        {"bitmap 17000 ../a.png", "pack.txt:1: file reference \"../a.png\" leaves the pack folder (id 17000)"},
+        {"bitmap 17000 ../a.png",
+         "pack.txt:1: file reference \"../a.png\" leaves the pack folder (id 17000)"},
         {"bitmap 17000 art/../../a.png",
          "pack.txt:1: file reference \"art/../../a.png\" leaves the pack folder (id 17000)"},
         {"bitmap 17000 /etc/passwd",
-         "pack.txt:1: absolute path \"/etc/passwd\" is not allowed; name a file inside the pack folder (id 17000)"},
+         "pack.txt:1: absolute path \"/etc/passwd\" is not allowed; name a file inside the pack folder (id "
+         "17000)"},
         {"bitmap 17000 ./a.png", "pack.txt:1: file name \"./a.png\" has an empty or \".\" part (id 17000)"},
         {"bitmap 17000 a//b.png", "pack.txt:1: file name \"a//b.png\" has an empty or \".\" part (id 17000)"},
         {"bitmap 17000 dir/", "pack.txt:1: file name \"dir/\" has an empty or \".\" part (id 17000)"},
-        {"bitmap 17000 a\\b.png", "pack.txt:1: file name \"a\\b.png\" holds a backslash or control character (id 17000)"},
+        {"bitmap 17000 a\\b.png",
+         "pack.txt:1: file name \"a\\b.png\" holds a backslash or control character (id 17000)"},
         {"bitmap 17000 \xFF.png", "pack.txt:1: invalid UTF-8 at column 14"},
     };
     for (const Case& r : aCases) {
@@ -145,7 +153,7 @@ TEST(Utf8, FirstBadByte) {
     } const aCases[] = {
         {"", npos},
         {"plain ascii", npos},
-        {"\xC3\xA4\xE2\x82\xAC\xF0\x9F\x9A\x80", npos},  // ä € and a rocket
+        {"\xC3\xA4\xE2\x82\xAC\xF0\x9F\x9A\x80", npos}, // ä € and a rocket
         {"\x7F", npos},
         {"ab\x80", 2},                  // lone continuation byte
         {"a\xC3", 1},                   // cut short at the end
@@ -162,9 +170,11 @@ TEST(Utf8, FirstBadByte) {
 }
 
 TEST(Language, Names) {
-    for (const char* p : {"en", "de", "fil", "pt_BR", "zh-Hant", "sr-Latn"}) EXPECT_TRUE(respack::IsValidLanguage(p)) << p;
-    for (const char* p : {"", "e", "EN", "engl", "en_", "en_X", "en-123456789", "../en", "en/de", "en.x", "de\n"})
+    for (const char* p : {"en", "de", "fil", "pt_BR", "zh-Hant", "sr-Latn"})
+        EXPECT_TRUE(respack::IsValidLanguage(p)) << p;
+    for (const char* p :
+         {"", "e", "EN", "engl", "en_", "en_X", "en-123456789", "../en", "en/de", "en.x", "de\n"})
         EXPECT_FALSE(respack::IsValidLanguage(p)) << p;
 }
 
-}  // namespace
+} // namespace

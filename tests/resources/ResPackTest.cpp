@@ -1,10 +1,9 @@
 // Opening resource packs from disk: a good minimal pack loads whole; each broken pack is refused with one
 // line naming its file and line or id.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -44,7 +43,8 @@ void WritePng(const fs::path& rPath, int32_t nWidth, int32_t nHeight, uint32_t n
 
 std::string Join(const std::vector<std::string>& rLines) {
     std::string a;
-    for (const std::string& r : rLines) a += "\n  " + r;
+    for (const std::string& r : rLines)
+        a += "\n  " + r;
     return a.empty() ? " (none)" : a;
 }
 
@@ -89,7 +89,8 @@ public:
         std::istringstream aIn(ReadAll(maPack / rFile));
         std::string aLine;
         for (int n = 1; std::getline(aIn, aLine); ++n)
-            if (aLine.find(rNeedle) != std::string::npos) return n;
+            if (aLine.find(rNeedle) != std::string::npos)
+                return n;
         ADD_FAILURE() << rNeedle << " not in " << rFile;
         return 0;
     }
@@ -145,7 +146,7 @@ TEST_F(PackDir, PicturesDecodeToTheirExactPixels) {
 struct BrokenCase {
     const char* pName;
     std::function<void(PackDir&)> aBreak;
-    std::function<std::string(PackDir&)> aExpected;  // the whole line, or its start when bPrefix
+    std::function<std::string(PackDir&)> aExpected; // the whole line, or its start when bPrefix
     bool bPrefix = false;
     const char* pLang = "en";
 };
@@ -155,15 +156,18 @@ public:
     static std::vector<BrokenCase> Cases();
     void Run(const BrokenCase& rCase) {
         rCase.aBreak(*this);
-        if (HasFatalFailure()) return;
+        if (HasFatalFailure())
+            return;
         std::vector<std::string> aErrors;
-        std::unique_ptr<ResMgr> pMgr = ResMgr::OpenPack(maPack.string(), rCase.pLang, GameResources(), aErrors);
+        std::unique_ptr<ResMgr> pMgr =
+            ResMgr::OpenPack(maPack.string(), rCase.pLang, GameResources(), aErrors);
         EXPECT_TRUE(pMgr == nullptr) << rCase.pName << ": the broken pack was accepted";
         const std::string aExpected = rCase.aExpected(*this);
-        ASSERT_EQ(aErrors.size(), 1u) << rCase.pName << ": expected one error\n  " << aExpected
-                                      << "\ngot:" << Join(aErrors);
+        ASSERT_EQ(aErrors.size(), 1u)
+            << rCase.pName << ": expected one error\n  " << aExpected << "\ngot:" << Join(aErrors);
         if (rCase.bPrefix)
-            EXPECT_EQ(aErrors[0].substr(0, aExpected.size()), aExpected) << rCase.pName << ", got\n  " << aErrors[0];
+            EXPECT_EQ(aErrors[0].substr(0, aExpected.size()), aExpected)
+                << rCase.pName << ", got\n  " << aErrors[0];
         else
             EXPECT_EQ(aErrors[0], aExpected) << rCase.pName;
     }
@@ -176,27 +180,55 @@ std::vector<BrokenCase> BrokenPack::Cases() {
     };
     return {
         {"missing bitmap id", [](P& r) { r.Edit("pack.txt", "bitmap 17016 b17016.png\n", ""); },
-         [](P& r) { return r.Shown("pack.txt") + ": no bitmap for a required id (id 17016)"; }},
-        {"missing string id", [](P& r) { r.Edit("strings.en.txt", "7021 \"en 7021\"\n", ""); },
-         [](P& r) { return r.Shown("strings.en.txt") + ": no text for a required id (id 7021)"; }},
-        {"duplicate bitmap id", [](P& r) { r.Edit("pack.txt", "bitmap 17033 b17033.png", "bitmap 17033 b17033.png\nbitmap 17000 x.png"); },
-         [=](P& r) { return At(r, "pack.txt", "x.png") + "duplicate id, first given at line 1 (id 17000)"; }},
-        {"duplicate string id", [](P& r) { r.Edit("strings.en.txt", "7026 \"en 7026\"", "7026 \"x\"\n7001 \"y\""); },
-         [=](P& r) { return At(r, "strings.en.txt", "7001 \"y\"") + "duplicate id, first given at line 1 (id 7001)"; }},
-        {"index line that does not parse", [](P& r) { r.Edit("pack.txt", "bitmap 17016 b17016.png", "bitmap 17016"); },
-         [=](P& r) { return At(r, "pack.txt", "bitmap 17016") + "expected \"bitmap ID FILE\", got 2 fields (id 17016)"; }},
-        {"index id that is not a number", [](P& r) { r.Edit("pack.txt", "bitmap 17016 b17016.png", "bitmap 17016 b17016.png\nbitmap 17O16 b17016.png"); },
-         [=](P& r) { return At(r, "pack.txt", "17O16") + "id \"17O16\" is not a number"; }},
-        {"strings line without quotes", [](P& r) { r.Edit("strings.en.txt", "7021 \"en 7021\"", "7021 Game over"); },
-         [=](P& r) {
-             return At(r, "strings.en.txt", "Game over") + "expected one blank and a quoted text after the id (id 7021)";
+         [](P& r) {
+             return r.Shown("pack.txt") + ": no bitmap for a required id (id 17016)";
          }},
-        {"strings line with an unknown escape", [](P& r) { r.Edit("strings.en.txt", "\"en 7021\"", R"("a\tb")"); },
+        {"missing string id", [](P& r) { r.Edit("strings.en.txt", "7021 \"en 7021\"\n", ""); },
+         [](P& r) {
+             return r.Shown("strings.en.txt") + ": no text for a required id (id 7021)";
+         }},
+        {"duplicate bitmap id",
+         [](P& r) {
+             r.Edit("pack.txt", "bitmap 17033 b17033.png", "bitmap 17033 b17033.png\nbitmap 17000 x.png");
+         },
          [=](P& r) {
-             return At(r, "strings.en.txt", "7021") + "unknown escape \\t; the escapes are \\\" \\\\ \\n (id 7021)";
+             return At(r, "pack.txt", "x.png") + "duplicate id, first given at line 1 (id 17000)";
+         }},
+        {"duplicate string id",
+         [](P& r) { r.Edit("strings.en.txt", "7026 \"en 7026\"", "7026 \"x\"\n7001 \"y\""); },
+         [=](P& r) {
+             return At(r, "strings.en.txt", "7001 \"y\"") + "duplicate id, first given at line 1 (id 7001)";
+         }},
+        {"index line that does not parse",
+         [](P& r) { r.Edit("pack.txt", "bitmap 17016 b17016.png", "bitmap 17016"); },
+         [=](P& r) {
+             return At(r, "pack.txt", "bitmap 17016") +
+                    "expected \"bitmap ID FILE\", got 2 fields (id 17016)";
+         }},
+        {"index id that is not a number",
+         [](P& r) {
+             r.Edit("pack.txt", "bitmap 17016 b17016.png",
+                    "bitmap 17016 b17016.png\nbitmap 17O16 b17016.png");
+         },
+         [=](P& r) {
+             return At(r, "pack.txt", "17O16") + "id \"17O16\" is not a number";
+         }},
+        {"strings line without quotes",
+         [](P& r) { r.Edit("strings.en.txt", "7021 \"en 7021\"", "7021 Game over"); },
+         [=](P& r) {
+             return At(r, "strings.en.txt", "Game over") +
+                    "expected one blank and a quoted text after the id (id 7021)";
+         }},
+        {"strings line with an unknown escape",
+         [](P& r) { r.Edit("strings.en.txt", "\"en 7021\"", R"("a\tb")"); },
+         [=](P& r) {
+             return At(r, "strings.en.txt", "7021") +
+                    "unknown escape \\t; the escapes are \\\" \\\\ \\n (id 7021)";
          }},
         {"missing PNG", [](P& r) { fs::remove(r.maPack / "b17016.png"); },
-         [=](P& r) { return At(r, "pack.txt", "b17016") + "b17016.png is missing (id 17016)"; }},
+         [=](P& r) {
+             return At(r, "pack.txt", "b17016") + "b17016.png is missing (id 17016)";
+         }},
         {"truncated PNG",
          [](P& r) {
              const std::string a = ReadAll(r.maPack / "b17016.png");
@@ -206,10 +238,12 @@ std::vector<BrokenCase> BrokenPack::Cases() {
         {"truncated PNG whose chunk type holds a line break",
          [](P& r) {
              const std::string a = ReadAll(r.maPack / "b17016.png");
-             WriteAll(r.maPack / "b17016.png", a.substr(0, 33) + std::string("\0\0\x03\xE8G\r\n\x1A", 8) + a.substr(33, 20));
+             WriteAll(r.maPack / "b17016.png",
+                      a.substr(0, 33) + std::string("\0\0\x03\xE8G\r\n\x1A", 8) + a.substr(33, 20));
          },
          [=](P& r) {
-             return At(r, "pack.txt", "b17016") + "b17016.png is truncated (the file ends inside chunk G??? at byte 33) (id 17016)";
+             return At(r, "pack.txt", "b17016") +
+                    "b17016.png is truncated (the file ends inside chunk G??? at byte 33) (id 17016)";
          }},
         {"damaged PNG",
          [](P& r) {
@@ -217,10 +251,15 @@ std::vector<BrokenCase> BrokenPack::Cases() {
              a[a.find("IDAT") + 6] ^= 0x55;
              WriteAll(r.maPack / "b17016.png", a);
          },
-         [=](P& r) { return At(r, "pack.txt", "b17016") + "b17016.png is damaged (bad checksum in chunk IDAT"; },
+         [=](P& r) {
+             return At(r, "pack.txt", "b17016") + "b17016.png is damaged (bad checksum in chunk IDAT";
+         },
          true},
         {"file that is not a PNG", [](P& r) { WriteAll(r.maPack / "b17016.png", "GIF89a not a png at all"); },
-         [=](P& r) { return At(r, "pack.txt", "b17016") + "b17016.png is not a PNG file (no PNG signature) (id 17016)"; }},
+         [=](P& r) {
+             return At(r, "pack.txt", "b17016") +
+                    "b17016.png is not a PNG file (no PNG signature) (id 17016)";
+         }},
         {"picture 2049 pixels wide", [](P& r) { WritePng(r.maPack / "b17033.png", 2049, 1, 0); },
          [=](P& r) {
              return At(r, "pack.txt", "b17033") +
@@ -228,10 +267,10 @@ std::vector<BrokenCase> BrokenPack::Cases() {
          }},
         {"reference with ..", [](P& r) { r.Edit("pack.txt", "b17016.png", "../b17016.png"); },
          [=](P& r) {
-             return At(r, "pack.txt", "b17016") + "file reference \"../b17016.png\" leaves the pack folder (id 17016)";
+             return At(r, "pack.txt", "b17016") +
+                    "file reference \"../b17016.png\" leaves the pack folder (id 17016)";
          }},
-        {"absolute path",
-         [](P& r) { r.Edit("pack.txt", "b17016.png", (r.maPack / "b17016.png").string()); },
+        {"absolute path", [](P& r) { r.Edit("pack.txt", "b17016.png", (r.maPack / "b17016.png").string()); },
          [=](P& r) {
              return At(r, "pack.txt", "b17016") + "absolute path \"" + (r.maPack / "b17016.png").string() +
                     "\" is not allowed; name a file inside the pack folder (id 17016)";
@@ -242,7 +281,8 @@ std::vector<BrokenCase> BrokenPack::Cases() {
              fs::create_symlink("../outside.png", r.maPack / "b17016.png");
          },
          [=](P& r) {
-             return At(r, "pack.txt", "b17016") + "b17016.png is a link that points outside the pack folder (to " +
+             return At(r, "pack.txt", "b17016") +
+                    "b17016.png is a link that points outside the pack folder (to " +
                     fs::canonical(r.maRoot / "outside.png").string() + ") (id 17016)";
          }},
         {"strings file that is a link outside",
@@ -250,32 +290,43 @@ std::vector<BrokenCase> BrokenPack::Cases() {
              fs::rename(r.maPack / "strings.en.txt", r.maRoot / "strings.en.txt");
              fs::create_symlink(r.maRoot / "strings.en.txt", r.maPack / "strings.en.txt");
          },
-         [](P& r) { return r.Shown("strings.en.txt") + ": the strings file is a link that points outside"; }, true},
+         [](P& r) { return r.Shown("strings.en.txt") + ": the strings file is a link that points outside"; },
+         true},
         {"FIFO in place of a PNG",
          [](P& r) {
              fs::remove(r.maPack / "b17016.png");
              ASSERT_EQ(::mkfifo((r.maPack / "b17016.png").c_str(), 0600), 0);
          },
-         [=](P& r) { return At(r, "pack.txt", "b17016") + "b17016.png is not a regular file (id 17016)"; }},
-        {"text that is not UTF-8", [](P& r) { r.Edit("strings.en.txt", "\"en 7021\"", "\"Game \xC3\x28over\""); },
-         [=](P& r) { return At(r, "strings.en.txt", "7021") + "invalid UTF-8 at column 12 (id 7021)"; }},
+         [=](P& r) {
+             return At(r, "pack.txt", "b17016") + "b17016.png is not a regular file (id 17016)";
+         }},
+        {"text that is not UTF-8",
+         [](P& r) { r.Edit("strings.en.txt", "\"en 7021\"", "\"Game \xC3\x28over\""); },
+         [=](P& r) {
+             return At(r, "strings.en.txt", "7021") + "invalid UTF-8 at column 12 (id 7021)";
+         }},
         {"unknown language", [](P&) {},
-         [](P& r) { return r.maPack.string() + ": unknown language \"fr\"; this pack has de, en"; }, false, "fr"},
+         [](P& r) { return r.maPack.string() + ": unknown language \"fr\"; this pack has de, en"; }, false,
+         "fr"},
         {"language that is a path", [](P&) {},
-         [](P& r) { return r.maPack.string() + ": unknown language \"../en\"; this pack has de, en"; }, false, "../en"},
+         [](P& r) { return r.maPack.string() + ": unknown language \"../en\"; this pack has de, en"; }, false,
+         "../en"},
         {"strings file over 1 MiB",
          [](P& r) {
-             std::ofstream(r.maPack / "strings.en.txt", std::ios::app) << "# " << std::string(1 << 20, 'x') << "\n";
+             std::ofstream(r.maPack / "strings.en.txt", std::ios::app)
+                 << "# " << std::string(1 << 20, 'x') << "\n";
          },
          [](P& r) { return r.Shown("strings.en.txt") + ": the strings file is too large ("; }, true},
-        {"PNG over 16 MiB",
-         [](P& r) { fs::resize_file(r.maPack / "b17016.png", (16u << 20) + 1); },
+        {"PNG over 16 MiB", [](P& r) { fs::resize_file(r.maPack / "b17016.png", (16u << 20) + 1); },
          [=](P& r) {
-             return At(r, "pack.txt", "b17016") + "b17016.png is too large (16777217 bytes; at most 16777216 are "
-                                                   "allowed) (id 17016)";
+             return At(r, "pack.txt", "b17016") +
+                    "b17016.png is too large (16777217 bytes; at most 16777216 are "
+                    "allowed) (id 17016)";
          }},
         {"missing index", [](P& r) { fs::remove(r.maPack / "pack.txt"); },
-         [](P& r) { return r.Shown("pack.txt") + ": the pack index is missing"; }},
+         [](P& r) {
+             return r.Shown("pack.txt") + ": the pack index is missing";
+         }},
     };
 }
 
@@ -305,25 +356,30 @@ TEST_F(PackDir, EveryProblemIsReportedInLineOrder) {
 TEST_F(PackDir, PicturesTogetherStayWithinTheBudget) {
     // The minimal pack: 33 PNG files of 2 x 2 pixels.
     uint64_t nBytes = 0;
-    for (uint16_t nId : GameResources().aBitmapIds) nBytes += fs::file_size(maPack / ("b" + std::to_string(nId) + ".png"));
+    for (uint16_t nId : GameResources().aBitmapIds)
+        nBytes += fs::file_size(maPack / ("b" + std::to_string(nId) + ".png"));
     const uint64_t nPixels = 4 * GameResources().aBitmapIds.size();
     const int nLastLine = int(GameResources().aBitmapIds.size());
     struct Case {
         respack::PackBudget aBudget;
-        std::string aError;  // after "pack.txt:LAST: b17033.png "; empty when the pack loads
+        std::string aError; // after "pack.txt:LAST: b17033.png "; empty when the pack loads
     } const aCases[] = {
         {{nBytes, nPixels}, ""},
-        {{nBytes - 1, nPixels}, "would take the pack's PNG files past " + std::to_string(nBytes - 1) + " bytes in all"},
-        {{nBytes, nPixels - 1}, "would take the pack's pictures past " + std::to_string(nPixels - 1) + " pixels in all"},
+        {{nBytes - 1, nPixels},
+         "would take the pack's PNG files past " + std::to_string(nBytes - 1) + " bytes in all"},
+        {{nBytes, nPixels - 1},
+         "would take the pack's pictures past " + std::to_string(nPixels - 1) + " pixels in all"},
     };
     for (const Case& r : aCases) {
         std::vector<std::string> aErrors;
-        std::unique_ptr<ResMgr> pMgr = respack::OpenPack(maPack.string(), "en", GameResources(), aErrors, r.aBudget);
+        std::unique_ptr<ResMgr> pMgr =
+            respack::OpenPack(maPack.string(), "en", GameResources(), aErrors, r.aBudget);
         std::vector<std::string> aExpected;
         if (!r.aError.empty())
-            aExpected.push_back(Shown("pack.txt") + ":" + std::to_string(nLastLine) + ": b17033.png " + r.aError +
-                                " (id 17033)");
-        EXPECT_EQ(aErrors, aExpected) << "budget " << r.aBudget.nPngBytes << " bytes, " << r.aBudget.nPixels << " pixels";
+            aExpected.push_back(Shown("pack.txt") + ":" + std::to_string(nLastLine) + ": b17033.png " +
+                                r.aError + " (id 17033)");
+        EXPECT_EQ(aErrors, aExpected)
+            << "budget " << r.aBudget.nPngBytes << " bytes, " << r.aBudget.nPixels << " pixels";
         EXPECT_EQ(pMgr != nullptr, r.aError.empty());
     }
 }
@@ -332,7 +388,8 @@ TEST_F(PackDir, MissingFolderIsOneLine) {
     std::vector<std::string> aErrors;
     const std::string aDir = (maRoot / "nowhere").string();
     EXPECT_TRUE(ResMgr::OpenPack(aDir, "en", GameResources(), aErrors) == nullptr);
-    EXPECT_EQ(aErrors, std::vector<std::string>{aDir + ": cannot open the pack folder: No such file or directory"});
+    EXPECT_EQ(aErrors,
+              std::vector<std::string>{aDir + ": cannot open the pack folder: No such file or directory"});
 }
 
 TEST_F(PackDir, ListsOnlyWellNamedLanguages) {
@@ -343,4 +400,4 @@ TEST_F(PackDir, ListsOnlyWellNamedLanguages) {
     EXPECT_EQ(respack::ListLanguages(maPack.string()), (std::vector<std::string>{"de", "en", "pt_BR"}));
 }
 
-}  // namespace
+} // namespace

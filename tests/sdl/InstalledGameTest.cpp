@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -13,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
 #include "ScreenTools.h"
 #include "XClient.h"
 #include "toolkit/Bitmap.h"
@@ -23,13 +25,12 @@ namespace {
 
 constexpr uint32_t kBlack = 0x000000;
 constexpr uint32_t kWhite = 0xFFFFFF;
-constexpr uint32_t kGrey = 0x808080;      // the status bar
-constexpr uint32_t kGreen = 0x008000;     // a gauge box of a rocket that may be fired
-constexpr uint32_t kDarkRed = 0x800000;   // a gauge box of a rocket in flight
-const char* const kTitle = "Quorvan";    // string 7001 of the default pack in English
+constexpr uint32_t kGrey = 0x808080;    // the status bar
+constexpr uint32_t kGreen = 0x008000;   // a gauge box of a rocket that may be fired
+constexpr uint32_t kDarkRed = 0x800000; // a gauge box of a rocket in flight
+const char* const kTitle = "Quorvan";   // string 7001 of the default pack in English
 
-std::string Hex(uint32_t nColor)
-{
+std::string Hex(uint32_t nColor) {
     char aBuf[16];
     std::snprintf(aBuf, sizeof(aBuf), "%06X", nColor);
     return aBuf;
@@ -37,8 +38,7 @@ std::string Hex(uint32_t nColor)
 
 // Checks a condition every 100 ms until it holds; false when nGuardSeconds ran out first. The program
 // runs on its own, so looking again is the only way to see that it has got somewhere.
-bool WaitFor(const std::function<bool()>& rDone, int nGuardSeconds = 20)
-{
+bool WaitFor(const std::function<bool()>& rDone, int nGuardSeconds = 20) {
     const timespec aStep = {0, 100 * 1000 * 1000};
     for (int i = 0; i < nGuardSeconds * 10; ++i) {
         if (rDone())
@@ -49,10 +49,10 @@ bool WaitFor(const std::function<bool()>& rDone, int nGuardSeconds = 20)
 }
 
 // The X ids of the windows titled kTitle, in the order xdotool lists them.
-std::vector<std::string> GameWindows()
-{
+std::vector<std::string> GameWindows() {
     std::vector<std::string> aIds;
-    std::istringstream aLines(RunCommand(std::string("xdotool search --name '^") + kTitle + "$' 2>/dev/null"));
+    std::istringstream aLines(
+        RunCommand(std::string("xdotool search --name '^") + kTitle + "$' 2>/dev/null"));
     std::string aLine;
     while (std::getline(aLines, aLine)) {
         if (!aLine.empty())
@@ -61,11 +61,9 @@ std::vector<std::string> GameWindows()
     return aIds;
 }
 
-
 class InstalledGameTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         const char* pBuild = std::getenv("QUORVAN_BUILD_DIR");
         const char* pCmake = std::getenv("QUORVAN_CMAKE");
         ASSERT_TRUE(pBuild && pCmake) << "the test needs QUORVAN_BUILD_DIR and QUORVAN_CMAKE";
@@ -73,13 +71,12 @@ protected:
         ASSERT_NE(getcwd(aCwd, sizeof(aCwd)), nullptr);
         maPrefix = std::string(aCwd) + "/installed-prefix";
         RunCommand("rm -rf '" + maPrefix + "'");
-        const std::string aLog = RunCommand(std::string("'") + pCmake + "' --install '" + pBuild + "' --prefix '" +
-                                            maPrefix + "' 2>&1; echo status=$?");
+        const std::string aLog = RunCommand(std::string("'") + pCmake + "' --install '" + pBuild +
+                                            "' --prefix '" + maPrefix + "' 2>&1; echo status=$?");
         ASSERT_NE(aLog.find("status=0"), std::string::npos) << "cmake --install failed:\n" << aLog;
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         if (mnPid > 0) {
             kill(mnPid, SIGTERM);
             waitpid(mnPid, nullptr, 0);
@@ -87,8 +84,7 @@ protected:
     }
 
     // Starts the installed program; its output goes to installed-quorvan.log.
-    void Start(const std::vector<std::string>& rArgs)
-    {
+    void Start(const std::vector<std::string>& rArgs) {
         const std::string aProgram = maPrefix + "/bin/quorvan";
         mnPid = fork();
         ASSERT_GE(mnPid, 0);
@@ -106,8 +102,7 @@ protected:
     }
 
     // True once the program has ended; rStatus receives its wait status.
-    bool HasEnded(int& rStatus)
-    {
+    bool HasEnded(int& rStatus) {
         if (mnPid <= 0)
             return true;
         if (waitpid(mnPid, &rStatus, WNOHANG) == mnPid) {
@@ -121,15 +116,16 @@ protected:
     pid_t mnPid = -1;
 };
 
-TEST_F(InstalledGameTest, PlaysFromTheTitleScreenIntoLevelOneAndClosesCleanly)
-{
+TEST_F(InstalledGameTest, PlaysFromTheTitleScreenIntoLevelOneAndClosesCleanly) {
     ASSERT_NO_FATAL_FAILURE(Start({"--lang", "en"}));
     ASSERT_TRUE(WaitFor([] { return GameWindows().size() == 1; })) << "no window titled " << kTitle;
     const std::string aGameId = GameWindows().front();
     const XGeometry aGame = QueryGeometry("-id " + aGameId);
     EXPECT_EQ(aGame.nWidth, 640) << "client width";
     EXPECT_EQ(aGame.nHeight, 480) << "client height";
-    auto At = [&aGame](const Bitmap& rShot, int nX, int nY) { return rShot.GetPixel(aGame.nX + nX, aGame.nY + nY); };
+    auto At = [&aGame](const Bitmap& rShot, int nX, int nY) {
+        return rShot.GetPixel(aGame.nX + nX, aGame.nY + nY);
+    };
 
     // The title screen: black, with the hero names in white.
     auto HasWhiteName = [&At](const Bitmap& rShot) {
@@ -144,10 +140,11 @@ TEST_F(InstalledGameTest, PlaysFromTheTitleScreenIntoLevelOneAndClosesCleanly)
         aShot = Screenshot("installed-title.png");
         return !aShot.IsEmpty() && HasWhiteName(aShot);
     })) << "the title screen never showed the first hero's name in white (x 98 to 199, y 208 to 227)";
-    const Point kBlackPoints[] = {Point(5, 5), Point(634, 5), Point(5, 474), Point(634, 474), Point(620, 200),
-                                  Point(300, 460), Point(95, 230)};
+    const Point kBlackPoints[] = {Point(5, 5),     Point(634, 5),   Point(5, 474), Point(634, 474),
+                                  Point(620, 200), Point(300, 460), Point(95, 230)};
     for (const Point& rPt : kBlackPoints)
-        EXPECT_EQ(Hex(At(aShot, rPt.X(), rPt.Y())), Hex(kBlack)) << "title screen at (" << rPt.X() << ", " << rPt.Y() << ")";
+        EXPECT_EQ(Hex(At(aShot, rPt.X(), rPt.Y())), Hex(kBlack))
+            << "title screen at (" << rPt.X() << ", " << rPt.Y() << ")";
 
     // A click on the first hero box opens the hero's message box, centred over the game window.
     Xdotool("mousemove " + std::to_string(aGame.nX + 70) + " " + std::to_string(aGame.nY + 225) + " click 1");
@@ -215,4 +212,4 @@ TEST_F(InstalledGameTest, PlaysFromTheTitleScreenIntoLevelOneAndClosesCleanly)
         << "expected exit status 0, got wait status " << nStatus << "; see installed-quorvan.log";
 }
 
-}  // namespace
+} // namespace

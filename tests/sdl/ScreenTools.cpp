@@ -1,12 +1,13 @@
 #include "ScreenTools.h"
 
 #include <gtest/gtest.h>
+
 #include <cstdio>
 #include <sstream>
+
 #include "toolkit/PngCodec.h"
 
-std::string RunCommand(const std::string& rCommand)
-{
+std::string RunCommand(const std::string& rCommand) {
     std::string aOut;
     if (FILE* pPipe = popen(rCommand.c_str(), "r")) {
         char aBuf[4096];
@@ -18,8 +19,7 @@ std::string RunCommand(const std::string& rCommand)
     return aOut;
 }
 
-XGeometry QueryGeometry(const std::string& rWhich)
-{
+XGeometry QueryGeometry(const std::string& rWhich) {
     XGeometry aGeo;
     std::istringstream aLines(RunCommand("xwininfo " + rWhich + " 2>&1"));
     std::string aLine;
@@ -37,8 +37,7 @@ XGeometry QueryGeometry(const std::string& rWhich)
     return aGeo;
 }
 
-Bitmap Screenshot(const std::string& rName)
-{
+Bitmap Screenshot(const std::string& rName) {
     RunCommand("import -window root " + rName + " 2>&1");
     Bitmap aShot;
     std::string aError;
@@ -46,7 +45,6 @@ Bitmap Screenshot(const std::string& rName)
     return aShot;
 }
 
-void Xdotool(const std::string& rArgs)
-{
+void Xdotool(const std::string& rArgs) {
     RunCommand("xdotool " + rArgs + " 2>&1");
 }

@@ -2,6 +2,7 @@
 // Shell tools the real-window tests share: running a command, asking xwininfo where a window is,
 // taking a screenshot, driving xdotool.
 #include <string>
+
 #include "toolkit/Bitmap.h"
 
 // Runs a shell command and returns what it printed on stdout.

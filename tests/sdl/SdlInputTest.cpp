@@ -2,6 +2,7 @@
 // window's drawable, pointer positions back to client coordinates, and the automatic zoom.
 #include <SDL.h>
 #include <gtest/gtest.h>
+
 #include "backend/sdl/SdlBackend.h"
 #include "toolkit/KeyEvent.h"
 
@@ -56,16 +57,14 @@ const KeyCase kKeyCases[] = {
     {"unknown", SDLK_UNKNOWN, KMOD_NONE, 0},
 };
 
-TEST(SdlKeyMap, MapsEveryKeyOfTheTable)
-{
+TEST(SdlKeyMap, MapsEveryKeyOfTheTable) {
     for (const KeyCase& rCase : kKeyCases) {
         EXPECT_EQ(SdlBackend::MapKey(rCase.nSdlKey, rCase.nSdlMod), rCase.nExpected)
             << rCase.pName << ": expected code " << rCase.nExpected;
     }
 }
 
-TEST(SdlKeyMap, LettersAndDigitsAreContiguous)
-{
+TEST(SdlKeyMap, LettersAndDigitsAreContiguous) {
     for (int i = 0; i < 26; ++i)
         EXPECT_EQ(SdlBackend::MapKey(SDLK_a + i, KMOD_NONE), KEY_A + i) << "letter " << char('a' + i);
     for (int i = 0; i < 10; ++i)
@@ -91,8 +90,7 @@ const ViewportCase kViewportCases[] = {
     {"empty client", Size(800, 600), Size(0, 0), 0, 0, 1},
 };
 
-TEST(SdlViewport, FitsTheLargestIntegerZoomCentred)
-{
+TEST(SdlViewport, FitsTheLargestIntegerZoomCentred) {
     for (const ViewportCase& rCase : kViewportCases) {
         const SdlBackend::Viewport aView = SdlBackend::FitViewport(rCase.aOutput, rCase.aClient);
         EXPECT_EQ(aView.nScale, rCase.nScale) << rCase.pName;
@@ -122,8 +120,7 @@ const MapCase kMapCases[] = {
     {"screen corner in the bars", {320, 60, 2}, 0, 0, Point(-160, -30)},
 };
 
-TEST(SdlViewport, MapsPointerPositionsBackToClientCoordinates)
-{
+TEST(SdlViewport, MapsPointerPositionsBackToClientCoordinates) {
     for (const MapCase& rCase : kMapCases) {
         const Point aGot = SdlBackend::MapToClient(rCase.aView, rCase.nX, rCase.nY);
         EXPECT_EQ(aGot.X(), rCase.aExpected.X()) << rCase.pName;
@@ -138,8 +135,7 @@ struct ScaleCase {
     int32_t nExpected;
 };
 
-TEST(SdlViewport, AutomaticZoomFitsTheFrameOnTheScreen)
-{
+TEST(SdlViewport, AutomaticZoomFitsTheFrameOnTheScreen) {
     const Size aClient(640, 480);
     const ScaleCase kCases[] = {
         {"1024 x 768", Size(1024, 768), 16, 48, 1},
@@ -151,18 +147,18 @@ TEST(SdlViewport, AutomaticZoomFitsTheFrameOnTheScreen)
         {"screen smaller than the client: still 1", Size(800, 400), 16, 48, 1},
     };
     for (const ScaleCase& rCase : kCases) {
-        EXPECT_EQ(SdlBackend::FitScale(rCase.aScreen, aClient, rCase.nBorderW, rCase.nBorderH), rCase.nExpected)
+        EXPECT_EQ(SdlBackend::FitScale(rCase.aScreen, aClient, rCase.nBorderW, rCase.nBorderH),
+                  rCase.nExpected)
             << rCase.pName;
     }
     EXPECT_EQ(SdlBackend::FitScale(Size(1920, 1080), Size(0, 0), 0, 0), 1) << "empty client";
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
-TEST(SdlCreate, FailsWithOneLineWithoutADisplayOrWithANegativeScale)
-{
+TEST(SdlCreate, FailsWithOneLineWithoutADisplayOrWithANegativeScale) {
     setenv("SDL_VIDEODRIVER", "x11", 1);
     unsetenv("DISPLAY");
     std::string aError;
@@ -177,4 +173,4 @@ TEST(SdlCreate, FailsWithOneLineWithoutADisplayOrWithANegativeScale)
     EXPECT_EQ(aError, "invalid scale -2 (must be 0 or more)");
 }
 
-}  // namespace
+} // namespace

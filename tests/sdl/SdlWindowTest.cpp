@@ -4,6 +4,7 @@
 // pointer and key input, the frame's close request, and waiting.
 #include <SDL.h>
 #include <gtest/gtest.h>
+
 #include <csignal>
 #include <cstdio>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
 #include "ScreenTools.h"
 #include "XClient.h"
 #include "backend/sdl/SdlBackend.h"
@@ -23,10 +25,8 @@
 
 namespace {
 
-
 // A pattern in which every pixel differs from its neighbours, so that a shift or a wrong zoom shows.
-uint32_t PatternAt(int32_t nX, int32_t nY)
-{
+uint32_t PatternAt(int32_t nX, int32_t nY) {
     return (uint32_t((nX * 7) & 0xFF) << 16) | (uint32_t((nY * 5) & 0xFF) << 8) | uint32_t((nX ^ nY) & 0xFF);
 }
 
@@ -39,8 +39,7 @@ struct MouseRecord {
 class ProbeWindow : public Window {
 public:
     ProbeWindow() : Window(nullptr, WB_MOVEABLE | WB_CLOSEABLE) {}
-    void Paint(const Rectangle&) override
-    {
+    void Paint(const Rectangle&) override {
         const Size aSize = GetOutputSizePixel();
         uint32_t* pPixels = GetPixelData();
         for (int32_t y = 0; y < aSize.Height(); ++y)
@@ -48,11 +47,16 @@ public:
                 pPixels[size_t(y) * aSize.Width() + x] = PatternAt(x, y);
     }
     void KeyInput(const KeyEvent& rEvent) override { maKeys.push_back(rEvent.GetCode()); }
-    void MouseMove(const MouseEvent& rEvent) override { maMoves.push_back({rEvent.GetPosPixel(), rEvent.GetButtons()}); }
-    void MouseButtonDown(const MouseEvent& rEvent) override { maDowns.push_back({rEvent.GetPosPixel(), rEvent.GetButtons()}); }
-    void MouseButtonUp(const MouseEvent& rEvent) override { maUps.push_back({rEvent.GetPosPixel(), rEvent.GetButtons()}); }
-    BOOL Close() override
-    {
+    void MouseMove(const MouseEvent& rEvent) override {
+        maMoves.push_back({rEvent.GetPosPixel(), rEvent.GetButtons()});
+    }
+    void MouseButtonDown(const MouseEvent& rEvent) override {
+        maDowns.push_back({rEvent.GetPosPixel(), rEvent.GetButtons()});
+    }
+    void MouseButtonUp(const MouseEvent& rEvent) override {
+        maUps.push_back({rEvent.GetPosPixel(), rEvent.GetButtons()});
+    }
+    BOOL Close() override {
         ++mnCloses;
         return FALSE;
     }
@@ -72,8 +76,7 @@ constexpr uint32_t kChildColor = 0xC01020;
 
 class SdlWindowTest : public ::testing::Test {
 protected:
-    void Open(int32_t nScale, const char* pTitle)
-    {
+    void Open(int32_t nScale, const char* pTitle) {
         SdlBackend::Options aOptions;
         aOptions.nScale = nScale;
         std::string aError;
@@ -85,18 +88,20 @@ protected:
         mpWindow->SetText(maTitle);
         int32_t nL, nT, nR, nB;
         mpWindow->GetBorder(nL, nT, nR, nB);
-        mpWindow->SetPosSizePixel(kOuterPos.X(), kOuterPos.Y(), kClientW + nL + nR, kClientH + nT + nB, POSSIZE_POSSIZE);
+        mpWindow->SetPosSizePixel(kOuterPos.X(), kOuterPos.Y(), kClientW + nL + nR, kClientH + nT + nB,
+                                  POSSIZE_POSSIZE);
         mpChild = std::make_unique<Window>(mpWindow.get(), 0);
         mpChild->SetBackground(Wallpaper(Color(kChildColor)));
-        mpChild->SetPosSizePixel(kChildPos.X(), kChildPos.Y(), kChildSize.Width(), kChildSize.Height(), POSSIZE_POSSIZE);
+        mpChild->SetPosSizePixel(kChildPos.X(), kChildPos.Y(), kChildSize.Width(), kChildSize.Height(),
+                                 POSSIZE_POSSIZE);
         mpChild->Show();
         mpWindow->Show();
-        ASSERT_TRUE(RunUntil([this] { return !mpWindow->ImplNeedsPresent(); })) << "the window was never presented";
+        ASSERT_TRUE(RunUntil([this] { return !mpWindow->ImplNeedsPresent(); }))
+            << "the window was never presented";
         Application::Yield(false);
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         mpChild.reset();
         mpWindow.reset();
         Application::SetBackend(nullptr);
@@ -105,12 +110,10 @@ protected:
 
     // Runs the event loop until rDone holds; false when a generous guard timer ran out first (a safety
     // net against a hang, not a measurement).
-    static bool RunUntil(const std::function<bool()>& rDone, uint32_t nGuardMs = 10000)
-    {
+    static bool RunUntil(const std::function<bool()>& rDone, uint32_t nGuardMs = 10000) {
         struct Guard {
             bool bFired = false;
-            static int32_t Fire(void* pInst, void*)
-            {
+            static int32_t Fire(void* pInst, void*) {
                 static_cast<Guard*>(pInst)->bFired = true;
                 return 0;
             }
@@ -127,15 +130,13 @@ protected:
         return true;
     }
 
-    std::string WindowId() const
-    {
+    std::string WindowId() const {
         std::string aId = RunCommand("xdotool search --name '^" + maTitle + "$' 2>/dev/null");
         return aId.substr(0, aId.find('\n'));
     }
 
     // The composed client area expected on the screen.
-    std::vector<uint32_t> Expected() const
-    {
+    std::vector<uint32_t> Expected() const {
         std::vector<uint32_t> aPixels;
         mpWindow->Compose(aPixels);
         return aPixels;
@@ -144,8 +145,7 @@ protected:
     // Compares the screen at rGeo, zoomed by nScale, with the composed client area; returns the number
     // of differing screen pixels and describes the first.
     static int CountMismatches(const Bitmap& rShot, const XGeometry& rGeo, int32_t nScale,
-                               const std::vector<uint32_t>& rExpected, std::string& rFirst)
-    {
+                               const std::vector<uint32_t>& rExpected, std::string& rFirst) {
         int nBad = 0;
         for (int32_t y = 0; y < kClientH * nScale; ++y) {
             for (int32_t x = 0; x < kClientW * nScale; ++x) {
@@ -153,8 +153,9 @@ protected:
                 const uint32_t nGot = rShot.GetPixel(rGeo.nX + x, rGeo.nY + y);
                 if (nWant != nGot && nBad++ == 0) {
                     char aBuf[128];
-                    std::snprintf(aBuf, sizeof(aBuf), "screen pixel (%d, %d) of the client: expected %06X, got %06X",
-                                  x, y, nWant, nGot);
+                    std::snprintf(aBuf, sizeof(aBuf),
+                                  "screen pixel (%d, %d) of the client: expected %06X, got %06X", x, y, nWant,
+                                  nGot);
                     rFirst = aBuf;
                 }
             }
@@ -168,8 +169,7 @@ protected:
     std::string maTitle;
 };
 
-TEST_F(SdlWindowTest, ZoomOneShowsTheClientAreaPixelForPixel)
-{
+TEST_F(SdlWindowTest, ZoomOneShowsTheClientAreaPixelForPixel) {
     ASSERT_NO_FATAL_FAILURE(Open(1, "quorvan sdl zoom 1"));
     ASSERT_EQ(mpBackend->GetScale(), 1);
     const XGeometry aGeo = QueryGeometry("-name '" + maTitle + "'");
@@ -182,16 +182,17 @@ TEST_F(SdlWindowTest, ZoomOneShowsTheClientAreaPixelForPixel)
     EXPECT_EQ(mpWindow->GetOutputSizePixel(), Size(640, 480));
 
     const std::vector<uint32_t> aExpected = Expected();
-    ASSERT_EQ(aExpected[size_t(kChildPos.Y()) * kClientW + kChildPos.X()], kChildColor) << "child not composed";
+    ASSERT_EQ(aExpected[size_t(kChildPos.Y()) * kClientW + kChildPos.X()], kChildColor)
+        << "child not composed";
     const Bitmap aShot = Screenshot("sdl-zoom1.png");
     ASSERT_FALSE(aShot.IsEmpty());
     std::string aFirst;
     EXPECT_EQ(CountMismatches(aShot, aGeo, 1, aExpected, aFirst), 0) << aFirst;
-    EXPECT_EQ(aShot.GetPixel(aGeo.nX - 1, aGeo.nY - 1), 0x000000u) << "the screen around the window stays black";
+    EXPECT_EQ(aShot.GetPixel(aGeo.nX - 1, aGeo.nY - 1), 0x000000u)
+        << "the screen around the window stays black";
 }
 
-TEST_F(SdlWindowTest, AutomaticZoomDoublesEveryPixelAndMapsThePointerBack)
-{
+TEST_F(SdlWindowTest, AutomaticZoomDoublesEveryPixelAndMapsThePointerBack) {
     ASSERT_NO_FATAL_FAILURE(Open(0, "quorvan sdl zoom auto"));
     // 1600 x 1200 holds 640 x 480 twice, with room for a frame; three times would not fit.
     ASSERT_EQ(mpBackend->GetScale(), 2);
@@ -215,23 +216,27 @@ TEST_F(SdlWindowTest, AutomaticZoomDoublesEveryPixelAndMapsThePointerBack)
         Point aClient;
     };
     const MoveCase kMoves[] = {
-        {0, 0, Point(0, 0)},       {1, 1, Point(0, 0)},     {2, 3, Point(1, 1)},
+        {0, 0, Point(0, 0)},        {1, 1, Point(0, 0)},          {2, 3, Point(1, 1)},
         {201, 101, Point(100, 50)}, {1279, 959, Point(639, 479)}, {700, 20, Point(350, 10)},
     };
     for (const MoveCase& rCase : kMoves) {
-        Xdotool("mousemove " + std::to_string(aGeo.nX + rCase.nDx) + " " + std::to_string(aGeo.nY + rCase.nDy));
-        const bool bGot = RunUntil([&] { return !mpWindow->maMoves.empty() && mpWindow->maMoves.back().aPos == rCase.aClient; }, 3000);
+        Xdotool("mousemove " + std::to_string(aGeo.nX + rCase.nDx) + " " +
+                std::to_string(aGeo.nY + rCase.nDy));
+        const bool bGot = RunUntil(
+            [&] { return !mpWindow->maMoves.empty() && mpWindow->maMoves.back().aPos == rCase.aClient; },
+            3000);
         const Point aLast = mpWindow->maMoves.empty() ? Point(-999, -999) : mpWindow->maMoves.back().aPos;
         EXPECT_TRUE(bGot) << "screen offset (" << rCase.nDx << ", " << rCase.nDy << "): expected client ("
-                          << rCase.aClient.X() << ", " << rCase.aClient.Y() << "), last move at (" << aLast.X()
-                          << ", " << aLast.Y() << ")";
+                          << rCase.aClient.X() << ", " << rCase.aClient.Y() << "), last move at ("
+                          << aLast.X() << ", " << aLast.Y() << ")";
     }
 
     // Buttons: each press and release at the mapped position with the button that changed; a move with
     // a button held carries it.
     const std::string aAt = std::to_string(aGeo.nX + 201) + " " + std::to_string(aGeo.nY + 101);
     Xdotool("mousemove " + aAt + " click 1 click 3 mousedown 1 mousemove_relative 4 6 mouseup 1");
-    ASSERT_TRUE(RunUntil([&] { return mpWindow->maUps.size() >= 3; })) << "got " << mpWindow->maUps.size() << " releases";
+    ASSERT_TRUE(RunUntil([&] { return mpWindow->maUps.size() >= 3; }))
+        << "got " << mpWindow->maUps.size() << " releases";
     ASSERT_EQ(mpWindow->maDowns.size(), 3u);
     const uint16_t kButtons[] = {MOUSE_LEFT, MOUSE_RIGHT, MOUSE_LEFT};
     const Point kDownAt[] = {Point(100, 50), Point(100, 50), Point(100, 50)};
@@ -247,23 +252,41 @@ TEST_F(SdlWindowTest, AutomaticZoomDoublesEveryPixelAndMapsThePointerBack)
     EXPECT_EQ(rDrag.nButtons, MOUSE_LEFT) << "a move with the left button held";
 }
 
-TEST_F(SdlWindowTest, KeysArriveAsToolkitCodes)
-{
+TEST_F(SdlWindowTest, KeysArriveAsToolkitCodes) {
     ASSERT_NO_FATAL_FAILURE(Open(1, "quorvan sdl keys"));
     const std::string aId = WindowId();
     ASSERT_FALSE(aId.empty()) << "xdotool found no window named " << maTitle;
     Xdotool("windowfocus --sync " + aId);
     struct KeyCase {
         const char* pName;
-        uint16_t nCode;  // 0: the backend keeps the key
+        uint16_t nCode; // 0: the backend keeps the key
     };
     const KeyCase kKeys[] = {
-        {"a", 512},           {"shift+a", 512 | 0x1000}, {"l", 523},        {"p", 527},
-        {"7", 263},           {"Left", 1026},            {"Right", 1027},   {"Up", 1025},
-        {"Down", 1024},       {"Return", 1280},          {"KP_Enter", 1280}, {"Escape", 1281},
-        {"Tab", 1282},        {"BackSpace", 1283},       {"space", 1284},   {"plus", 1287},
-        {"KP_Add", 1287},     {"minus", 1288},           {"KP_Subtract", 1288}, {"ctrl+Right", 1027 | 0x2000},
-        {"alt+space", 1284 | 0x4000}, {"F11", 0}, {"b", 513}, {"F11", 0}, {"F1", 768},
+        {"a", 512},
+        {"shift+a", 512 | 0x1000},
+        {"l", 523},
+        {"p", 527},
+        {"7", 263},
+        {"Left", 1026},
+        {"Right", 1027},
+        {"Up", 1025},
+        {"Down", 1024},
+        {"Return", 1280},
+        {"KP_Enter", 1280},
+        {"Escape", 1281},
+        {"Tab", 1282},
+        {"BackSpace", 1283},
+        {"space", 1284},
+        {"plus", 1287},
+        {"KP_Add", 1287},
+        {"minus", 1288},
+        {"KP_Subtract", 1288},
+        {"ctrl+Right", 1027 | 0x2000},
+        {"alt+space", 1284 | 0x4000},
+        {"F11", 0},
+        {"b", 513},
+        {"F11", 0},
+        {"F1", 768},
     };
     std::string aArgs = "key --delay 10";
     for (const KeyCase& rKey : kKeys)
@@ -291,12 +314,12 @@ TEST_F(SdlWindowTest, KeysArriveAsToolkitCodes)
         EXPECT_EQ(nCode, 1027);
 }
 
-TEST_F(SdlWindowTest, PointerStyle28IsTheHandAndEveryOtherTheArrow)
-{
+TEST_F(SdlWindowTest, PointerStyle28IsTheHandAndEveryOtherTheArrow) {
     ASSERT_NO_FATAL_FAILURE(Open(1, "quorvan sdl pointer"));
     const XGeometry aGeo = QueryGeometry("-name '" + maTitle + "'");
     Xdotool("mousemove " + std::to_string(aGeo.nX + 100) + " " + std::to_string(aGeo.nY + 100));
-    ASSERT_TRUE(RunUntil([&] { return !mpWindow->maMoves.empty(); })) << "the pointer never entered the window";
+    ASSERT_TRUE(RunUntil([&] { return !mpWindow->maMoves.empty(); }))
+        << "the pointer never entered the window";
     SDL_Cursor* pArrow = SDL_GetCursor();
     ASSERT_NE(pArrow, nullptr);
     struct PointerCase {
@@ -313,15 +336,14 @@ TEST_F(SdlWindowTest, PointerStyle28IsTheHandAndEveryOtherTheArrow)
     }
 }
 
-TEST_F(SdlWindowTest, TheFramesCloseRequestAsksTheWindow)
-{
+TEST_F(SdlWindowTest, TheFramesCloseRequestAsksTheWindow) {
     ASSERT_NO_FATAL_FAILURE(Open(1, "quorvan sdl close"));
     ASSERT_TRUE(XRequestClose(maTitle.c_str())) << "no X window named " << maTitle;
-    EXPECT_TRUE(RunUntil([&] { return mpWindow->mnCloses == 1; })) << "expected one Close, got " << mpWindow->mnCloses;
+    EXPECT_TRUE(RunUntil([&] { return mpWindow->mnCloses == 1; }))
+        << "expected one Close, got " << mpWindow->mnCloses;
 }
 
-TEST(SdlWaitTest, WaitsUntilTheDeadlineAndStopsOnSignals)
-{
+TEST(SdlWaitTest, WaitsUntilTheDeadlineAndStopsOnSignals) {
     std::string aError;
     std::unique_ptr<SdlBackend> pBackend = SdlBackend::Create(SdlBackend::Options(), aError);
     ASSERT_TRUE(pBackend) << aError;
@@ -331,7 +353,8 @@ TEST(SdlWaitTest, WaitsUntilTheDeadlineAndStopsOnSignals)
     for (uint64_t nAhead : {0, 1, 2, 7, 20}) {
         const uint64_t nDeadline = pBackend->GetMonotonicMs() + nAhead;
         EXPECT_TRUE(pBackend->WaitEvents(nDeadline, aEvents));
-        EXPECT_GE(pBackend->GetMonotonicMs(), nDeadline) << "returned before a deadline " << nAhead << " ms ahead";
+        EXPECT_GE(pBackend->GetMonotonicMs(), nDeadline)
+            << "returned before a deadline " << nAhead << " ms ahead";
     }
     EXPECT_TRUE(aEvents.empty());
 
@@ -345,4 +368,4 @@ TEST(SdlWaitTest, WaitsUntilTheDeadlineAndStopsOnSignals)
     EXPECT_FALSE(pBackend->WaitEvents(UINT64_MAX, aEvents)) << "SIGINT";
 }
 
-}  // namespace
+} // namespace

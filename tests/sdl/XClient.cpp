@@ -1,12 +1,13 @@
 #include "XClient.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+
 #include <cstring>
 
 namespace {
 
-::Window FindByName(Display* pDisplay, ::Window nWin, const char* pTitle)
-{
+::Window FindByName(Display* pDisplay, ::Window nWin, const char* pTitle) {
     char* pName = nullptr;
     if (XFetchName(pDisplay, nWin, &pName) && pName) {
         const bool bMatch = std::strcmp(pName, pTitle) == 0;
@@ -27,10 +28,9 @@ namespace {
     return nFound;
 }
 
-}  // namespace
+} // namespace
 
-bool XRequestClose(const char* pTitle)
-{
+bool XRequestClose(const char* pTitle) {
     Display* pDisplay = XOpenDisplay(nullptr);
     if (!pDisplay)
         return false;

@@ -1,12 +1,11 @@
-#include "status/ScoreWindow.h"
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "backend/headless/HeadlessBackend.h"
+#include "status/ScoreWindow.h"
 #include "toolkit/Application.h"
 #include "toolkit/ResMgr.h"
 #include "toolkit/ToolkitObserver.h"
@@ -27,13 +26,12 @@ struct DrawnText {
 // Records every text drawn on the status bar.
 class TextLog : public ToolkitObserver {
 public:
-    void OnDrawText(const OutputDevice& rDev, const Point& rPos, const Color& rColour, const String& rText) override
-    {
+    void OnDrawText(const OutputDevice& rDev, const Point& rPos, const Color& rColour,
+                    const String& rText) override {
         if (rDev.GetClassName() == "ScoreWindow")
             maTexts.push_back({rPos, rColour.GetColor(), rText.str()});
     }
-    const DrawnText* Find(const Point& rPos) const
-    {
+    const DrawnText* Find(const Point& rPos) const {
         for (const DrawnText& r : maTexts)
             if (r.aPos == rPos)
                 return &r;
@@ -42,12 +40,11 @@ public:
     std::vector<DrawnText> maTexts;
 };
 
-}  // namespace
+} // namespace
 
 class StatusBar : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         Application::SetBackend(&maBackend);
         Application::SetObserver(&maLog);
         maRes.AddString(7008, "Hero");
@@ -60,27 +57,23 @@ protected:
         mpBar = std::make_unique<ScoreWindow>(mpTop.get(), 8, &maRes);
         mpBar->SetPosSizePixel(0, 0, 640, 22, POSSIZE_POSSIZE);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         mpBar.reset();
         mpTop.reset();
         Application::SetObserver(nullptr);
     }
     ScoreWindow& Bar() { return *mpBar; }
     uint32_t At(int32_t nX, int32_t nY) const { return mpBar->GetPixel(Point(nX, nY)); }
-    void Scribble()
-    {
+    void Scribble() {
         Bar().SetPen(Pen(Color(kJunk)));
         Bar().SetFillColor(Color(kJunk));
         Bar().DrawRect(Rectangle(Point(0, 0), Point(639, 21)));
     }
-    void PaintNow()
-    {
+    void PaintNow() {
         maLog.maTexts.clear();
         Bar().Paint(Rectangle());
     }
-    std::string TextAt(const Point& rPos) const
-    {
+    std::string TextAt(const Point& rPos) const {
         const DrawnText* p = maLog.Find(rPos);
         return p ? p->aText : std::string("<nothing drawn>");
     }
@@ -92,8 +85,7 @@ protected:
     std::unique_ptr<ScoreWindow> mpBar;
 };
 
-TEST_F(StatusBar, StartsWithFiveRocketsThreeLivesAndAGreyBackground)
-{
+TEST_F(StatusBar, StartsWithFiveRocketsThreeLivesAndAGreyBackground) {
     EXPECT_EQ(Bar().nHero, -1);
     EXPECT_EQ(Bar().nRockets, 5);
     EXPECT_EQ(Bar().nLives, 3);
@@ -105,8 +97,7 @@ TEST_F(StatusBar, StartsWithFiveRocketsThreeLivesAndAGreyBackground)
     EXPECT_EQ(Bar().GetBackgroundColor().GetColor(), kGrey);
 }
 
-TEST_F(StatusBar, SettersStoreAndOnlyHeroRocketsAndScoreClearTheBackground)
-{
+TEST_F(StatusBar, SettersStoreAndOnlyHeroRocketsAndScoreClearTheBackground) {
     struct SetterCase {
         const char* pName;
         void (*pSet)(ScoreWindow&);
@@ -115,19 +106,28 @@ TEST_F(StatusBar, SettersStoreAndOnlyHeroRocketsAndScoreClearTheBackground)
     };
     const SetterCase aCases[] = {
         {"SetHero", [](ScoreWindow& w) { w.SetHero(7010); }, true,
-         [](const ScoreWindow& w) { return w.nHero == 7010; }},
+         [](const ScoreWindow& w) {
+             return w.nHero == 7010;
+         }},
         {"SetRockets", [](ScoreWindow& w) { w.SetRockets(2); }, true,
-         [](const ScoreWindow& w) { return w.nRockets == 2; }},
+         [](const ScoreWindow& w) {
+             return w.nRockets == 2;
+         }},
         {"SetScore", [](ScoreWindow& w) { w.SetScore(4711); }, true,
-         [](const ScoreWindow& w) { return w.nScore == 4711; }},
+         [](const ScoreWindow& w) {
+             return w.nScore == 4711;
+         }},
         {"SetLives", [](ScoreWindow& w) { w.SetLives(7); }, false,
-         [](const ScoreWindow& w) { return w.nLives == 7; }},
+         [](const ScoreWindow& w) {
+             return w.nLives == 7;
+         }},
         {"SetLevel", [](ScoreWindow& w) { w.SetLevel(12); }, false,
-         [](const ScoreWindow& w) { return w.nLevel == 12; }},
+         [](const ScoreWindow& w) {
+             return w.nLevel == 12;
+         }},
     };
-    for (const SetterCase& c : aCases)
-    {
-        PaintNow();  // leaves the grey brush in force
+    for (const SetterCase& c : aCases) {
+        PaintNow(); // leaves the grey brush in force
         ASSERT_TRUE(Bar().HasBackground());
         c.pSet(Bar());
         EXPECT_TRUE(c.pStored(Bar())) << c.pName << " did not store its value";
@@ -139,14 +139,11 @@ TEST_F(StatusBar, SettersStoreAndOnlyHeroRocketsAndScoreClearTheBackground)
     }
 }
 
-TEST_F(StatusBar, GaugeShowsTheAvailableRocketsInGreenFirst)
-{
-    for (uint16_t nRockets : {5, 0, 2, 4})
-    {
+TEST_F(StatusBar, GaugeShowsTheAvailableRocketsInGreenFirst) {
+    for (uint16_t nRockets : {5, 0, 2, 4}) {
         Bar().SetRockets(nRockets);
         PaintNow();
-        for (int32_t i = 0; i < 5; ++i)
-        {
+        for (int32_t i = 0; i < 5; ++i) {
             const uint32_t nExpected = i < nRockets ? kGreen : kDarkRed;
             const int32_t nLeft = 250 + 8 * i;
             // Both corners of the 7 x 8 box are inside it; the pixel after it is the gap.
@@ -160,25 +157,25 @@ TEST_F(StatusBar, GaugeShowsTheAvailableRocketsInGreenFirst)
     }
 }
 
-TEST_F(StatusBar, ScoreIsPaddedToSevenDigitsAndLongerOnesShownInFull)
-{
+TEST_F(StatusBar, ScoreIsPaddedToSevenDigitsAndLongerOnesShownInFull) {
     struct ScoreCase {
         int32_t nScore;
         const char* pShown;
     };
     const ScoreCase aCases[] = {
-        {0, "0000000"}, {150, "0000150"}, {1234567, "1234567"}, {12345678, "12345678"},
+        {0, "0000000"},
+        {150, "0000150"},
+        {1234567, "1234567"},
+        {12345678, "12345678"},
     };
-    for (const ScoreCase& c : aCases)
-    {
+    for (const ScoreCase& c : aCases) {
         Bar().SetScore(c.nScore);
         PaintNow();
         EXPECT_EQ(TextAt(Point(560, 0)), c.pShown) << "score " << c.nScore;
     }
 }
 
-TEST_F(StatusBar, TextsStandAtTheirPlacesInWhite)
-{
+TEST_F(StatusBar, TextsStandAtTheirPlacesInWhite) {
     Bar().SetHero(7008);
     Bar().SetLives(2);
     Bar().SetLevel(19);
@@ -189,8 +186,9 @@ TEST_F(StatusBar, TextsStandAtTheirPlacesInWhite)
         const char* pText;
     };
     const PlaceCase aCases[] = {
-        {Point(0, 0), "Hero"},    {Point(180, 0), "Rockets"}, {Point(300, 0), "Lives"}, {Point(370, 0), "2"},
-        {Point(400, 0), "Level"}, {Point(460, 0), "19"},      {Point(500, 0), "Score"}, {Point(560, 0), "0000150"},
+        {Point(0, 0), "Hero"},    {Point(180, 0), "Rockets"}, {Point(300, 0), "Lives"},
+        {Point(370, 0), "2"},     {Point(400, 0), "Level"},   {Point(460, 0), "19"},
+        {Point(500, 0), "Score"}, {Point(560, 0), "0000150"},
     };
     for (const PlaceCase& c : aCases)
         EXPECT_EQ(TextAt(c.aPos), c.pText) << "at (" << c.aPos.X() << "," << c.aPos.Y() << ")";
@@ -213,8 +211,7 @@ TEST_F(StatusBar, TextsStandAtTheirPlacesInWhite)
     EXPECT_EQ(TextAt(Point(180, 0)), "Rockets");
 }
 
-TEST_F(StatusBar, TheFirstPaintAfterShowFillsTheBarGrey)
-{
+TEST_F(StatusBar, TheFirstPaintAfterShowFillsTheBarGrey) {
     Scribble();
     Bar().Show();
     EXPECT_EQ(Bar().bErase, 1);
@@ -231,8 +228,7 @@ TEST_F(StatusBar, TheFirstPaintAfterShowFillsTheBarGrey)
     EXPECT_EQ(At(150, 18), kJunk);
 }
 
-TEST_F(StatusBar, TheToolkitRepaintFollowsTheBrushInForce)
-{
+TEST_F(StatusBar, TheToolkitRepaintFollowsTheBrushInForce) {
     mpTop->Show();
     Bar().Show();
     maBackend.Advance(20);

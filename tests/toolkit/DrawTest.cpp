@@ -40,7 +40,7 @@ protected:
     Window maRefWindow{nullptr};
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(DrawTest, VirtualDeviceStartsWhiteAndErasesToItsBackground) {
     auto pDev = MakeDevice(Size(640, 480));
@@ -64,7 +64,8 @@ TEST_F(DrawTest, DrawRectFillsWithTheBrushAndOutlinesWithThePen) {
         {"solid pen, solid fill", Pen(Color(kRed)), Brush(Color(kGreen)), kRed, kGreen},
         {"pen none, solid fill", Pen(Color(kRed), 0, PEN_NULL), Brush(Color(kGreen)), kGreen, kGreen},
         {"solid pen, fill none", Pen(Color(kRed)), Brush(Color(kGreen), BRUSH_NULL), kRed, kWhite},
-        {"pen none, fill none", Pen(Color(kRed), 0, PEN_NULL), Brush(Color(kGreen), BRUSH_NULL), kWhite, kWhite},
+        {"pen none, fill none", Pen(Color(kRed), 0, PEN_NULL), Brush(Color(kGreen), BRUSH_NULL), kWhite,
+         kWhite},
     };
     for (const Case& c : aCases) {
         SCOPED_TRACE(c.pName);
@@ -72,7 +73,8 @@ TEST_F(DrawTest, DrawRectFillsWithTheBrushAndOutlinesWithThePen) {
         pDev->SetPen(c.aPen);
         pDev->SetFillInBrush(c.aFill);
         pDev->DrawRect(Rectangle(Point(2, 3), Point(8, 10)));
-        for (const Point& rEdge : {Point(2, 3), Point(8, 3), Point(2, 10), Point(8, 10), Point(5, 3), Point(2, 6)})
+        for (const Point& rEdge :
+             {Point(2, 3), Point(8, 3), Point(2, 10), Point(8, 10), Point(5, 3), Point(2, 6)})
             EXPECT_TRUE(PixelIs(*pDev, rEdge.X(), rEdge.Y(), c.nEdge));
         EXPECT_TRUE(PixelIs(*pDev, 5, 6, c.nInside));
         for (const Point& rOut : {Point(1, 3), Point(9, 10), Point(5, 2), Point(5, 11)})
@@ -151,7 +153,7 @@ TEST_F(DrawTest, DrawOutDevClipsAtEveryEdgeOfSourceAndTarget) {
         const char* pName;
         Point aDest, aSrc;
         Size aSize;
-        Rectangle aInk;  // what changes in the 10 x 10 white target
+        Rectangle aInk; // what changes in the 10 x 10 white target
     };
     const Case aCases[] = {
         {"inside both", Point(1, 1), Point(2, 2), Size(3, 3), Rectangle(1, 1, 3, 3)},

@@ -20,10 +20,8 @@ TEST(Rectangle, FromPointAndSize) {
         int32_t nRight, nBottom, nWidth, nHeight;
     };
     const Case aCases[] = {
-        {Point(0, 0), Size(640, 22), 639, 21, 640, 22},
-        {Point(250, 5), Size(7, 8), 256, 12, 7, 8},
-        {Point(-3, -4), Size(1, 1), -3, -4, 1, 1},
-        {Point(10, 20), Size(0, 5), RECT_EMPTY, 24, 0, 0},
+        {Point(0, 0), Size(640, 22), 639, 21, 640, 22},    {Point(250, 5), Size(7, 8), 256, 12, 7, 8},
+        {Point(-3, -4), Size(1, 1), -3, -4, 1, 1},         {Point(10, 20), Size(0, 5), RECT_EMPTY, 24, 0, 0},
         {Point(10, 20), Size(5, 0), 14, RECT_EMPTY, 0, 0},
     };
     for (const Case& c : aCases) {
@@ -101,7 +99,7 @@ TEST_F(ContainerTest, RemoveMovesLaterEntriesDown) {
     struct Case {
         uint32_t nRemove;
         void* pExpected;
-        std::vector<int> aLeft;  // indices into maItems, in list order
+        std::vector<int> aLeft; // indices into maItems, in list order
     };
     const std::vector<Case> aCases = {
         {1, &maItems[1], {0, 2, 3}},

@@ -43,19 +43,19 @@ protected:
     FrameWindow maGame;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(MessBoxTest, ModalRunKeepsOtherWindowsTimersAndPaintsAndDropsTheirInput) {
     MessBox aBox(&maGame, WB_OK, String("Quorvan"), String("Level 3 cleared!"));
     const int nTicksBefore = maGame.mnTicks, nPaintsBefore = maGame.mnPaints;
     maBackend.QueueWait(1000);
-    maBackend.QueueKey(KEY_LEFT);                        // to the box: not an OK key, ignored
-    maBackend.QueueClick(&maGame, Point(320, 240));      // to the game: dropped while the box runs
-    maBackend.QueueClose(&maGame);                       // dropped too
+    maBackend.QueueKey(KEY_LEFT);                   // to the box: not an OK key, ignored
+    maBackend.QueueClick(&maGame, Point(320, 240)); // to the game: dropped while the box runs
+    maBackend.QueueClose(&maGame);                  // dropped too
     maBackend.QueueCall([&] { EXPECT_EQ(MessBox::GetExecuting(), &aBox); });
     maBackend.QueueWait(500);
     maBackend.QueueKey(KEY_RETURN);
-    maBackend.QueueWait(1000);  // after the box: must not run inside the modal loop
+    maBackend.QueueWait(1000); // after the box: must not run inside the modal loop
     const int16_t nResult = aBox.Execute();
     EXPECT_EQ(nResult, RET_OK);
     EXPECT_EQ(maBackend.GetElapsedMs(), 1501u) << "the box ended on Return, after 1500 ms";
@@ -88,14 +88,15 @@ TEST_F(MessBoxTest, ModalRunEndsOnEveryWayOfPressingOk) {
          RET_OK},
         {"ok step", [](HeadlessBackend& b, MessBox&) { b.QueueOk(); }, RET_OK},
         {"frame closed", [](HeadlessBackend& b, MessBox& r) { b.QueueClose(&r); }, RET_CANCEL},
-        {"loop told to quit", [](HeadlessBackend& b, MessBox&) { b.QueueCall([] { Application::Quit(); }); }, RET_OK},
+        {"loop told to quit", [](HeadlessBackend& b, MessBox&) { b.QueueCall([] { Application::Quit(); }); },
+         RET_OK},
         {"no more steps", [](HeadlessBackend&, MessBox&) {}, RET_OK},
     };
     for (const Case& c : aCases) {
         SCOPED_TRACE(c.pName);
         Application::ResetQuit();
         MessBox aBox(&maGame, WB_OK, String("Quorvan"), String("Game over"));
-        maBackend.QueueClick(&aBox, Point(1, 1));  // a click beside the button does nothing
+        maBackend.QueueClick(&aBox, Point(1, 1)); // a click beside the button does nothing
         maBackend.QueueWait(20);
         c.pQueue(maBackend, aBox);
         bool bRanPast = false;
@@ -114,7 +115,9 @@ TEST_F(MessBoxTest, ModalRunEndsOnEveryWayOfPressingOk) {
 
 TEST_F(MessBoxTest, IsDrawnByTheToolkitSizedToItsTextAndPlaced) {
     struct Observer : ToolkitObserver {
-        void OnBoxExecute(const MessBox& r) override { aLog += "box " + r.GetText().str() + "|" + r.GetMessText().str() + " "; }
+        void OnBoxExecute(const MessBox& r) override {
+            aLog += "box " + r.GetText().str() + "|" + r.GetMessText().str() + " ";
+        }
         void OnTitle(const Window&, const String& r) override { aLog += "title " + r.str() + " "; }
         std::string aLog;
     } aObserver;
@@ -125,7 +128,8 @@ TEST_F(MessBoxTest, IsDrawnByTheToolkitSizedToItsTextAndPlaced) {
                   String("A much longer text that has to be wrapped over more than one line, because a box "
                          "should never grow wider than the screen.\nAnd a second paragraph."));
     EXPECT_GT(aLong.GetOutputSizePixel().Width(), aShort.GetOutputSizePixel().Width());
-    EXPECT_GT(aLong.GetOutputSizePixel().Height(), aShort.GetOutputSizePixel().Height() + 2 * aLong.GetTextHeight());
+    EXPECT_GT(aLong.GetOutputSizePixel().Height(),
+              aShort.GetOutputSizePixel().Height() + 2 * aLong.GetTextHeight());
     EXPECT_LE(aLong.GetOutputSizePixel().Width(), 640);
     // Centred over the game window's frame.
     const Size aGame = maGame.GetSizePixel(), aBox = aShort.GetSizePixel();
@@ -148,9 +152,10 @@ TEST_F(MessBoxTest, IsDrawnByTheToolkitSizedToItsTextAndPlaced) {
     });
     maBackend.QueueOk();
     aLong.Execute();
-    EXPECT_EQ(aObserver.aLog,
-              "box Quorvan|A much longer text that has to be wrapped over more than one line, because a box should "
-              "never grow wider than the screen.\nAnd a second paragraph. ")
+    EXPECT_EQ(
+        aObserver.aLog,
+        "box Quorvan|A much longer text that has to be wrapped over more than one line, because a box should "
+        "never grow wider than the screen.\nAnd a second paragraph. ")
         << "the box is reported with its title; its title is not reported as a window title";
 }
 

@@ -5,7 +5,7 @@
 
 namespace {
 class NoFontTest : public HeadlessTest {};
-}  // namespace
+} // namespace
 
 TEST_F(NoFontTest, TextDrawsNothingAndTheProblemIsReportedOnce) {
     Window aRef(nullptr);

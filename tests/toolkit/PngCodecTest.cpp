@@ -18,12 +18,13 @@ uint32_t Crc32(const unsigned char* p, size_t n) {
     uint32_t nCrc = 0xFFFFFFFFu;
     for (size_t i = 0; i < n; ++i) {
         nCrc ^= p[i];
-        for (int k = 0; k < 8; ++k) nCrc = (nCrc >> 1) ^ (0xEDB88320u & (0u - (nCrc & 1u)));
+        for (int k = 0; k < 8; ++k)
+            nCrc = (nCrc >> 1) ^ (0xEDB88320u & (0u - (nCrc & 1u)));
     }
     return ~nCrc;
 }
 
-}  // namespace
+} // namespace
 
 TEST(PngCodec, EncodedPixelsDecodeUnchanged) {
     const std::vector<uint32_t> aPixels = {0x000000, 0xFFFFFF, 0x123456, 0x800000, 0x008000, 0x808080};
@@ -77,8 +78,11 @@ TEST(PngCodec, BrokenInputGivesOneLineAndNoPixels) {
         const char* pName;
         const std::vector<char>* pData;
     };
-    const Case aCases[] = {{"truncated", &aTruncated}, {"not a PNG", &aGarbage}, {"zero width", &aZeroWidth},
-                            {"chunk longer than the file", &aLongChunk}, {"no end chunk", &aNoEnd}};
+    const Case aCases[] = {{"truncated", &aTruncated},
+                           {"not a PNG", &aGarbage},
+                           {"zero width", &aZeroWidth},
+                           {"chunk longer than the file", &aLongChunk},
+                           {"no end chunk", &aNoEnd}};
     for (const Case& c : aCases) {
         SCOPED_TRACE(c.pName);
         Bitmap aBmp(Size(1, 1), {0});
@@ -112,7 +116,8 @@ TEST(PngCodec, BrokenPixelDataGivesTheDecodersReasonInOneLineAndNothingOnStderr)
                           (uint32_t(pBytes[nType - 2]) << 8) | pBytes[nType - 1];
     aData[nType + 4 + 2] ^= char(0xFF);
     const uint32_t nCrc = Crc32(pBytes + nType, nLen + 4);
-    for (int i = 0; i < 4; ++i) aData[nType + 4 + nLen + size_t(i)] = char(nCrc >> (24 - 8 * i));
+    for (int i = 0; i < 4; ++i)
+        aData[nType + 4 + nLen + size_t(i)] = char(nCrc >> (24 - 8 * i));
 
     Bitmap aBmp;
     ::testing::internal::CaptureStderr();

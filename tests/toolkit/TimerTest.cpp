@@ -14,7 +14,7 @@ public:
         maTimer.SetTimeoutHdl(Link(this, &LoggingTimer::Stub));
     }
     Timer maTimer;
-    int mnRestarts = 0;  // how many more times the handler restarts the timer
+    int mnRestarts = 0; // how many more times the handler restarts the timer
     int mnFired = 0;
 
 private:
@@ -40,7 +40,7 @@ protected:
     std::string maLog;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(TimerTest, FiresInDueOrderWithTiesByStartOrder) {
     LoggingTimer aSlow("slow", 30, maLog, maBackend), aFast("fast", 10, maLog, maBackend);
@@ -97,7 +97,7 @@ TEST_F(TimerTest, StopAndRestartBeforeDue) {
     aRestarted.maTimer.Start();
     maBackend.Advance(5);
     aStopped.maTimer.Stop();
-    aRestarted.maTimer.Start();  // re-armed from now: due at 15, not 10
+    aRestarted.maTimer.Start(); // re-armed from now: due at 15, not 10
     maBackend.Advance(30);
     EXPECT_EQ(maLog, "restarted@15 ");
     EXPECT_EQ(aStopped.mnFired, 0);
@@ -131,9 +131,9 @@ TEST_F(TimerTest, TimeoutChangeOnARunningTimerCountsFromItsLastStart) {
         std::string aExpected;
     };
     const Case aCases[] = {
-        {1000, "caption@1000 "},  // longer: fires later
-        {30, "caption@30 "},      // shorter, still ahead: fires at start + new timeout
-        {5, "caption@10 "},       // shorter and already passed: fires at the next turn
+        {1000, "caption@1000 "}, // longer: fires later
+        {30, "caption@30 "},     // shorter, still ahead: fires at start + new timeout
+        {5, "caption@10 "},      // shorter and already passed: fires at the next turn
     };
     for (const Case& c : aCases) {
         SCOPED_TRACE("new timeout " + std::to_string(c.nNewTimeout));
@@ -152,7 +152,7 @@ TEST_F(TimerTest, TimeoutChangeOnARunningTimerCountsFromItsLastStart) {
 }
 
 TEST_F(TimerTest, TimeOfDayFollowsTheVirtualClock) {
-    HeadlessBackend aBackend(23 * 3600 * 1000 + 59 * 60 * 1000 + 59 * 1000);  // 23:59:59
+    HeadlessBackend aBackend(23 * 3600 * 1000 + 59 * 60 * 1000 + 59 * 1000); // 23:59:59
     Application::SetBackend(&aBackend);
     EXPECT_EQ(Time().GetTime(), 86399000);
     aBackend.Advance(1500);

@@ -15,7 +15,8 @@ inline std::string Hex(uint32_t n) {
 }
 
 // Checks one pixel of a device and says where, what was expected and what was found.
-inline ::testing::AssertionResult PixelIs(const OutputDevice& rDev, int32_t nX, int32_t nY, uint32_t nExpected) {
+inline ::testing::AssertionResult PixelIs(const OutputDevice& rDev, int32_t nX, int32_t nY,
+                                          uint32_t nExpected) {
     const uint32_t nGot = rDev.GetPixel(Point(nX, nY));
     if (nGot == nExpected)
         return ::testing::AssertionSuccess();

@@ -56,7 +56,7 @@ public:
 
 class WindowTest : public HeadlessTest {};
 
-}  // namespace
+} // namespace
 
 TEST_F(WindowTest, WindowsAreHiddenAtBirthAndPaintOnceWhenShown) {
     TopWindow aTop;
@@ -88,12 +88,13 @@ TEST_F(WindowTest, EraseBeforePaintFollowsTheBackground) {
     struct Case {
         const char* pName;
         void (*pSet)(Window&);
-        uint32_t nSeenByPaint;  // pixel (0, 0) when Paint starts; the window was black before
+        uint32_t nSeenByPaint; // pixel (0, 0) when Paint starts; the window was black before
     };
     const Case aCases[] = {
         {"default background is white", [](Window&) {}, kWhite},
         {"wallpaper", [](Window& r) { r.SetBackground(Wallpaper(Color(0x00FF00))); }, 0x00FF00},
-        {"solid brush", [](Window& r) { r.SetBackgroundBrush(Brush(Color(0x808080), BRUSH_SOLID)); }, 0x808080},
+        {"solid brush", [](Window& r) { r.SetBackgroundBrush(Brush(Color(0x808080), BRUSH_SOLID)); },
+         0x808080},
         {"no background", [](Window& r) { r.SetBackground(); }, 0x000000},
         {"clear brush", [](Window& r) { r.SetBackgroundBrush(Brush(Color(kWhite), BRUSH_NULL)); }, 0x000000},
     };
@@ -123,7 +124,7 @@ TEST_F(WindowTest, VisibleChildrenAreComposedOverTheirParentHiddenOnesNot) {
     aBar.SetPosSizePixel(0, 0, 640, 22, POSSIZE_POSSIZE);
     aPanel.SetPosSizePixel(100, 190, 500, 50, POSSIZE_POSSIZE);
     aHidden.SetPosSizePixel(0, 300, 50, 50, POSSIZE_POSSIZE);
-    aInner.SetPosSizePixel(480, 40, 40, 40, POSSIZE_POSSIZE);  // sticks out of its parent: clipped to it
+    aInner.SetPosSizePixel(480, 40, 40, 40, POSSIZE_POSSIZE); // sticks out of its parent: clipped to it
     aTop.Show();
     aBar.Show();
     aPanel.Show();
@@ -131,7 +132,9 @@ TEST_F(WindowTest, VisibleChildrenAreComposedOverTheirParentHiddenOnesNot) {
     maBackend.Advance(1);
     const std::vector<uint32_t> aPix = HeadlessBackend::Capture(aTop);
     ASSERT_EQ(aPix.size(), 640u * 480u);
-    auto At = [&](int32_t x, int32_t y) { return Hex(aPix[size_t(y) * 640 + x]); };
+    auto At = [&](int32_t x, int32_t y) {
+        return Hex(aPix[size_t(y) * 640 + x]);
+    };
     EXPECT_EQ(At(639, 21), Hex(0x808080)) << "status bar";
     EXPECT_EQ(At(0, 22), Hex(0x0000FF)) << "parent just below the bar";
     EXPECT_EQ(At(100, 190), Hex(0x00FF00)) << "panel";
@@ -143,7 +146,8 @@ TEST_F(WindowTest, VisibleChildrenAreComposedOverTheirParentHiddenOnesNot) {
     EXPECT_EQ(aHidden.mnPaints, 0) << "a hidden child is not painted";
 
     aBar.Hide();
-    EXPECT_EQ(HeadlessBackend::Capture(aTop)[5], 0x0000FFu) << "a child hidden after showing leaves the parent";
+    EXPECT_EQ(HeadlessBackend::Capture(aTop)[5], 0x0000FFu)
+        << "a child hidden after showing leaves the parent";
 }
 
 TEST_F(WindowTest, TopLevelSizeIsTheOuterFrame) {
@@ -152,8 +156,8 @@ TEST_F(WindowTest, TopLevelSizeIsTheOuterFrame) {
     };
     const Case aCases[] = {{4, 24, 4, 4}, {0, 0, 0, 0}, {1, 30, 2, 9}};
     for (const Case& c : aCases) {
-        SCOPED_TRACE("borders " + std::to_string(c.nL) + " " + std::to_string(c.nT) + " " + std::to_string(c.nR) +
-                     " " + std::to_string(c.nB));
+        SCOPED_TRACE("borders " + std::to_string(c.nL) + " " + std::to_string(c.nT) + " " +
+                     std::to_string(c.nR) + " " + std::to_string(c.nB));
         maBackend.SetBorder(c.nL, c.nT, c.nR, c.nB);
         TopWindow aTop;
         int32_t nL, nT, nR, nB;
@@ -216,7 +220,7 @@ TEST_F(WindowTest, MouseGoesToTheTopmostVisibleWindowUnderThePointer) {
     maBackend.QueueMouseMove(&aTop, Point(120, 110));
     maBackend.QueueClick(&aTop, Point(160, 170));
     maBackend.QueueMouseMove(&aTop, Point(5, 400));
-    maBackend.QueueMouseMove(&aTop, Point(700, 10));  // outside the client area: dropped
+    maBackend.QueueMouseMove(&aTop, Point(700, 10)); // outside the client area: dropped
     maBackend.RunSteps();
     EXPECT_EQ(aUnder.maMouse, "move(20,10) ");
     EXPECT_EQ(aOver.maMouse, "move(10,20) down(10,20) up(10,20) ") << "the later sibling lies on top";
@@ -242,7 +246,9 @@ TEST_F(WindowTest, KeysGoToTheFocusedWindowAndTheBasePassesThemToTheParent) {
 
 TEST_F(WindowTest, PointerObserverIsToldOnlyOfChanges) {
     struct Observer : ToolkitObserver {
-        void OnPointer(const Window&, const Pointer& r) override { aLog += std::to_string(r.GetStyle()) + " "; }
+        void OnPointer(const Window&, const Pointer& r) override {
+            aLog += std::to_string(r.GetStyle()) + " ";
+        }
         void OnTitle(const Window&, const String& r) override { aLog += "title:" + r.str() + " "; }
         std::string aLog;
     } aObserver;
@@ -283,7 +289,8 @@ TEST_F(WindowTest, CloseMayDeleteItsOwnWindowSafely) {
     Timer aOther;
     int nOtherFired = 0;
     aOther.SetTimeout(50);
-    aOther.SetTimeoutHdl(Link(&nOtherFired, [](void* p, void*) -> int32_t { return ++*static_cast<int*>(p); }));
+    aOther.SetTimeoutHdl(
+        Link(&nOtherFired, [](void* p, void*) -> int32_t { return ++*static_cast<int*>(p); }));
     aOther.Start();
     maBackend.Advance(10);
     maBackend.QueueClose(pWin);
@@ -297,7 +304,7 @@ TEST_F(WindowTest, CloseMayDeleteItsOwnWindowSafely) {
     EXPECT_TRUE(Application::GetTopLevelWindows().empty());
     EXPECT_EQ(Application::GetFocusWindow(), nullptr);
     EXPECT_EQ(nOtherFired, 1) << "the loop goes on after the window deleted itself";
-    Application::Execute();  // returns at once: no top-level window is left
+    Application::Execute(); // returns at once: no top-level window is left
 }
 
 TEST_F(WindowTest, BaseCloseHidesAndChildrenOutlivingTheirParentAreDetached) {
@@ -312,7 +319,7 @@ TEST_F(WindowTest, BaseCloseHidesAndChildrenOutlivingTheirParentAreDetached) {
     EXPECT_FALSE(pChild->IsTopLevel());
     EXPECT_EQ(pChild->GetTopLevel(), nullptr);
     pChild->Invalidate();
-    pChild->DrawRect(Rectangle(Point(0, 0), Size(1, 1)));  // drawing on a detached window is harmless
+    pChild->DrawRect(Rectangle(Point(0, 0), Size(1, 1))); // drawing on a detached window is harmless
     maBackend.Advance(10);
     EXPECT_EQ(pChild->mnPaints, 0) << "a detached child takes part in nothing";
     delete pChild;

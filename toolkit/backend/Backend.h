@@ -3,6 +3,7 @@
 // each backend lives in its own folder and is the only code that touches its platform.
 #include <cstdint>
 #include <vector>
+
 #include "toolkit/Point.h"
 #include "toolkit/Pointer.h"
 #include "toolkit/Size.h"
@@ -22,9 +23,9 @@ struct BackendEvent {
     Type eType = Type::Key;
     // The top-level window the event belongs to. For Key it may be null: the focused window takes it.
     Window* pWindow = nullptr;
-    Point aPos;             // client coordinates of pWindow (mouse events)
-    uint16_t nCode = 0;     // key code (Key)
-    uint16_t nButtons = 0;  // MOUSE_LEFT, ... (mouse events)
+    Point aPos;            // client coordinates of pWindow (mouse events)
+    uint16_t nCode = 0;    // key code (Key)
+    uint16_t nButtons = 0; // MOUSE_LEFT, ... (mouse events)
 };
 
 class Backend {

@@ -83,7 +83,7 @@ void Deliver(const BackendEvent& rEvent) {
         return;
     MessBox* pModal = MessBox::GetExecuting();
     if (pModal && pTop != pModal)
-        return;  // a modal box blocks input to every other window
+        return; // a modal box blocks input to every other window
     if (rEvent.eType == BackendEvent::Type::Close) {
         pTop->Close();
         return;
@@ -94,10 +94,17 @@ void Deliver(const BackendEvent& rEvent) {
         return;
     const MouseEvent aMouse(aLocal, rEvent.nButtons);
     switch (rEvent.eType) {
-    case BackendEvent::Type::MouseMove: pTarget->MouseMove(aMouse); break;
-    case BackendEvent::Type::MouseButtonDown: pTarget->MouseButtonDown(aMouse); break;
-    case BackendEvent::Type::MouseButtonUp: pTarget->MouseButtonUp(aMouse); break;
-    default: break;
+    case BackendEvent::Type::MouseMove:
+        pTarget->MouseMove(aMouse);
+        break;
+    case BackendEvent::Type::MouseButtonDown:
+        pTarget->MouseButtonDown(aMouse);
+        break;
+    case BackendEvent::Type::MouseButtonUp:
+        pTarget->MouseButtonUp(aMouse);
+        break;
+    default:
+        break;
     }
 }
 
@@ -123,7 +130,8 @@ void PresentAll() {
         if (!Application::IsAlive(nSerial) || PresentDue(*pWin, nNow) > nNow || !pWin->ImplGetNative())
             continue;
         pBackend->Present(pWin->ImplGetNative(), *pWin);
-        if (ToolkitObserver* pObserver = Application::GetObserver(); pObserver && Application::IsAlive(nSerial))
+        if (ToolkitObserver* pObserver = Application::GetObserver();
+            pObserver && Application::IsAlive(nSerial))
             pObserver->OnPresent(*pWin);
         if (Application::IsAlive(nSerial)) {
             pWin->ImplSetPresented();
@@ -132,7 +140,7 @@ void PresentAll() {
     }
 }
 
-}  // namespace
+} // namespace
 
 namespace loopstate {
 
@@ -153,7 +161,9 @@ void Unregister(Window* pWindow, uint64_t nSerial) {
         r.pFocus = nullptr;
 }
 
-bool IsAliveWindow(const Window* pWindow) { return pWindow && Data().aByWindow.count(pWindow) != 0; }
+bool IsAliveWindow(const Window* pWindow) {
+    return pWindow && Data().aByWindow.count(pWindow) != 0;
+}
 
 std::vector<Window*> AllWindows() {
     std::vector<Window*> aList;
@@ -162,7 +172,9 @@ std::vector<Window*> AllWindows() {
     return aList;
 }
 
-void AddTopLevel(Window* pWindow) { Data().aTopLevels.push_back(pWindow); }
+void AddTopLevel(Window* pWindow) {
+    Data().aTopLevels.push_back(pWindow);
+}
 
 void RemoveTopLevel(Window* pWindow) {
     auto& rList = Data().aTopLevels;
@@ -178,9 +190,11 @@ void SetFocus(Window* pWindow) {
         Application::GetBackend()->FocusNative(pTop->ImplGetNative());
 }
 
-}  // namespace loopstate
+} // namespace loopstate
 
-void Application::SetBackend(Backend* pBackend) { Data().pBackend = pBackend; }
+void Application::SetBackend(Backend* pBackend) {
+    Data().pBackend = pBackend;
+}
 
 Backend* Application::GetBackend() {
     LoopData& r = Data();
@@ -192,8 +206,12 @@ Backend* Application::GetBackend() {
     return r.pFallback;
 }
 
-void Application::SetObserver(ToolkitObserver* pObserver) { Data().pObserver = pObserver; }
-ToolkitObserver* Application::GetObserver() { return Data().pObserver; }
+void Application::SetObserver(ToolkitObserver* pObserver) {
+    Data().pObserver = pObserver;
+}
+ToolkitObserver* Application::GetObserver() {
+    return Data().pObserver;
+}
 
 bool Application::Yield(bool bWait) {
     LoopData& r = Data();
@@ -218,11 +236,19 @@ void Application::Execute() {
     }
 }
 
-void Application::Quit() { Data().bQuit = true; }
-bool Application::IsQuitting() { return Data().bQuit; }
-void Application::ResetQuit() { Data().bQuit = false; }
+void Application::Quit() {
+    Data().bQuit = true;
+}
+bool Application::IsQuitting() {
+    return Data().bQuit;
+}
+void Application::ResetQuit() {
+    Data().bQuit = false;
+}
 
-uint64_t Application::GetNow() { return GetBackend()->GetMonotonicMs(); }
+uint64_t Application::GetNow() {
+    return GetBackend()->GetMonotonicMs();
+}
 
 uint64_t Application::GetNextDue() {
     const uint64_t nNow = GetNow();
@@ -235,8 +261,14 @@ uint64_t Application::GetNextDue() {
     return nDue;
 }
 
-const std::vector<Window*>& Application::GetTopLevelWindows() { return Data().aTopLevels; }
+const std::vector<Window*>& Application::GetTopLevelWindows() {
+    return Data().aTopLevels;
+}
 
-Window* Application::GetFocusWindow() { return Data().pFocus; }
+Window* Application::GetFocusWindow() {
+    return Data().pFocus;
+}
 
-bool Application::IsAlive(uint64_t nSerial) { return nSerial && Data().aBySerial.count(nSerial) != 0; }
+bool Application::IsAlive(uint64_t nSerial) {
+    return nSerial && Data().aBySerial.count(nSerial) != 0;
+}

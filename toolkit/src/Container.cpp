@@ -8,7 +8,9 @@ Container::Container(uint16_t nBlockSize, uint16_t /*nInitSize*/, uint16_t /*nRe
 
 Container::~Container() = default;
 
-void Container::Insert(void* p) { maItems.push_back(p); }
+void Container::Insert(void* p) {
+    maItems.push_back(p);
+}
 
 void Container::Insert(void* p, uint32_t nPos) {
     if (nPos >= maItems.size())
@@ -33,4 +35,6 @@ void* Container::Remove(uint32_t nPos) {
     return p;
 }
 
-void Container::Clear() { maItems.clear(); }
+void Container::Clear() {
+    maItems.clear();
+}

@@ -84,7 +84,8 @@ Face& GetFace(const std::string& rFamily, int32_t nPixelHeight) {
         static bool bReported = false;
         if (!bReported) {
             bReported = true;
-            std::fprintf(stderr, "quorvan-toolkit: no font found for \"%s\" at %d pixels; text is not drawn\n",
+            std::fprintf(stderr,
+                         "quorvan-toolkit: no font found for \"%s\" at %d pixels; text is not drawn\n",
                          aFamily.c_str(), int(nPixelHeight));
         }
     }
@@ -112,8 +113,8 @@ const Run* GetRun(Face& rFace, const std::string& rUtf8) {
             aRun.aCoverage.resize(size_t(pArgb->w) * size_t(pArgb->h));
             SDL_LockSurface(pArgb);
             for (int y = 0; y < pArgb->h; ++y) {
-                const auto* pRow = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(pArgb->pixels) +
-                                                                    size_t(y) * size_t(pArgb->pitch));
+                const auto* pRow = reinterpret_cast<const uint32_t*>(
+                    static_cast<const uint8_t*>(pArgb->pixels) + size_t(y) * size_t(pArgb->pitch));
                 uint8_t* pOut = aRun.aCoverage.data() + size_t(y) * size_t(pArgb->w);
                 for (int x = 0; x < pArgb->w; ++x)
                     pOut[x] = uint8_t(pRow[x] >> 24);
@@ -125,7 +126,7 @@ const Run* GetRun(Face& rFace, const std::string& rUtf8) {
     return &(rFace.aRuns[rUtf8] = std::move(aRun));
 }
 
-}  // namespace
+} // namespace
 
 bool Render(const std::string& rFamily, int32_t nPixelHeight, const std::string& rUtf8, TextRun& rRun) {
     rRun = TextRun();
@@ -152,4 +153,4 @@ int32_t LineHeight(const std::string& rFamily, int32_t nPixelHeight) {
     return GetFace(rFamily, nPixelHeight).nLineHeight;
 }
 
-}  // namespace fontraster
+} // namespace fontraster

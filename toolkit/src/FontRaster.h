@@ -24,4 +24,4 @@ int32_t TextWidth(const std::string& rFamily, int32_t nPixelHeight, const std::s
 // Height of one line of the face; nPixelHeight when no face is found.
 int32_t LineHeight(const std::string& rFamily, int32_t nPixelHeight);
 
-}  // namespace fontraster
+} // namespace fontraster

@@ -1,3 +1,4 @@
 #include "toolkit/Image.h"
 
-Image::Image(const Bitmap& rBitmap, const Color& rTransparent) : maBitmap(rBitmap), maTransparent(rTransparent) {}
+Image::Image(const Bitmap& rBitmap, const Color& rTransparent)
+    : maBitmap(rBitmap), maTransparent(rTransparent) {}

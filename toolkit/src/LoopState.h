@@ -41,4 +41,4 @@ void RemoveTopLevel(Window* pWindow);
 
 void SetFocus(Window* pWindow);
 
-}  // namespace loopstate
+} // namespace loopstate

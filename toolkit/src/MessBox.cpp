@@ -9,12 +9,12 @@
 
 namespace {
 
-constexpr int32_t kMargin = 16;         // around the text and the button
-constexpr int32_t kMaxTextWidth = 400;  // longer lines are wrapped
+constexpr int32_t kMargin = 16;        // around the text and the button
+constexpr int32_t kMaxTextWidth = 400; // longer lines are wrapped
 constexpr int32_t kMinWidth = 180;
 constexpr int32_t kButtonWidth = 80;
 constexpr int32_t kButtonHeight = 24;
-constexpr int32_t kButtonGap = 14;      // between the text and the button
+constexpr int32_t kButtonGap = 14; // between the text and the button
 constexpr uint32_t kBoxColor = 0xE4E4E4;
 constexpr uint32_t kButtonColor = 0xF6F6F6;
 constexpr uint32_t kButtonDownColor = 0xC8C8C8;
@@ -76,7 +76,7 @@ std::vector<std::string> WrapText(const OutputDevice& rDev, const std::string& r
     return aLines;
 }
 
-}  // namespace
+} // namespace
 
 MessBox::MessBox(Window* pParent, uint32_t nStyle, const String& rTitle, const String& rText)
     : FloatingWindow(pParent, nStyle | WB_MOVEABLE | WB_CLOSEABLE | WB_3DLOOK), maMessText(rText) {
@@ -88,7 +88,8 @@ MessBox::MessBox(Window* pParent, uint32_t nStyle, const String& rTitle, const S
     for (const std::string& rLine : aLines)
         nTextW = std::max(nTextW, GetTextWidth(String(rLine)));
     const int32_t nClientW = std::max({kMinWidth, nTextW + 2 * kMargin, kButtonWidth + 2 * kMargin});
-    const int32_t nClientH = kMargin + int32_t(aLines.size()) * GetTextHeight() + kButtonGap + kButtonHeight + kMargin;
+    const int32_t nClientH =
+        kMargin + int32_t(aLines.size()) * GetTextHeight() + kButtonGap + kButtonHeight + kMargin;
 
     int32_t nL, nT, nR, nB;
     GetBorder(nL, nT, nR, nB);
@@ -100,8 +101,8 @@ MessBox::MessBox(Window* pParent, uint32_t nStyle, const String& rTitle, const S
         aOrigin = pParent->GetPosPixel();
         aArea = pParent->GetSizePixel();
     }
-    SetPosSizePixel(aOrigin.X() + aArea.Width() / 2 - nOuterW / 2, aOrigin.Y() + aArea.Height() / 2 - nOuterH / 2,
-                    nOuterW, nOuterH, POSSIZE_POSSIZE);
+    SetPosSizePixel(aOrigin.X() + aArea.Width() / 2 - nOuterW / 2,
+                    aOrigin.Y() + aArea.Height() / 2 - nOuterH / 2, nOuterW, nOuterH, POSSIZE_POSSIZE);
 }
 
 MessBox::~MessBox() {
@@ -109,7 +110,9 @@ MessBox::~MessBox() {
         gpExecuting = mpOuterExecuting;
 }
 
-MessBox* MessBox::GetExecuting() { return gpExecuting; }
+MessBox* MessBox::GetExecuting() {
+    return gpExecuting;
+}
 
 int16_t MessBox::Execute() {
     if (mbInExecute)
@@ -133,7 +136,7 @@ int16_t MessBox::Execute() {
             break;
     }
     if (!Application::IsAlive(nSerial))
-        return RET_CANCEL;  // deleted during its own run; the destructor has unlinked it
+        return RET_CANCEL; // deleted during its own run; the destructor has unlinked it
     gpExecuting = mpOuterExecuting;
     mpOuterExecuting = nullptr;
     mbInExecute = false;

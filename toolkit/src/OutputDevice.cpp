@@ -60,7 +60,7 @@ void CopyOpaque(uint32_t* pDest, const uint32_t* pSrc, int32_t nCount, uint32_t 
         Pixels4 aSrc, aDest;
         std::memcpy(&aSrc, pSrc + i, sizeof aSrc);
         std::memcpy(&aDest, pDest + i, sizeof aDest);
-        const Pixels4 aKeep = reinterpret_cast<Pixels4>(aSrc == aKey);  // all ones where transparent
+        const Pixels4 aKeep = reinterpret_cast<Pixels4>(aSrc == aKey); // all ones where transparent
         return (aDest & aKeep) | (aSrc & ~aKeep);
     };
     // The last four pixels are blended before anything is stored and written last, overlapping the
@@ -88,14 +88,18 @@ std::string Utf8Slice(const std::string& rText, uint16_t nIndex, uint16_t nLen) 
     return rText.substr(nStart, nEnd - nStart);
 }
 
-}  // namespace
+} // namespace
 
 OutputDevice::OutputDevice() = default;
 OutputDevice::~OutputDevice() = default;
 
-void OutputDevice::SetFillColor(const Color& rColor) { maFillBrush = Brush(rColor, BRUSH_SOLID); }
+void OutputDevice::SetFillColor(const Color& rColor) {
+    maFillBrush = Brush(rColor, BRUSH_SOLID);
+}
 
-void OutputDevice::SetBackground() { mbHasBackground = false; }
+void OutputDevice::SetBackground() {
+    mbHasBackground = false;
+}
 
 void OutputDevice::SetBackground(const Wallpaper& rWallpaper) {
     mbHasBackground = true;
@@ -217,7 +221,8 @@ void OutputDevice::DrawText(const Point& rPos, const String& rText, uint16_t nIn
         int32_t nX0, nX1, nY0, nY1;
         if (ClipSpan(rPos.X(), aRun.nWidth, nW, nX0, nX1) &&
             ClipSpan(rPos.Y(), GetTextHeight(), maSize.Height(), nY0, nY1)) {
-            FillRows(maPixels.data() + size_t(nY0) * nW + nX0, nX1 - nX0, nY1 - nY0, nW, maFont.GetFillColor().GetColor());
+            FillRows(maPixels.data() + size_t(nY0) * nW + nX0, nX1 - nX0, nY1 - nY0, nW,
+                     maFont.GetFillColor().GetColor());
             bDrawn = true;
         }
     }
@@ -262,7 +267,8 @@ void OutputDevice::DrawOutDev(const Point& rDestPt, const Size& rDestSize, const
         const int64_t nX0 = std::max<int64_t>({rDestPt.X(), 0, -nOffX});
         const int64_t nX1 = std::min<int64_t>({rDestPt.X() + nDW, nW, nSrcBufW - nOffX});
         const int64_t nY0 = std::max<int64_t>({rDestPt.Y(), 0, -nOffY});
-        const int64_t nY1 = std::min<int64_t>({rDestPt.Y() + nDH, maSize.Height(), rSrc.maSize.Height() - nOffY});
+        const int64_t nY1 =
+            std::min<int64_t>({rDestPt.Y() + nDH, maSize.Height(), rSrc.maSize.Height() - nOffY});
         if (nX0 >= nX1 || nY0 >= nY1)
             return;
         const size_t nBytes = size_t(nX1 - nX0) * sizeof(uint32_t);
@@ -270,14 +276,15 @@ void OutputDevice::DrawOutDev(const Point& rDestPt, const Size& rDestSize, const
         const bool bUpwards = &rSrc == this && nOffY < 0;
         for (int64_t i = 0; i < nY1 - nY0; ++i) {
             const int64_t y = bUpwards ? nY1 - 1 - i : nY0 + i;
-            std::memmove(pDst + size_t(y) * nW + nX0, pSrc + size_t(y + nOffY) * nSrcBufW + (nX0 + nOffX), nBytes);
+            std::memmove(pDst + size_t(y) * nW + nX0, pSrc + size_t(y + nOffY) * nSrcBufW + (nX0 + nOffX),
+                         nBytes);
         }
         ImplChanged();
         return;
     }
 
     if (&rSrc == this)
-        return;  // a scaled copy onto itself has no meaningful order
+        return; // a scaled copy onto itself has no meaningful order
     int32_t nX0, nX1, nY0, nY1;
     if (!ClipSpan(rDestPt.X(), nDW, nW, nX0, nX1) || !ClipSpan(rDestPt.Y(), nDH, maSize.Height(), nY0, nY1))
         return;

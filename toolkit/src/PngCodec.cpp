@@ -1,10 +1,9 @@
 #include "toolkit/PngCodec.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <SDL.h>
 #include <SDL_image.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
@@ -19,7 +18,9 @@ namespace {
 
 constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
-uint32_t ReadBe32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
+uint32_t ReadBe32(const uint8_t* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
 
 // Checks that the chunks after the signature run whole up to the end chunk. A chunk that claims more
 // bytes than the data holds keeps the decoder reading nothing for minutes, so such data never reaches it.
@@ -28,7 +29,8 @@ bool ChunksRunWhole(const uint8_t* pBytes, size_t nLen, std::string& rError) {
     while (nLen - nPos >= 12) {
         const uint32_t nChunk = ReadBe32(pBytes + nPos);
         if (nChunk > nLen - nPos - 12) {
-            rError = "truncated PNG: a chunk at byte " + std::to_string(nPos) + " runs past the end of the data";
+            rError =
+                "truncated PNG: a chunk at byte " + std::to_string(nPos) + " runs past the end of the data";
             return false;
         }
         if (std::memcmp(pBytes + nPos + 4, "IEND", 4) == 0)
@@ -48,7 +50,8 @@ public:
         std::fflush(stderr);
         mnSaved = ::dup(STDERR_FILENO);
         mnBuffer = ::memfd_create("png-messages", MFD_CLOEXEC);
-        if (mnSaved < 0 || mnBuffer < 0 || ::dup2(mnBuffer, STDERR_FILENO) < 0) Restore();
+        if (mnSaved < 0 || mnBuffer < 0 || ::dup2(mnBuffer, STDERR_FILENO) < 0)
+            Restore();
     }
     ~StderrCapture() { Restore(); }
     StderrCapture(const StderrCapture&) = delete;
@@ -66,13 +69,17 @@ public:
                 aText.append(aChunk, size_t(nGot));
         }
         Restore();
-        while (!aText.empty() && (aText.back() == '\n' || aText.back() == '\r')) aText.pop_back();
+        while (!aText.empty() && (aText.back() == '\n' || aText.back() == '\r'))
+            aText.pop_back();
         const size_t nLastBreak = aText.find_last_of('\n');
-        if (nLastBreak != std::string::npos) aText.erase(0, nLastBreak + 1);
+        if (nLastBreak != std::string::npos)
+            aText.erase(0, nLastBreak + 1);
         static constexpr std::string_view kPrefix = "libpng error: ";
-        if (aText.compare(0, kPrefix.size(), kPrefix) == 0) aText.erase(0, kPrefix.size());
+        if (aText.compare(0, kPrefix.size(), kPrefix) == 0)
+            aText.erase(0, kPrefix.size());
         for (char& c : aText)
-            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+                c = '?';
         return aText;
     }
 
@@ -100,13 +107,14 @@ bool EnsureImageLib(std::string& rError) {
     return bReady;
 }
 
-}  // namespace
+} // namespace
 
 bool DecodeMemory(const void* pData, size_t nLen, Bitmap& rBitmap, std::string& rError, int32_t nMaxDim) {
     rBitmap = Bitmap();
     const auto* pBytes = static_cast<const uint8_t*>(pData);
     // The header is checked by hand so that a huge picture is refused before it is unpacked.
-    if (!pBytes || nLen < 33 || std::memcmp(pBytes, kSignature, 8) != 0 || std::memcmp(pBytes + 12, "IHDR", 4) != 0) {
+    if (!pBytes || nLen < 33 || std::memcmp(pBytes, kSignature, 8) != 0 ||
+        std::memcmp(pBytes + 12, "IHDR", 4) != 0) {
         rError = "not a PNG file";
         return false;
     }
@@ -148,8 +156,8 @@ bool DecodeMemory(const void* pData, size_t nLen, Bitmap& rBitmap, std::string& 
     std::vector<uint32_t> aPixels(size_t(pArgb->w) * size_t(pArgb->h));
     SDL_LockSurface(pArgb);
     for (int y = 0; y < pArgb->h; ++y) {
-        const auto* pRow =
-            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(pArgb->pixels) + size_t(y) * pArgb->pitch);
+        const auto* pRow = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(pArgb->pixels) +
+                                                             size_t(y) * pArgb->pitch);
         uint32_t* pOut = aPixels.data() + size_t(y) * pArgb->w;
         for (int x = 0; x < pArgb->w; ++x) {
             const uint32_t n = pRow[x];
@@ -195,7 +203,8 @@ bool EncodeFile(const std::string& rPath, const uint32_t* pPixels, const Size& r
     }
     if (!EnsureImageLib(rError))
         return false;
-    SDL_Surface* pRgb = SDL_CreateRGBSurfaceWithFormat(0, rSize.Width(), rSize.Height(), 24, SDL_PIXELFORMAT_RGB24);
+    SDL_Surface* pRgb =
+        SDL_CreateRGBSurfaceWithFormat(0, rSize.Width(), rSize.Height(), 24, SDL_PIXELFORMAT_RGB24);
     if (!pRgb) {
         rError = std::string("cannot make a surface: ") + SDL_GetError();
         return false;
@@ -220,4 +229,4 @@ bool EncodeFile(const std::string& rPath, const uint32_t* pPixels, const Size& r
     return true;
 }
 
-}  // namespace png
+} // namespace png

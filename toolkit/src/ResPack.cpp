@@ -26,7 +26,8 @@ struct PackFolder {
     std::string aReal;
 
     std::string Shown(const std::string& rRelative) const {
-        if (rRelative.empty() || aShown.back() == '/') return aShown + rRelative;
+        if (rRelative.empty() || aShown.back() == '/')
+            return aShown + rRelative;
         return aShown + "/" + rRelative;
     }
 };
@@ -91,19 +92,22 @@ bool ReadPackFile(const PackFolder& rPack, const std::string& rRelative, size_t 
         ::close(nFd);
         return false;
     }
-    if (pBudget) pBudget->nLeft -= uint64_t(aStat.st_size);
+    if (pBudget)
+        pBudget->nLeft -= uint64_t(aStat.st_size);
     rBytes.clear();
     // Reads at most one byte past the limit, so a file that grows while it is read is caught too.
     char aChunk[65536];
     while (true) {
         const ssize_t nGot = ::read(nFd, aChunk, sizeof aChunk);
         if (nGot < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             rWhy = std::string("cannot be read: ") + std::strerror(errno);
             bOk = false;
             break;
         }
-        if (nGot == 0) break;
+        if (nGot == 0)
+            break;
         rBytes.append(aChunk, size_t(nGot));
         if (rBytes.size() > nMax) {
             rWhy = "is too large (more than " + std::to_string(nMax) + " bytes)";
@@ -116,9 +120,11 @@ bool ReadPackFile(const PackFolder& rPack, const std::string& rRelative, size_t 
 }
 
 std::string JoinLanguages(const std::vector<std::string>& rLangs) {
-    if (rLangs.empty()) return "none";
+    if (rLangs.empty())
+        return "none";
     std::string a;
-    for (const std::string& r : rLangs) a += (a.empty() ? "" : ", ") + r;
+    for (const std::string& r : rLangs)
+        a += (a.empty() ? "" : ", ") + r;
     return a;
 }
 
@@ -127,15 +133,16 @@ std::string JoinLanguages(const std::vector<std::string>& rLangs) {
 void SortByLine(std::vector<std::string>& rErrors, size_t nFirst, const std::string& rFile) {
     auto LineOf = [&](const std::string& r) {
         long nLine = 0;
-        if (r.compare(0, rFile.size() + 1, rFile + ":") == 0) nLine = std::strtol(r.c_str() + rFile.size() + 1, nullptr, 10);
+        if (r.compare(0, rFile.size() + 1, rFile + ":") == 0)
+            nLine = std::strtol(r.c_str() + rFile.size() + 1, nullptr, 10);
         return nLine > 0 ? nLine : LONG_MAX;
     };
     std::stable_sort(rErrors.begin() + long(nFirst), rErrors.end(),
                      [&](const std::string& a, const std::string& b) { return LineOf(a) < LineOf(b); });
 }
 
-void LoadBitmaps(const PackFolder& rPack, const ResRequirements& rRequired, const respack::PackBudget& rBudget, ResMgr& rMgr,
-                 std::vector<std::string>& rErrors) {
+void LoadBitmaps(const PackFolder& rPack, const ResRequirements& rRequired,
+                 const respack::PackBudget& rBudget, ResMgr& rMgr, std::vector<std::string>& rErrors) {
     const size_t nFirstError = rErrors.size();
     const std::string aIndexShown = rPack.Shown(respack::INDEX_FILE);
     std::string aText;
@@ -145,18 +152,21 @@ void LoadBitmaps(const PackFolder& rPack, const ResRequirements& rRequired, cons
         return;
     }
     std::set<uint16_t> aReported;
-    const std::vector<respack::BitmapEntry> aEntries = respack::ParseIndex(aText, aIndexShown, rErrors, &aReported);
+    const std::vector<respack::BitmapEntry> aEntries =
+        respack::ParseIndex(aText, aIndexShown, rErrors, &aReported);
     ByteBudget aBytesLeft{rBudget.nPngBytes, rBudget.nPngBytes};
     uint64_t nPixelsLeft = rBudget.nPixels;
     for (const respack::BitmapEntry& rEntry : aEntries) {
         auto Report = [&](const std::string& rWhat) {
-            rErrors.push_back(respack::FormatError(aIndexShown, rEntry.nLine, rEntry.aFile + " " + rWhat, rEntry.nId));
+            rErrors.push_back(
+                respack::FormatError(aIndexShown, rEntry.nLine, rEntry.aFile + " " + rWhat, rEntry.nId));
         };
         std::string aBytes;
         if (!ReadPackFile(rPack, rEntry.aFile, respack::MAX_PNG_FILE_BYTES, aBytes, aWhy, &aBytesLeft)) {
             Report(aWhy);
             // Past the budget the pack is refused anyway; the remaining pictures are not read.
-            if (aBytesLeft.bSpent) break;
+            if (aBytesLeft.bSpent)
+                break;
             continue;
         }
         respack::PngHeader aHeader;
@@ -172,7 +182,8 @@ void LoadBitmaps(const PackFolder& rPack, const ResRequirements& rRequired, cons
         }
         const uint64_t nPixels = uint64_t(aHeader.nWidth) * uint64_t(aHeader.nHeight);
         if (nPixels > nPixelsLeft) {
-            Report("would take the pack's pictures past " + std::to_string(rBudget.nPixels) + " pixels in all");
+            Report("would take the pack's pictures past " + std::to_string(rBudget.nPixels) +
+                   " pixels in all");
             break;
         }
         nPixelsLeft -= nPixels;
@@ -183,19 +194,21 @@ void LoadBitmaps(const PackFolder& rPack, const ResRequirements& rRequired, cons
         }
         rMgr.AddBitmap(rEntry.nId, std::move(aBitmap));
     }
-    for (const respack::BitmapEntry& rEntry : aEntries) aReported.insert(rEntry.nId);
+    for (const respack::BitmapEntry& rEntry : aEntries)
+        aReported.insert(rEntry.nId);
     for (uint16_t nId : rRequired.aBitmapIds)
         if (!aReported.count(nId))
             rErrors.push_back(respack::FormatError(aIndexShown, 0, "no bitmap for a required id", nId));
     SortByLine(rErrors, nFirstError, aIndexShown);
 }
 
-void LoadStrings(const PackFolder& rPack, const std::string& rLang, const ResRequirements& rRequired, ResMgr& rMgr,
-                 std::vector<std::string>& rErrors) {
+void LoadStrings(const PackFolder& rPack, const std::string& rLang, const ResRequirements& rRequired,
+                 ResMgr& rMgr, std::vector<std::string>& rErrors) {
     const std::vector<std::string> aLangs = respack::ListLanguages(rPack.aReal);
     if (!respack::IsValidLanguage(rLang) || std::find(aLangs.begin(), aLangs.end(), rLang) == aLangs.end()) {
-        rErrors.push_back(respack::FormatError(rPack.Shown(""), 0, "unknown language \"" + rLang +
-                                                                       "\"; this pack has " + JoinLanguages(aLangs)));
+        rErrors.push_back(respack::FormatError(
+            rPack.Shown(""), 0,
+            "unknown language \"" + rLang + "\"; this pack has " + JoinLanguages(aLangs)));
         return;
     }
     const std::string aRelative = "strings." + rLang + ".txt";
@@ -209,18 +222,21 @@ void LoadStrings(const PackFolder& rPack, const std::string& rLang, const ResReq
     std::set<uint16_t> aReported;
     std::map<uint16_t, std::string> aTexts = respack::ParseStrings(aText, aShown, rErrors, &aReported);
     for (uint16_t nId : rRequired.aStringIds)
-        if (!aTexts.count(nId) && !aReported.count(nId)) rErrors.push_back(respack::FormatError(aShown, 0, "no text for a required id", nId));
-    for (auto& [nId, rText] : aTexts) rMgr.AddString(nId, std::move(rText));
+        if (!aTexts.count(nId) && !aReported.count(nId))
+            rErrors.push_back(respack::FormatError(aShown, 0, "no text for a required id", nId));
+    for (auto& [nId, rText] : aTexts)
+        rMgr.AddString(nId, std::move(rText));
 }
 
-}  // namespace
+} // namespace
 
 namespace respack {
 
 std::vector<std::string> ListLanguages(const std::string& rDir) {
     std::vector<std::string> aLangs;
     DIR* pDir = ::opendir(rDir.c_str());
-    if (!pDir) return aLangs;
+    if (!pDir)
+        return aLangs;
     static constexpr std::string_view kPrefix = "strings.";
     static constexpr std::string_view kSuffix = ".txt";
     while (const dirent* pEntry = ::readdir(pDir)) {
@@ -230,17 +246,19 @@ std::vector<std::string> ListLanguages(const std::string& rDir) {
             continue;
         aName.remove_prefix(kPrefix.size());
         aName.remove_suffix(kSuffix.size());
-        if (IsValidLanguage(aName)) aLangs.emplace_back(aName);
+        if (IsValidLanguage(aName))
+            aLangs.emplace_back(aName);
     }
     ::closedir(pDir);
     std::sort(aLangs.begin(), aLangs.end());
     return aLangs;
 }
 
-}  // namespace respack
+} // namespace respack
 
 std::unique_ptr<ResMgr> ResMgr::OpenPack(const std::string& rDir, const std::string& rLang,
-                                         const ResRequirements& rRequired, std::vector<std::string>& rErrors) {
+                                         const ResRequirements& rRequired,
+                                         std::vector<std::string>& rErrors) {
     return respack::OpenPack(rDir, rLang, rRequired, rErrors, respack::PackBudget());
 }
 
@@ -261,6 +279,7 @@ std::unique_ptr<ResMgr> respack::OpenPack(const std::string& rDir, const std::st
     auto pMgr = std::make_unique<ResMgr>();
     LoadBitmaps(aPack, rRequired, rBudget, *pMgr, rErrors);
     LoadStrings(aPack, rLang, rRequired, *pMgr, rErrors);
-    if (!rErrors.empty()) return nullptr;
+    if (!rErrors.empty())
+        return nullptr;
     return pMgr;
 }

@@ -15,19 +15,25 @@ void ForEachLine(std::string_view aText, F&& f) {
     size_t nStart = 0;
     while (nStart < aText.size()) {
         size_t nEnd = aText.find('\n', nStart);
-        if (nEnd == std::string_view::npos) nEnd = aText.size();
+        if (nEnd == std::string_view::npos)
+            nEnd = aText.size();
         std::string_view aLine = aText.substr(nStart, nEnd - nStart);
-        if (!aLine.empty() && aLine.back() == '\r') aLine.remove_suffix(1);
+        if (!aLine.empty() && aLine.back() == '\r')
+            aLine.remove_suffix(1);
         f(aLine, ++nLine);
         nStart = nEnd + 1;
     }
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 std::string_view Trim(std::string_view a) {
-    while (!a.empty() && IsBlank(a.front())) a.remove_prefix(1);
-    while (!a.empty() && IsBlank(a.back())) a.remove_suffix(1);
+    while (!a.empty() && IsBlank(a.front()))
+        a.remove_prefix(1);
+    while (!a.empty() && IsBlank(a.back()))
+        a.remove_suffix(1);
     return a;
 }
 
@@ -49,7 +55,8 @@ bool ParseId(std::string_view a, uint16_t& rId, std::string& rWhy) {
             return false;
         }
         nValue = nValue * 10 + uint32_t(c - '0');
-        if (nValue > 65535) break;
+        if (nValue > 65535)
+            break;
     }
     if (nValue < 1 || nValue > 65535) {
         rWhy = "id " + std::string(a) + " is out of range 1 to 65535";
@@ -65,7 +72,9 @@ std::string HexByte(unsigned char c) {
     return aBuf;
 }
 
-bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
+bool IsControl(unsigned char c) {
+    return c < 0x20 || c == 0x7F;
+}
 
 uint32_t ReadBigEndian32(const unsigned char* p) {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
@@ -76,23 +85,27 @@ uint32_t Crc32(const unsigned char* p, size_t n) {
         std::array<uint32_t, 256> a{};
         for (uint32_t i = 0; i < 256; ++i) {
             uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
             a[i] = c;
         }
         return a;
     }();
     uint32_t c = 0xFFFFFFFFu;
-    for (size_t i = 0; i < n; ++i) c = aTable[(c ^ p[i]) & 0xFF] ^ (c >> 8);
+    for (size_t i = 0; i < n; ++i)
+        c = aTable[(c ^ p[i]) & 0xFF] ^ (c >> 8);
     return c ^ 0xFFFFFFFFu;
 }
 
-}  // namespace
+} // namespace
 
 std::string FormatError(const std::string& rFile, int32_t nLine, const std::string& rMessage, int32_t nId) {
     std::string a = rFile;
-    if (nLine > 0) a += ":" + std::to_string(nLine);
+    if (nLine > 0)
+        a += ":" + std::to_string(nLine);
     a += ": " + rMessage;
-    if (nId >= 0) a += " (id " + std::to_string(nId) + ")";
+    if (nId >= 0)
+        a += " (id " + std::to_string(nId) + ")";
     return a;
 }
 
@@ -118,29 +131,42 @@ size_t FindInvalidUtf8(std::string_view aText) {
         } else {
             return i;
         }
-        if (n - i <= nMore) return i;
+        if (n - i <= nMore)
+            return i;
         for (size_t k = 1; k <= nMore; ++k) {
-            if ((p[i + k] & 0xC0) != 0x80) return i;
+            if ((p[i + k] & 0xC0) != 0x80)
+                return i;
             nCode = (nCode << 6) | (p[i + k] & 0x3F);
         }
-        if (nCode < nMin || nCode > 0x10FFFF || (nCode >= 0xD800 && nCode <= 0xDFFF)) return i;
+        if (nCode < nMin || nCode > 0x10FFFF || (nCode >= 0xD800 && nCode <= 0xDFFF))
+            return i;
         i += nMore + 1;
     }
     return std::string_view::npos;
 }
 
 bool IsValidLanguage(std::string_view aLang) {
-    auto IsLower = [](char c) { return c >= 'a' && c <= 'z'; };
-    auto IsAlnum = [&](char c) { return IsLower(c) || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); };
+    auto IsLower = [](char c) {
+        return c >= 'a' && c <= 'z';
+    };
+    auto IsAlnum = [&](char c) {
+        return IsLower(c) || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    };
     size_t i = 0;
-    while (i < aLang.size() && IsLower(aLang[i])) ++i;
-    if (i < 2 || i > 3) return false;
-    if (i == aLang.size()) return true;
-    if (aLang[i] != '-' && aLang[i] != '_') return false;
+    while (i < aLang.size() && IsLower(aLang[i]))
+        ++i;
+    if (i < 2 || i > 3)
+        return false;
+    if (i == aLang.size())
+        return true;
+    if (aLang[i] != '-' && aLang[i] != '_')
+        return false;
     const size_t nRest = aLang.size() - i - 1;
-    if (nRest < 2 || nRest > 8) return false;
+    if (nRest < 2 || nRest > 8)
+        return false;
     for (size_t k = i + 1; k < aLang.size(); ++k)
-        if (!IsAlnum(aLang[k])) return false;
+        if (!IsAlnum(aLang[k]))
+            return false;
     return true;
 }
 
@@ -150,7 +176,8 @@ bool IsSafeRelativePath(std::string_view aPath, std::string& rWhy) {
         return false;
     }
     if (aPath.front() == '/') {
-        rWhy = "absolute path \"" + std::string(aPath) + "\" is not allowed; name a file inside the pack folder";
+        rWhy =
+            "absolute path \"" + std::string(aPath) + "\" is not allowed; name a file inside the pack folder";
         return false;
     }
     for (unsigned char c : aPath) {
@@ -162,7 +189,8 @@ bool IsSafeRelativePath(std::string_view aPath, std::string& rWhy) {
     size_t nStart = 0;
     while (nStart <= aPath.size()) {
         size_t nEnd = aPath.find('/', nStart);
-        if (nEnd == std::string_view::npos) nEnd = aPath.size();
+        if (nEnd == std::string_view::npos)
+            nEnd = aPath.size();
         std::string_view aPart = aPath.substr(nStart, nEnd - nStart);
         if (aPart == "..") {
             rWhy = "file reference \"" + std::string(aPath) + "\" leaves the pack folder";
@@ -182,22 +210,26 @@ std::vector<BitmapEntry> ParseIndex(std::string_view aText, const std::string& r
     std::vector<BitmapEntry> aEntries;
     std::map<uint16_t, int32_t> aFirstLine;
     ForEachLine(aText, [&](std::string_view aLine, int32_t nLine) {
-        if (IsIgnoredLine(aLine)) return;
+        if (IsIgnoredLine(aLine))
+            return;
         if (size_t nBad = FindInvalidUtf8(aLine); nBad != std::string_view::npos) {
-            rErrors.push_back(FormatError(rFile, nLine, "invalid UTF-8 at column " + std::to_string(nBad + 1)));
+            rErrors.push_back(
+                FormatError(rFile, nLine, "invalid UTF-8 at column " + std::to_string(nBad + 1)));
             return;
         }
         std::vector<std::string_view> aFields;
         std::string_view aRest = Trim(aLine);
         while (!aRest.empty()) {
             size_t nEnd = 0;
-            while (nEnd < aRest.size() && !IsBlank(aRest[nEnd])) ++nEnd;
+            while (nEnd < aRest.size() && !IsBlank(aRest[nEnd]))
+                ++nEnd;
             aFields.push_back(aRest.substr(0, nEnd));
             aRest = Trim(aRest.substr(nEnd));
         }
         if (aFields[0] != "bitmap") {
-            rErrors.push_back(FormatError(rFile, nLine, "unknown entry \"" + std::string(aFields[0]) +
-                                                            "\"; expected \"bitmap ID FILE\""));
+            rErrors.push_back(FormatError(
+                rFile, nLine,
+                "unknown entry \"" + std::string(aFields[0]) + "\"; expected \"bitmap ID FILE\""));
             return;
         }
         BitmapEntry aEntry;
@@ -205,7 +237,8 @@ std::vector<BitmapEntry> ParseIndex(std::string_view aText, const std::string& r
         const bool bId = aFields.size() >= 2 && ParseId(aFields[1], aEntry.nId, aWhy);
         auto Refuse = [&](const std::string& rMessage) {
             rErrors.push_back(FormatError(rFile, nLine, rMessage, bId ? aEntry.nId : -1));
-            if (bId && pRefusedIds) pRefusedIds->insert(aEntry.nId);
+            if (bId && pRefusedIds)
+                pRefusedIds->insert(aEntry.nId);
         };
         if (aFields.size() != 3) {
             Refuse("expected \"bitmap ID FILE\", got " + std::to_string(aFields.size()) + " fields");
@@ -221,8 +254,8 @@ std::vector<BitmapEntry> ParseIndex(std::string_view aText, const std::string& r
         }
         auto [it, bNew] = aFirstLine.emplace(aEntry.nId, nLine);
         if (!bNew) {
-            rErrors.push_back(FormatError(rFile, nLine, "duplicate id, first given at line " +
-                                                            std::to_string(it->second), aEntry.nId));
+            rErrors.push_back(FormatError(
+                rFile, nLine, "duplicate id, first given at line " + std::to_string(it->second), aEntry.nId));
             return;
         }
         aEntry.aFile = std::string(aFields[2]);
@@ -247,8 +280,10 @@ bool UnescapeText(std::string_view aInside, std::string& rOut, std::string& rWhy
             } else if (e == 'n') {
                 rOut += '\n';
             } else {
-                rWhy = std::string("unknown escape \\") + (IsControl(static_cast<unsigned char>(e)) ? HexByte(
-                    static_cast<unsigned char>(e)) : std::string(1, e)) + "; the escapes are \\\" \\\\ \\n";
+                rWhy = std::string("unknown escape \\") +
+                       (IsControl(static_cast<unsigned char>(e)) ? HexByte(static_cast<unsigned char>(e))
+                                                                 : std::string(1, e)) +
+                       "; the escapes are \\\" \\\\ \\n";
                 return false;
             }
         } else if (c == '"') {
@@ -281,20 +316,24 @@ std::string EscapeText(std::string_view aText) {
 }
 
 std::map<uint16_t, std::string> ParseStrings(std::string_view aText, const std::string& rFile,
-                                             std::vector<std::string>& rErrors, std::set<uint16_t>* pRefusedIds) {
+                                             std::vector<std::string>& rErrors,
+                                             std::set<uint16_t>* pRefusedIds) {
     static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    if (aText.substr(0, kByteOrderMark.size()) == kByteOrderMark) aText.remove_prefix(kByteOrderMark.size());
+    if (aText.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+        aText.remove_prefix(kByteOrderMark.size());
     std::map<uint16_t, std::string> aTexts;
     std::map<uint16_t, int32_t> aFirstLine;
     ForEachLine(aText, [&](std::string_view aLine, int32_t nLine) {
-        if (IsIgnoredLine(aLine)) return;
+        if (IsIgnoredLine(aLine))
+            return;
         const size_t nBlank = aLine.find_first_of(" \t");
         uint16_t nId = 0;
         std::string aWhy;
         const bool bId = ParseId(aLine.substr(0, nBlank), nId, aWhy);
         auto Refuse = [&](const std::string& rMessage) {
             rErrors.push_back(FormatError(rFile, nLine, rMessage, bId ? nId : -1));
-            if (bId && pRefusedIds) pRefusedIds->insert(nId);
+            if (bId && pRefusedIds)
+                pRefusedIds->insert(nId);
         };
         if (size_t nBad = FindInvalidUtf8(aLine); nBad != std::string_view::npos) {
             Refuse("invalid UTF-8 at column " + std::to_string(nBad + 1));
@@ -304,8 +343,9 @@ std::map<uint16_t, std::string> ParseStrings(std::string_view aText, const std::
             Refuse(aWhy + "; expected ID \"TEXT\"");
             return;
         }
-        std::string_view aQuoted =
-            nBlank == std::string_view::npos || aLine[nBlank] != ' ' ? std::string_view() : aLine.substr(nBlank + 1);
+        std::string_view aQuoted = nBlank == std::string_view::npos || aLine[nBlank] != ' '
+                                       ? std::string_view()
+                                       : aLine.substr(nBlank + 1);
         if (aQuoted.empty() || aQuoted.front() != '"') {
             Refuse("expected one blank and a quoted text after the id");
             return;
@@ -335,8 +375,8 @@ std::map<uint16_t, std::string> ParseStrings(std::string_view aText, const std::
         }
         auto [it, bNew] = aFirstLine.emplace(nId, nLine);
         if (!bNew) {
-            rErrors.push_back(FormatError(rFile, nLine, "duplicate id, first given at line " +
-                                                            std::to_string(it->second), nId));
+            rErrors.push_back(FormatError(
+                rFile, nLine, "duplicate id, first given at line " + std::to_string(it->second), nId));
             return;
         }
         aTexts.emplace(nId, std::move(aValue));
@@ -369,13 +409,15 @@ bool InspectPng(std::string_view aBytes, PngHeader& rHeader, std::string& rWhy) 
         // damaged type cannot break the message's line.
         std::string aType(reinterpret_cast<const char*>(p + nPos + 4), 4);
         for (char& c : aType)
-            if (c < 0x20 || c > 0x7E) c = '?';
+            if (c < 0x20 || c > 0x7E)
+                c = '?';
         if (nLen > 0x7FFFFFFFu) {
             rWhy = "is damaged (chunk at byte " + std::to_string(nPos) + " has an impossible length)";
             return false;
         }
         if (n - nPos - 12 < nLen) {
-            rWhy = "is truncated (the file ends inside chunk " + aType + " at byte " + std::to_string(nPos) + ")";
+            rWhy = "is truncated (the file ends inside chunk " + aType + " at byte " + std::to_string(nPos) +
+                   ")";
             return false;
         }
         if (Crc32(p + nPos + 4, nLen + 4) != ReadBigEndian32(p + nPos + 8 + nLen)) {
@@ -390,7 +432,8 @@ bool InspectPng(std::string_view aBytes, PngHeader& rHeader, std::string& rWhy) 
             const uint32_t nWidth = ReadBigEndian32(p + nPos + 8);
             const uint32_t nHeight = ReadBigEndian32(p + nPos + 12);
             if (nWidth == 0 || nHeight == 0 || nWidth > 0x7FFFFFFFu || nHeight > 0x7FFFFFFFu) {
-                rWhy = "is damaged (picture size " + std::to_string(nWidth) + " x " + std::to_string(nHeight) + ")";
+                rWhy = "is damaged (picture size " + std::to_string(nWidth) + " x " +
+                       std::to_string(nHeight) + ")";
                 return false;
             }
             rHeader.nWidth = int32_t(nWidth);
@@ -398,8 +441,9 @@ bool InspectPng(std::string_view aBytes, PngHeader& rHeader, std::string& rWhy) 
             bFirst = false;
         }
         nPos += 12 + nLen;
-        if (aType == "IEND") return true;
+        if (aType == "IEND")
+            return true;
     }
 }
 
-}  // namespace respack
+} // namespace respack

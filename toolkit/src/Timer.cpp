@@ -31,7 +31,9 @@ void TimerQueue::Stop(Timer& rTimer) {
     rActive.erase(std::remove(rActive.begin(), rActive.end(), &rTimer), rActive.end());
 }
 
-void TimerQueue::Retime(Timer& rTimer) { rTimer.mnDue = rTimer.mnStarted + rTimer.mnTimeout; }
+void TimerQueue::Retime(Timer& rTimer) {
+    rTimer.mnDue = rTimer.mnStarted + rTimer.mnTimeout;
+}
 
 uint64_t TimerQueue::NextDue() {
     uint64_t nDue = UINT64_MAX;
@@ -61,7 +63,9 @@ void TimerQueue::FireDue(uint64_t nNow) {
 
 Timer::Timer() = default;
 
-Timer::~Timer() { TimerQueue::Stop(*this); }
+Timer::~Timer() {
+    TimerQueue::Stop(*this);
+}
 
 void Timer::SetTimeout(uint32_t nMs) {
     mnTimeout = nMs;
@@ -69,6 +73,10 @@ void Timer::SetTimeout(uint32_t nMs) {
         TimerQueue::Retime(*this);
 }
 
-void Timer::Start() { TimerQueue::Start(*this); }
+void Timer::Start() {
+    TimerQueue::Start(*this);
+}
 
-void Timer::Stop() { TimerQueue::Stop(*this); }
+void Timer::Stop() {
+    TimerQueue::Stop(*this);
+}

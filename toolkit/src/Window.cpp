@@ -8,9 +8,13 @@
 #include "toolkit/Application.h"
 #include "toolkit/ToolkitObserver.h"
 
-Window::Window(Window* pParent, uint32_t nStyle) { ImplInit(pParent, nStyle, false); }
+Window::Window(Window* pParent, uint32_t nStyle) {
+    ImplInit(pParent, nStyle, false);
+}
 
-Window::Window(Window* pParent, uint32_t nStyle, bool bFloating) { ImplInit(pParent, nStyle, bFloating); }
+Window::Window(Window* pParent, uint32_t nStyle, bool bFloating) {
+    ImplInit(pParent, nStyle, bFloating);
+}
 
 void Window::ImplInit(Window* pParent, uint32_t nStyle, bool bFloating) {
     mpParent = pParent;
@@ -99,10 +103,13 @@ Size Window::GetSizePixel() const {
     const Size aClient = GetOutputSizePixel();
     if (!IsTopLevel())
         return aClient;
-    return Size(aClient.Width() + mnBorderLeft + mnBorderRight, aClient.Height() + mnBorderTop + mnBorderBottom);
+    return Size(aClient.Width() + mnBorderLeft + mnBorderRight,
+                aClient.Height() + mnBorderTop + mnBorderBottom);
 }
 
-void Window::SetText(const String& rText) { ImplSetText(rText, true); }
+void Window::SetText(const String& rText) {
+    ImplSetText(rText, true);
+}
 
 void Window::ImplSetText(const String& rText, bool bNotify) {
     maText = rText;
@@ -135,7 +142,9 @@ void Window::Show(BOOL bVisible, uint16_t) {
     }
 }
 
-void Window::Invalidate(uint16_t) { mbInvalid = true; }
+void Window::Invalidate(uint16_t) {
+    mbInvalid = true;
+}
 
 void Window::SetPointer(const Pointer& rPointer) {
     if (rPointer == maPointer)
@@ -148,9 +157,13 @@ void Window::SetPointer(const Pointer& rPointer) {
         Application::GetBackend()->SetNativePointer(pTop->mpNative, rPointer);
 }
 
-void Window::GrabFocus() { loopstate::SetFocus(this); }
+void Window::GrabFocus() {
+    loopstate::SetFocus(this);
+}
 
-bool Window::HasFocus() const { return Application::GetFocusWindow() == this; }
+bool Window::HasFocus() const {
+    return Application::GetFocusWindow() == this;
+}
 
 void Window::GetBorder(int32_t& rLeft, int32_t& rTop, int32_t& rRight, int32_t& rBottom) const {
     if (!IsTopLevel()) {
@@ -170,7 +183,9 @@ Window* Window::GetTopLevel() {
     return p;
 }
 
-const Window* Window::GetTopLevel() const { return const_cast<Window*>(this)->GetTopLevel(); }
+const Window* Window::GetTopLevel() const {
+    return const_cast<Window*>(this)->GetTopLevel();
+}
 
 void Window::ImplChanged() {
     if (Window* pTop = GetTopLevel())
@@ -193,8 +208,8 @@ void Window::ImplComposeChildren(uint32_t* pDest, int32_t nDestW, int32_t nDestH
                         std::min(nDestW, nOffX + aSize.Width()), std::min(nDestH, nOffY + aSize.Height()));
 }
 
-void Window::ImplComposeChildren(uint32_t* pDest, int32_t nDestW, int32_t nOffX, int32_t nOffY, int32_t nClipX0,
-                                 int32_t nClipY0, int32_t nClipX1, int32_t nClipY1) const {
+void Window::ImplComposeChildren(uint32_t* pDest, int32_t nDestW, int32_t nOffX, int32_t nOffY,
+                                 int32_t nClipX0, int32_t nClipY0, int32_t nClipX1, int32_t nClipY1) const {
     for (const Window* pChild : maChildren) {
         if (!pChild->mbVisible)
             continue;

@@ -13,31 +13,38 @@ std::string Where(const std::string& rFile, int32_t nLine) {
 }
 
 int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
-bool IsPaletteChar(unsigned char c) { return c > 0x20 && c < 0x7F && c != '#'; }
+bool IsPaletteChar(unsigned char c) {
+    return c > 0x20 && c < 0x7F && c != '#';
+}
 
 std::string ShowChar(unsigned char c) {
-    if (c >= 0x20 && c < 0x7F) return std::string("'") + char(c) + "'";
+    if (c >= 0x20 && c < 0x7F)
+        return std::string("'") + char(c) + "'";
     char aBuf[8];
     std::snprintf(aBuf, sizeof aBuf, "0x%02X", unsigned(c));
     return aBuf;
 }
 
-}  // namespace
+} // namespace
 
-bool ParseArt(std::string_view aText, const std::string& rFile, ArtPicture& rArt, std::vector<std::string>& rErrors) {
+bool ParseArt(std::string_view aText, const std::string& rFile, ArtPicture& rArt,
+              std::vector<std::string>& rErrors) {
     const size_t nErrorsBefore = rErrors.size();
     auto Fail = [&](int32_t nLine, const std::string& rMessage) {
         rErrors.push_back(Where(rFile, nLine) + ": " + rMessage);
     };
     enum class Section { Head, Rows };
     Section eSection = Section::Head;
-    std::array<int32_t, 128> aPaletteLine{};  // line of each palette character; 0 when unused
+    std::array<int32_t, 128> aPaletteLine{}; // line of each palette character; 0 when unused
     std::array<uint32_t, 128> aPalette{};
     bool bScaleSeen = false;
     bool bRowSeen = false;
@@ -47,12 +54,15 @@ bool ParseArt(std::string_view aText, const std::string& rFile, ArtPicture& rArt
     size_t nStart = 0;
     while (nStart < aText.size()) {
         size_t nEnd = aText.find('\n', nStart);
-        if (nEnd == std::string_view::npos) nEnd = aText.size();
+        if (nEnd == std::string_view::npos)
+            nEnd = aText.size();
         std::string_view aLine = aText.substr(nStart, nEnd - nStart);
         nStart = nEnd + 1;
         ++nLine;
-        if (!aLine.empty() && aLine.back() == '\r') aLine.remove_suffix(1);
-        if (aLine.empty() || aLine.front() == '#') continue;
+        if (!aLine.empty() && aLine.back() == '\r')
+            aLine.remove_suffix(1);
+        if (aLine.empty() || aLine.front() == '#')
+            continue;
 
         if (eSection == Section::Head) {
             if (aLine == "---") {
@@ -79,7 +89,8 @@ bool ParseArt(std::string_view aText, const std::string& rFile, ArtPicture& rArt
                     nColor = (nColor << 4) | uint32_t(std::max(nDigit, 0));
                 }
                 if (!IsPaletteChar(c)) {
-                    Fail(nLine, "palette character " + ShowChar(c) + " is not allowed; use a printable character other than '#'");
+                    Fail(nLine, "palette character " + ShowChar(c) +
+                                    " is not allowed; use a printable character other than '#'");
                 } else if (!bHex) {
                     Fail(nLine, "colour \"" + std::string(aLine.substr(2)) + "\" is not six hex digits");
                 } else if (aPaletteLine[c] != 0) {
@@ -108,13 +119,16 @@ bool ParseArt(std::string_view aText, const std::string& rFile, ArtPicture& rArt
         for (size_t i = 0; i < aLine.size(); ++i) {
             const auto c = static_cast<unsigned char>(aLine[i]);
             if (c >= 128 || aPaletteLine[c] == 0) {
-                Fail(nLine, "column " + std::to_string(i + 1) + ": character " + ShowChar(c) + " is not in the palette");
+                Fail(nLine, "column " + std::to_string(i + 1) + ": character " + ShowChar(c) +
+                                " is not in the palette");
                 bRowOk = false;
                 break;
             }
         }
-        if (!bRowOk) continue;
-        for (unsigned char c : aLine) rArt.aPixels.push_back(aPalette[c]);
+        if (!bRowOk)
+            continue;
+        for (unsigned char c : aLine)
+            rArt.aPixels.push_back(aPalette[c]);
         ++rArt.nHeight;
     }
 
@@ -123,10 +137,11 @@ bool ParseArt(std::string_view aText, const std::string& rFile, ArtPicture& rArt
     } else if (!bRowSeen) {
         Fail(0, "the picture has no rows");
     }
-    if (rArt.nWidth * int64_t(rArt.nScale) > ART_MAX_SIDE || rArt.nHeight * int64_t(rArt.nScale) > ART_MAX_SIDE) {
+    if (rArt.nWidth * int64_t(rArt.nScale) > ART_MAX_SIDE ||
+        rArt.nHeight * int64_t(rArt.nScale) > ART_MAX_SIDE) {
         Fail(0, "the picture is " + std::to_string(rArt.nWidth * rArt.nScale) + " x " +
-                    std::to_string(rArt.nHeight * rArt.nScale) + " pixels; at most " + std::to_string(ART_MAX_SIDE) +
-                    " x " + std::to_string(ART_MAX_SIDE) + " are allowed");
+                    std::to_string(rArt.nHeight * rArt.nScale) + " pixels; at most " +
+                    std::to_string(ART_MAX_SIDE) + " x " + std::to_string(ART_MAX_SIDE) + " are allowed");
     }
     if (rErrors.size() != nErrorsBefore) {
         rArt = ArtPicture();
@@ -138,7 +153,8 @@ bool ParseArt(std::string_view aText, const std::string& rFile, ArtPicture& rArt
 Bitmap ScaleArt(const ArtPicture& rArt, int32_t nFactor) {
     const int32_t nW = rArt.nWidth * nFactor;
     const int32_t nH = rArt.nHeight * nFactor;
-    if (nW <= 0 || nH <= 0) return Bitmap();
+    if (nW <= 0 || nH <= 0)
+        return Bitmap();
     std::vector<uint32_t> aPixels(size_t(nW) * size_t(nH));
     for (int32_t y = 0; y < nH; ++y)
         for (int32_t x = 0; x < nW; ++x)
@@ -147,7 +163,8 @@ Bitmap ScaleArt(const ArtPicture& rArt, int32_t nFactor) {
 }
 
 Bitmap RenderIcon(const ArtPicture& rArt, int32_t nSide) {
-    if (rArt.nWidth <= 0 || rArt.nHeight <= 0 || nSide <= 0) return Bitmap();
+    if (rArt.nWidth <= 0 || rArt.nHeight <= 0 || nSide <= 0)
+        return Bitmap();
     const int32_t nFactor = std::max(1, nSide / std::max(rArt.nWidth, rArt.nHeight));
     const Bitmap aScaled = ScaleArt(rArt, nFactor);
     const int32_t nSw = aScaled.GetSizePixel().Width();

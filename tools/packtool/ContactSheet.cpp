@@ -17,7 +17,7 @@ namespace {
 constexpr int32_t kMargin = 16;
 constexpr int32_t kGap = 20;
 constexpr int32_t kLabelGap = 4;
-constexpr int32_t kRowWidth = 1280;  // rows wrap here unless a single picture is wider
+constexpr int32_t kRowWidth = 1280; // rows wrap here unless a single picture is wider
 constexpr int32_t kChecker = 8;
 constexpr uint32_t kBackground = 0x202830;
 constexpr uint32_t kCheckerDark = 0x787878;
@@ -28,7 +28,7 @@ struct Cell {
     uint16_t nId;
     const Bitmap* pBitmap;
     String aLabel;
-    int32_t nWidth;   // of the picture as drawn
+    int32_t nWidth; // of the picture as drawn
     int32_t nHeight;
     int32_t nCellWidth;
     int32_t nX = 0;
@@ -41,11 +41,12 @@ Bitmap Enlarge(const Bitmap& rBitmap, int32_t nZoom) {
     const int32_t nH = aSize.Height() * nZoom;
     std::vector<uint32_t> aPixels(size_t(nW) * size_t(nH));
     for (int32_t y = 0; y < nH; ++y)
-        for (int32_t x = 0; x < nW; ++x) aPixels[size_t(y) * nW + x] = rBitmap.GetPixel(x / nZoom, y / nZoom);
+        for (int32_t x = 0; x < nW; ++x)
+            aPixels[size_t(y) * nW + x] = rBitmap.GetPixel(x / nZoom, y / nZoom);
     return Bitmap(Size(nW, nH), std::move(aPixels));
 }
 
-}  // namespace
+} // namespace
 
 Bitmap DrawContactSheet(const ResMgr& rMgr, int32_t nZoom) {
     nZoom = std::max(nZoom, 1);
@@ -101,5 +102,6 @@ Bitmap DrawContactSheet(const ResMgr& rMgr, int32_t nZoom) {
         aSheet.DrawText(Point(rCell.nX, rCell.nY + rCell.nHeight + kLabelGap), rCell.aLabel);
     }
     const uint32_t* pData = aSheet.GetPixelData();
-    return Bitmap(Size(nSheetWidth, nSheetHeight), std::vector<uint32_t>(pData, pData + size_t(nSheetWidth) * nSheetHeight));
+    return Bitmap(Size(nSheetWidth, nSheetHeight),
+                  std::vector<uint32_t>(pData, pData + size_t(nSheetWidth) * nSheetHeight));
 }

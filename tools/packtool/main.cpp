@@ -49,11 +49,13 @@ int UsageError(const std::string& rMessage) {
 }
 
 void PrintErrors(const std::vector<std::string>& rErrors) {
-    for (const std::string& r : rErrors) std::cerr << r << '\n';
+    for (const std::string& r : rErrors)
+        std::cerr << r << '\n';
 }
 
 // Reads a whole source file of at most nMax bytes. On failure appends "FILE: why" to rErrors.
-bool ReadSource(const std::string& rPath, size_t nMax, std::string& rText, std::vector<std::string>& rErrors) {
+bool ReadSource(const std::string& rPath, size_t nMax, std::string& rText,
+                std::vector<std::string>& rErrors) {
     std::error_code aEc;
     if (!fs::is_regular_file(rPath, aEc)) {
         rErrors.push_back(rPath + ": " + (fs::exists(rPath, aEc) ? "not a regular file" : "no such file"));
@@ -95,39 +97,46 @@ bool WritePng(const std::string& rPath, const Bitmap& rBitmap, std::vector<std::
 
 bool LoadArt(const std::string& rPath, ArtPicture& rArt, std::vector<std::string>& rErrors) {
     std::string aText;
-    return ReadSource(rPath, respack::MAX_TEXT_FILE_BYTES, aText, rErrors) && ParseArt(aText, rPath, rArt, rErrors);
+    return ReadSource(rPath, respack::MAX_TEXT_FILE_BYTES, aText, rErrors) &&
+           ParseArt(aText, rPath, rArt, rErrors);
 }
 
 int CmdArt(const std::vector<std::string>& rArgs) {
-    if (rArgs.size() != 2) return UsageError("art takes IN.art OUT.png");
+    if (rArgs.size() != 2)
+        return UsageError("art takes IN.art OUT.png");
     std::vector<std::string> aErrors;
     ArtPicture aArt;
-    if (LoadArt(rArgs[0], aArt, aErrors)) WritePng(rArgs[1], RenderArt(aArt), aErrors);
+    if (LoadArt(rArgs[0], aArt, aErrors))
+        WritePng(rArgs[1], RenderArt(aArt), aErrors);
     PrintErrors(aErrors);
     return aErrors.empty() ? 0 : kExitProblems;
 }
 
 int CmdIcon(const std::vector<std::string>& rArgs) {
-    if (rArgs.size() != 3) return UsageError("icon takes IN.art OUT.png SIDE");
+    if (rArgs.size() != 3)
+        return UsageError("icon takes IN.art OUT.png SIDE");
     int nSide = 0;
     std::istringstream aIn(rArgs[2]);
     if (!(aIn >> nSide) || !aIn.eof() || nSide < 1 || nSide > 1024)
         return UsageError("icon side \"" + rArgs[2] + "\" is not a number from 1 to 1024");
     std::vector<std::string> aErrors;
     ArtPicture aArt;
-    if (LoadArt(rArgs[0], aArt, aErrors)) WritePng(rArgs[1], RenderIcon(aArt, nSide), aErrors);
+    if (LoadArt(rArgs[0], aArt, aErrors))
+        WritePng(rArgs[1], RenderIcon(aArt, nSide), aErrors);
     PrintErrors(aErrors);
     return aErrors.empty() ? 0 : kExitProblems;
 }
 
 bool IsPackTextFile(const std::string& rName) {
-    if (rName == respack::INDEX_FILE) return true;
+    if (rName == respack::INDEX_FILE)
+        return true;
     return rName.starts_with("strings.") && rName.ends_with(".txt") && rName.size() > 12 &&
            respack::IsValidLanguage(std::string_view(rName).substr(8, rName.size() - 12));
 }
 
 int CmdPack(const std::vector<std::string>& rArgs) {
-    if (rArgs.size() != 2) return UsageError("pack takes SRC_DIR OUT_DIR");
+    if (rArgs.size() != 2)
+        return UsageError("pack takes SRC_DIR OUT_DIR");
     const fs::path aSrc = rArgs[0];
     const fs::path aOut = rArgs[1];
     std::vector<std::string> aErrors;
@@ -145,24 +154,30 @@ int CmdPack(const std::vector<std::string>& rArgs) {
     std::vector<std::string> aWritten;
     for (const auto& rEntry : fs::directory_iterator(aSrc, aEc)) {
         const std::string aName = rEntry.path().filename().string();
-        if (!rEntry.is_regular_file() || !IsPackTextFile(aName)) continue;
+        if (!rEntry.is_regular_file() || !IsPackTextFile(aName))
+            continue;
         std::string aText;
-        if (!ReadSource(rEntry.path().string(), respack::MAX_TEXT_FILE_BYTES, aText, aErrors)) continue;
+        if (!ReadSource(rEntry.path().string(), respack::MAX_TEXT_FILE_BYTES, aText, aErrors))
+            continue;
         std::ofstream aFile(aOut / aName, std::ios::binary | std::ios::trunc);
         aFile.write(aText.data(), std::streamsize(aText.size()));
-        if (!aFile.flush()) aErrors.push_back((aOut / aName).string() + ": cannot be written");
+        if (!aFile.flush())
+            aErrors.push_back((aOut / aName).string() + ": cannot be written");
         aWritten.push_back(aName);
     }
     std::vector<fs::path> aArtFiles;
     if (fs::is_directory(aSrc / "art", aEc))
         for (const auto& rEntry : fs::directory_iterator(aSrc / "art", aEc))
-            if (rEntry.is_regular_file() && rEntry.path().extension() == ".art") aArtFiles.push_back(rEntry.path());
+            if (rEntry.is_regular_file() && rEntry.path().extension() == ".art")
+                aArtFiles.push_back(rEntry.path());
     std::sort(aArtFiles.begin(), aArtFiles.end());
     for (const fs::path& rArtPath : aArtFiles) {
         ArtPicture aArt;
-        if (!LoadArt(rArtPath.string(), aArt, aErrors)) continue;
+        if (!LoadArt(rArtPath.string(), aArt, aErrors))
+            continue;
         const std::string aName = rArtPath.stem().string() + ".png";
-        if (WritePng((aOut / aName).string(), RenderArt(aArt), aErrors)) aWritten.push_back(aName);
+        if (WritePng((aOut / aName).string(), RenderArt(aArt), aErrors))
+            aWritten.push_back(aName);
     }
     // A picture whose art is gone must not linger in the pack and hide that it is missing.
     for (const auto& rEntry : fs::directory_iterator(aOut, aEc)) {
@@ -177,14 +192,16 @@ int CmdPack(const std::vector<std::string>& rArgs) {
 }
 
 int CmdCheck(const std::vector<std::string>& rArgs) {
-    if (rArgs.empty() || rArgs.size() > 2) return UsageError("check takes PACK_DIR [LANG]");
+    if (rArgs.empty() || rArgs.size() > 2)
+        return UsageError("check takes PACK_DIR [LANG]");
     std::vector<std::string> aLangs;
     if (rArgs.size() == 2) {
         aLangs.push_back(rArgs[1]);
     } else {
         aLangs = respack::ListLanguages(rArgs[0]);
         // With no language at all, one check still reports everything else that is wrong.
-        if (aLangs.empty()) aLangs.push_back("en");
+        if (aLangs.empty())
+            aLangs.push_back("en");
     }
     std::vector<std::string> aAll;
     size_t nBitmaps = 0;
@@ -198,7 +215,8 @@ int CmdCheck(const std::vector<std::string>& rArgs) {
         }
         // The index and the pictures are checked once per language; report each problem once.
         for (std::string& r : aErrors)
-            if (std::find(aAll.begin(), aAll.end(), r) == aAll.end()) aAll.push_back(std::move(r));
+            if (std::find(aAll.begin(), aAll.end(), r) == aAll.end())
+                aAll.push_back(std::move(r));
     }
     PrintErrors(aAll);
     if (!aAll.empty()) {
@@ -206,8 +224,10 @@ int CmdCheck(const std::vector<std::string>& rArgs) {
         return kExitProblems;
     }
     std::string aJoined;
-    for (const std::string& r : aLangs) aJoined += (aJoined.empty() ? "" : ", ") + r;
-    std::cout << rArgs[0] << ": ok (" << nBitmaps << " bitmaps; " << nStrings << " strings in " << aJoined << ")\n";
+    for (const std::string& r : aLangs)
+        aJoined += (aJoined.empty() ? "" : ", ") + r;
+    std::cout << rArgs[0] << ": ok (" << nBitmaps << " bitmaps; " << nStrings << " strings in " << aJoined
+              << ")\n";
     return 0;
 }
 
@@ -216,7 +236,8 @@ int CmdContactSheet(const std::vector<std::string>& rArgs) {
     int nZoom = 2;
     for (size_t i = 0; i < rArgs.size(); ++i) {
         if (rArgs[i] == "--zoom") {
-            if (i + 1 == rArgs.size()) return UsageError("--zoom needs a number");
+            if (i + 1 == rArgs.size())
+                return UsageError("--zoom needs a number");
             std::istringstream aIn(rArgs[++i]);
             if (!(aIn >> nZoom) || !aIn.eof() || nZoom < 1 || nZoom > 8)
                 return UsageError("--zoom \"" + rArgs[i] + "\" is not a number from 1 to 8");
@@ -224,31 +245,40 @@ int CmdContactSheet(const std::vector<std::string>& rArgs) {
             aPositional.push_back(rArgs[i]);
         }
     }
-    if (aPositional.size() != 2) return UsageError("contact-sheet takes PACK_DIR OUT.png [--zoom N]");
+    if (aPositional.size() != 2)
+        return UsageError("contact-sheet takes PACK_DIR OUT.png [--zoom N]");
     std::vector<std::string> aLangs = respack::ListLanguages(aPositional[0]);
-    const std::string aLang = aLangs.empty() || std::count(aLangs.begin(), aLangs.end(), "en") ? "en" : aLangs[0];
+    const std::string aLang =
+        aLangs.empty() || std::count(aLangs.begin(), aLangs.end(), "en") ? "en" : aLangs[0];
     std::vector<std::string> aErrors;
     std::unique_ptr<ResMgr> pMgr = ResMgr::OpenPack(aPositional[0], aLang, GameResources(), aErrors);
-    if (pMgr) WritePng(aPositional[1], DrawContactSheet(*pMgr, nZoom), aErrors);
+    if (pMgr)
+        WritePng(aPositional[1], DrawContactSheet(*pMgr, nZoom), aErrors);
     PrintErrors(aErrors);
     return aErrors.empty() ? 0 : kExitProblems;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> aArgs(argv + 1, argv + argc);
-    if (aArgs.empty()) return UsageError("no command given");
+    if (aArgs.empty())
+        return UsageError("no command given");
     const std::string aCommand = aArgs.front();
     aArgs.erase(aArgs.begin());
     if (aCommand == "--help" || aCommand == "-h" || aCommand == "help") {
         std::cout << kUsage;
         return 0;
     }
-    if (aCommand == "art") return CmdArt(aArgs);
-    if (aCommand == "icon") return CmdIcon(aArgs);
-    if (aCommand == "pack") return CmdPack(aArgs);
-    if (aCommand == "check") return CmdCheck(aArgs);
-    if (aCommand == "contact-sheet") return CmdContactSheet(aArgs);
+    if (aCommand == "art")
+        return CmdArt(aArgs);
+    if (aCommand == "icon")
+        return CmdIcon(aArgs);
+    if (aCommand == "pack")
+        return CmdPack(aArgs);
+    if (aCommand == "check")
+        return CmdCheck(aArgs);
+    if (aCommand == "contact-sheet")
+        return CmdContactSheet(aArgs);
     return UsageError("unknown command \"" + aCommand + "\"");
 }

@@ -16,7 +16,7 @@ public:
     Window& mrWindow;
 };
 
-}  // namespace
+} // namespace
 
 HeadlessBackend::Step HeadlessBackend::MakeStep(Step::Kind eKind) {
     Step aStep;
@@ -51,7 +51,8 @@ void HeadlessBackend::QueueMouseMove(Window* pTop, const Point& rPos) {
 
 void HeadlessBackend::QueueClick(Window* pTop, const Point& rPos, uint16_t nButtons) {
     QueueMouseMove(pTop, rPos);
-    for (BackendEvent::Type eType : {BackendEvent::Type::MouseButtonDown, BackendEvent::Type::MouseButtonUp}) {
+    for (BackendEvent::Type eType :
+         {BackendEvent::Type::MouseButtonDown, BackendEvent::Type::MouseButtonUp}) {
         Step aStep = MakeStep(Step::Kind::Event);
         aStep.aEvent.eType = eType;
         aStep.aEvent.pWindow = pTop;
@@ -68,7 +69,9 @@ void HeadlessBackend::QueueClose(Window* pTop) {
     maSteps.push_back(std::move(aStep));
 }
 
-void HeadlessBackend::QueueOk() { maSteps.push_back(MakeStep(Step::Kind::Ok)); }
+void HeadlessBackend::QueueOk() {
+    maSteps.push_back(MakeStep(Step::Kind::Ok));
+}
 
 void HeadlessBackend::QueueCall(std::function<void()> aFn) {
     Step aStep = MakeStep(Step::Kind::Call);
@@ -151,9 +154,13 @@ bool HeadlessBackend::WaitEvents(uint64_t nDeadline, std::vector<BackendEvent>& 
     return false;
 }
 
-NativeWindow* HeadlessBackend::CreateNative(Window& rWindow) { return new HeadlessNative(rWindow); }
+NativeWindow* HeadlessBackend::CreateNative(Window& rWindow) {
+    return new HeadlessNative(rWindow);
+}
 
-void HeadlessBackend::DestroyNative(NativeWindow* pNative) { delete pNative; }
+void HeadlessBackend::DestroyNative(NativeWindow* pNative) {
+    delete pNative;
+}
 
 void HeadlessBackend::ShowNative(NativeWindow*, bool) {}
 void HeadlessBackend::SetNativeTitle(NativeWindow*, const String&) {}
@@ -167,7 +174,9 @@ void HeadlessBackend::GetDefaultBorder(int32_t& rLeft, int32_t& rTop, int32_t& r
     rBottom = mnBorder[3];
 }
 
-void HeadlessBackend::Present(NativeWindow*, const Window&) { ++mnPresents; }
+void HeadlessBackend::Present(NativeWindow*, const Window&) {
+    ++mnPresents;
+}
 
 std::vector<uint32_t> HeadlessBackend::Capture(const Window& rTop) {
     std::vector<uint32_t> aPixels;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+
 #include "backend/Backend.h"
 
 class HeadlessBackend : public Backend {
@@ -19,13 +20,13 @@ public:
     ~HeadlessBackend() override;
 
     // Steps, run in order whenever the loop waits.
-    void QueueWait(uint32_t nMs);                 // advance the clock by nMs, running the loop as it goes
-    void QueueKey(uint16_t nCode);                // press and release a key (to the focused window)
-    void QueueMouseMove(Window* pTop, const Point& rPos);  // client coordinates of pTop
-    void QueueClick(Window* pTop, const Point& rPos, uint16_t nButtons = 0x0001);  // move, down, up
-    void QueueClose(Window* pTop);                // the frame's close button
-    void QueueOk();                               // OK on the running message box; fails the step if none
-    void QueueCall(std::function<void()> aFn);    // runs code at that point (checks, captures)
+    void QueueWait(uint32_t nMs);  // advance the clock by nMs, running the loop as it goes
+    void QueueKey(uint16_t nCode); // press and release a key (to the focused window)
+    void QueueMouseMove(Window* pTop, const Point& rPos); // client coordinates of pTop
+    void QueueClick(Window* pTop, const Point& rPos, uint16_t nButtons = 0x0001); // move, down, up
+    void QueueClose(Window* pTop);                                                // the frame's close button
+    void QueueOk();                            // OK on the running message box; fails the step if none
+    void QueueCall(std::function<void()> aFn); // runs code at that point (checks, captures)
     bool HasSteps() const { return !maSteps.empty(); }
     // Delivers an event at the loop's next wait, ahead of the queued steps (for use inside a QueueCall).
     void PostEvent(const BackendEvent& rEvent) { maPosted.push_back(rEvent); }
@@ -37,7 +38,7 @@ public:
     void SetOkFailedHandler(std::function<void()> aFn) { maOkFailed = std::move(aFn); }
 
     void SetBorder(int32_t nLeft, int32_t nTop, int32_t nRight, int32_t nBottom);
-    uint64_t GetElapsedMs() const { return mnNow; }  // virtual milliseconds since the backend started
+    uint64_t GetElapsedMs() const { return mnNow; } // virtual milliseconds since the backend started
 
     // The composed client area of a top-level window (0x00RRGGBB, row by row).
     static std::vector<uint32_t> Capture(const Window& rTop);

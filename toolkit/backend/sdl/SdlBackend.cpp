@@ -1,13 +1,16 @@
 #include "backend/sdl/SdlBackend.h"
+
 #include <SDL.h>
+#include <poll.h>
+#include <sys/prctl.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <ctime>
 #include <map>
-#include <poll.h>
-#include <sys/prctl.h>
+
 #include "backend/sdl/SdlDisplayFd.h"
 #include "toolkit/MouseEvent.h"
 #include "toolkit/Window.h"
@@ -27,30 +30,30 @@ constexpr int kSdlWaitSliceMs = 100;
 volatile sig_atomic_t gnStopSignal = 0;
 bool gbBackendExists = false;
 
-void StopSignalHandler(int nSignal)
-{
+void StopSignalHandler(int nSignal) {
     gnStopSignal = nSignal;
 }
 
-uint64_t MonotonicNs()
-{
+uint64_t MonotonicNs() {
     timespec aTs;
     clock_gettime(CLOCK_MONOTONIC, &aTs);
     return static_cast<uint64_t>(aTs.tv_sec) * 1000000000ull + static_cast<uint64_t>(aTs.tv_nsec);
 }
 
-uint16_t MapButton(uint8_t nSdlButton)
-{
+uint16_t MapButton(uint8_t nSdlButton) {
     switch (nSdlButton) {
-    case SDL_BUTTON_LEFT: return MOUSE_LEFT;
-    case SDL_BUTTON_MIDDLE: return MOUSE_MIDDLE;
-    case SDL_BUTTON_RIGHT: return MOUSE_RIGHT;
-    default: return 0;
+    case SDL_BUTTON_LEFT:
+        return MOUSE_LEFT;
+    case SDL_BUTTON_MIDDLE:
+        return MOUSE_MIDDLE;
+    case SDL_BUTTON_RIGHT:
+        return MOUSE_RIGHT;
+    default:
+        return 0;
     }
 }
 
-uint16_t MapButtonState(uint32_t nSdlState)
-{
+uint16_t MapButtonState(uint32_t nSdlState) {
     uint16_t nButtons = 0;
     if (nSdlState & SDL_BUTTON_LMASK)
         nButtons |= MOUSE_LEFT;
@@ -63,8 +66,7 @@ uint16_t MapButtonState(uint32_t nSdlState)
 
 // Writes the picture rSize of pSrc (rows of rSize.Width() pixels) zoomed by nZoom, nearest neighbour,
 // into pDest, whose rows are nPitch bytes apart: each pixel becomes an nZoom x nZoom square.
-void ZoomPixels(const uint32_t* pSrc, const Size& rSize, int32_t nZoom, uint8_t* pDest, int nPitch)
-{
+void ZoomPixels(const uint32_t* pSrc, const Size& rSize, int32_t nZoom, uint8_t* pDest, int nPitch) {
     const int32_t nW = rSize.Width();
     const size_t nRowBytes = size_t(nW) * size_t(nZoom) * sizeof(uint32_t);
     for (int32_t y = 0; y < rSize.Height(); ++y) {
@@ -92,25 +94,25 @@ public:
     SDL_Window* mpSdl = nullptr;
     SDL_Renderer* mpRenderer = nullptr;
     SDL_Texture* mpTexture = nullptr;
-    Size maTextureSize;      // the client size of the picture in the texture
-    int32_t mnTextureZoom = 1;  // the texture holds that picture zoomed by this factor
+    Size maTextureSize;        // the client size of the picture in the texture
+    int32_t mnTextureZoom = 1; // the texture holds that picture zoomed by this factor
     uint32_t mnId = 0;
-    Size maClient;           // client size in toolkit pixels
-    Point maOuterPos;        // frame position in toolkit screen coordinates
+    Size maClient;    // client size in toolkit pixels
+    Point maOuterPos; // frame position in toolkit screen coordinates
     bool mbGeometrySet = false;
     bool mbFullscreen = false;
     bool mbBorderKnown = false;
-    int32_t mnBorder[4] = {0, 0, 0, 0};  // left, top, right, bottom in desktop pixels
+    int32_t mnBorder[4] = {0, 0, 0, 0}; // left, top, right, bottom in desktop pixels
     uint16_t mnPointer = POINTER_ARROW;
     String maTitle;
     std::vector<uint32_t> maPixels;
 };
 
-}  // namespace
+} // namespace
 
 struct SdlBackend::Impl {
     Options maOptions;
-    int32_t mnScale = 0;  // 0 until the first window is shown
+    int32_t mnScale = 0; // 0 until the first window is shown
     std::map<uint32_t, SdlNative*> maWindows;
     SDL_Cursor* mpArrow = nullptr;
     SDL_Cursor* mpHand = nullptr;
@@ -121,11 +123,10 @@ struct SdlBackend::Impl {
     int32_t mnLearnedBorder[4] = {0, 0, 0, 0};
     struct sigaction maOldInt = {}, maOldTerm = {};
     sigset_t maOldMask = {};
-    sigset_t maWaitMask = {};  // the mask during a wait: the old one with the stop signals open
+    sigset_t maWaitMask = {}; // the mask during a wait: the old one with the stop signals open
     unsigned long mnOldSlack = 0;
 
-    SdlNative* Find(uint32_t nId) const
-    {
+    SdlNative* Find(uint32_t nId) const {
         auto it = maWindows.find(nId);
         return it == maWindows.end() ? nullptr : it->second;
     }
@@ -143,8 +144,7 @@ struct SdlBackend::Impl {
     void Sleep(uint64_t nDeadlineNs);
 };
 
-int32_t SdlBackend::Impl::ScaleFor(const Size& rClient) const
-{
+int32_t SdlBackend::Impl::ScaleFor(const Size& rClient) const {
     if (mnScale > 0)
         return mnScale;
     if (maOptions.nScale > 0)
@@ -153,19 +153,18 @@ int32_t SdlBackend::Impl::ScaleFor(const Size& rClient) const
     if (SDL_GetDisplayUsableBounds(0, &aUsable) != 0)
         return 1;
     const int32_t nBorderW = mbBorderLearned ? mnLearnedBorder[0] + mnLearnedBorder[2] : kFrameAllowanceWidth;
-    const int32_t nBorderH = mbBorderLearned ? mnLearnedBorder[1] + mnLearnedBorder[3] : kFrameAllowanceHeight;
+    const int32_t nBorderH =
+        mbBorderLearned ? mnLearnedBorder[1] + mnLearnedBorder[3] : kFrameAllowanceHeight;
     return FitScale(Size(aUsable.w, aUsable.h), rClient, nBorderW, nBorderH);
 }
 
-void SdlBackend::Impl::ApplySize(SdlNative& rNative)
-{
+void SdlBackend::Impl::ApplySize(SdlNative& rNative) {
     const int32_t nScale = ScaleFor(rNative.maClient);
     SDL_SetWindowSize(rNative.mpSdl, std::max(1, rNative.maClient.Width() * nScale),
                       std::max(1, rNative.maClient.Height() * nScale));
 }
 
-void SdlBackend::Impl::ApplyPos(SdlNative& rNative)
-{
+void SdlBackend::Impl::ApplyPos(SdlNative& rNative) {
     // SDL places the client area; the frame lies the border widths above and left of it.
     const int32_t nScale = ScaleFor(rNative.maClient);
     const int32_t* pBorder = rNative.mbBorderKnown ? rNative.mnBorder : mnLearnedBorder;
@@ -175,8 +174,7 @@ void SdlBackend::Impl::ApplyPos(SdlNative& rNative)
 
 // Reads the frame's border widths and position back from SDL and tells the toolkit window what changed.
 // A fullscreen window has no frame: the windowed values stay in force.
-void SdlBackend::Impl::UpdateFrame(SdlNative& rNative)
-{
+void SdlBackend::Impl::UpdateFrame(SdlNative& rNative) {
     if (rNative.mbFullscreen)
         return;
     int nTop = 0, nLeft = 0, nBottom = 0, nRight = 0;
@@ -203,14 +201,12 @@ void SdlBackend::Impl::UpdateFrame(SdlNative& rNative)
 
 // Where the client area lies in an area of rOutput pixels: the last presented frame's size, before the
 // first present the client size.
-SdlBackend::Viewport SdlBackend::Impl::ViewportIn(const SdlNative& rNative, const Size& rOutput) const
-{
+SdlBackend::Viewport SdlBackend::Impl::ViewportIn(const SdlNative& rNative, const Size& rOutput) const {
     return FitViewport(rOutput, rNative.mpTexture ? rNative.maTextureSize : rNative.maClient);
 }
 
 // Draws the last presented frame again: black bars around the zoomed client area.
-void SdlBackend::Impl::Render(SdlNative& rNative)
-{
+void SdlBackend::Impl::Render(SdlNative& rNative) {
     if (!rNative.mpTexture)
         return;
     int nW = 0, nH = 0;
@@ -228,14 +224,12 @@ void SdlBackend::Impl::Render(SdlNative& rNative)
     SDL_RenderPresent(rNative.mpRenderer);
 }
 
-void SdlBackend::Impl::SetFullscreen(SdlNative& rNative, bool bFullscreen)
-{
+void SdlBackend::Impl::SetFullscreen(SdlNative& rNative, bool bFullscreen) {
     if (SDL_SetWindowFullscreen(rNative.mpSdl, bFullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
         rNative.mbFullscreen = bFullscreen;
 }
 
-void SdlBackend::Impl::Translate(const SDL_Event& rEvent, std::vector<BackendEvent>& rEvents)
-{
+void SdlBackend::Impl::Translate(const SDL_Event& rEvent, std::vector<BackendEvent>& rEvents) {
     BackendEvent aOut;
     switch (rEvent.type) {
     case SDL_KEYDOWN: {
@@ -275,7 +269,7 @@ void SdlBackend::Impl::Translate(const SDL_Event& rEvent, std::vector<BackendEve
             if (aOut.nButtons == 0)
                 return;
             aOut.eType = rEvent.type == SDL_MOUSEBUTTONDOWN ? BackendEvent::Type::MouseButtonDown
-                                                           : BackendEvent::Type::MouseButtonUp;
+                                                            : BackendEvent::Type::MouseButtonUp;
             aOut.aPos = MapToClient(aView, rEvent.button.x, rEvent.button.y);
         }
         aOut.pWindow = pNative->mpWindow;
@@ -304,18 +298,19 @@ void SdlBackend::Impl::Translate(const SDL_Event& rEvent, std::vector<BackendEve
         case SDL_WINDOWEVENT_MOVED:
             UpdateFrame(*pNative);
             break;
-        default: break;
+        default:
+            break;
         }
         return;
     }
-    default: return;
+    default:
+        return;
     }
 }
 
 // Blocks until the monotonic clock reaches nDeadlineNs (UINT64_MAX: no deadline), the display
 // connection has input, or a stop signal arrives; whichever comes first.
-void SdlBackend::Impl::Sleep(uint64_t nDeadlineNs)
-{
+void SdlBackend::Impl::Sleep(uint64_t nDeadlineNs) {
     if (!mbDisplayFdProbed && !maWindows.empty()) {
         mnDisplayFd = SdlGetDisplayFd(maWindows.begin()->second->mpSdl);
         mbDisplayFdProbed = true;
@@ -327,7 +322,8 @@ void SdlBackend::Impl::Sleep(uint64_t nDeadlineNs)
         // No descriptor: SDL waits, in ms, with the stop signals open for the slice.
         int nMs = kSdlWaitSliceMs;
         if (nDeadlineNs != UINT64_MAX)
-            nMs = static_cast<int>(std::min<uint64_t>(kSdlWaitSliceMs, (nDeadlineNs - nNow + kNsPerMs - 1) / kNsPerMs));
+            nMs = static_cast<int>(
+                std::min<uint64_t>(kSdlWaitSliceMs, (nDeadlineNs - nNow + kNsPerMs - 1) / kNsPerMs));
         sigset_t aBlocked;
         sigprocmask(SIG_SETMASK, &maWaitMask, &aBlocked);
         SDL_WaitEventTimeout(nullptr, nMs);
@@ -350,8 +346,7 @@ void SdlBackend::Impl::Sleep(uint64_t nDeadlineNs)
 
 SdlBackend::SdlBackend(std::unique_ptr<Impl> pImpl) : mpImpl(std::move(pImpl)) {}
 
-std::unique_ptr<SdlBackend> SdlBackend::Create(const Options& rOptions, std::string& rError)
-{
+std::unique_ptr<SdlBackend> SdlBackend::Create(const Options& rOptions, std::string& rError) {
     if (rOptions.nScale < 0) {
         rError = "invalid scale " + std::to_string(rOptions.nScale) + " (must be 0 or more)";
         return nullptr;
@@ -403,15 +398,15 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const Options& rOptions, std::str
     pImpl->mpHand = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
     SDL_DisplayMode aMode;
     if (SDL_GetCurrentDisplayMode(0, &aMode) == 0 && aMode.refresh_rate > 0)
-        pImpl->mnPresentInterval = (1000 + static_cast<uint64_t>(aMode.refresh_rate) - 1) / aMode.refresh_rate;
+        pImpl->mnPresentInterval =
+            (1000 + static_cast<uint64_t>(aMode.refresh_rate) - 1) / aMode.refresh_rate;
     pImpl->mnOldSlack = static_cast<unsigned long>(prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0));
     prctl(PR_SET_TIMERSLACK, kTimerSlackNs, 0, 0, 0);
     gbBackendExists = true;
     return std::unique_ptr<SdlBackend>(new SdlBackend(std::move(pImpl)));
 }
 
-SdlBackend::~SdlBackend()
-{
+SdlBackend::~SdlBackend() {
     Impl& r = *mpImpl;
     // Windows still alive keep their records (the toolkit frees them); only their SDL side goes now.
     while (!r.maWindows.empty())
@@ -426,23 +421,20 @@ SdlBackend::~SdlBackend()
     gbBackendExists = false;
 }
 
-uint64_t SdlBackend::GetMonotonicMs()
-{
+uint64_t SdlBackend::GetMonotonicMs() {
     return MonotonicNs() / kNsPerMs;
 }
 
-int32_t SdlBackend::GetTimeOfDayMs()
-{
+int32_t SdlBackend::GetTimeOfDayMs() {
     timespec aTs;
     clock_gettime(CLOCK_REALTIME, &aTs);
     tm aLocal;
     localtime_r(&aTs.tv_sec, &aLocal);
-    return ((aLocal.tm_hour * 60 + aLocal.tm_min) * 60 + aLocal.tm_sec) * 1000
-           + static_cast<int32_t>(aTs.tv_nsec / static_cast<long>(kNsPerMs));
+    return ((aLocal.tm_hour * 60 + aLocal.tm_min) * 60 + aLocal.tm_sec) * 1000 +
+           static_cast<int32_t>(aTs.tv_nsec / static_cast<long>(kNsPerMs));
 }
 
-bool SdlBackend::WaitEvents(uint64_t nDeadline, std::vector<BackendEvent>& rEvents)
-{
+bool SdlBackend::WaitEvents(uint64_t nDeadline, std::vector<BackendEvent>& rEvents) {
     Impl& r = *mpImpl;
     const uint64_t nDeadlineNs = nDeadline >= UINT64_MAX / kNsPerMs ? UINT64_MAX : nDeadline * kNsPerMs;
     const size_t nBefore = rEvents.size();
@@ -462,8 +454,7 @@ bool SdlBackend::WaitEvents(uint64_t nDeadline, std::vector<BackendEvent>& rEven
     }
 }
 
-NativeWindow* SdlBackend::CreateNative(Window& rWindow)
-{
+NativeWindow* SdlBackend::CreateNative(Window& rWindow) {
     // The SDL window is made when the window is first shown, at its size and place by then: a window
     // resized after it exists can show a frame at the old size until the server confirms the new one.
     auto* pNative = new SdlNative;
@@ -473,8 +464,7 @@ NativeWindow* SdlBackend::CreateNative(Window& rWindow)
     return pNative;
 }
 
-bool SdlBackend::Impl::Realize(SdlNative& rNative)
-{
+bool SdlBackend::Impl::Realize(SdlNative& rNative) {
     if (rNative.mpSdl)
         return true;
     const int32_t nScale = ScaleFor(rNative.maClient);
@@ -484,8 +474,9 @@ bool SdlBackend::Impl::Realize(SdlNative& rNative)
         nX = rNative.maOuterPos.X() * nScale + mnLearnedBorder[0];
         nY = rNative.maOuterPos.Y() * nScale + mnLearnedBorder[1];
     }
-    rNative.mpSdl = SDL_CreateWindow(rNative.maTitle.GetBuffer(), nX, nY, std::max(1, rNative.maClient.Width() * nScale),
-                                     std::max(1, rNative.maClient.Height() * nScale), SDL_WINDOW_HIDDEN);
+    rNative.mpSdl =
+        SDL_CreateWindow(rNative.maTitle.GetBuffer(), nX, nY, std::max(1, rNative.maClient.Width() * nScale),
+                         std::max(1, rNative.maClient.Height() * nScale), SDL_WINDOW_HIDDEN);
     if (!rNative.mpSdl) {
         SDL_Log("cannot create a window: %s", SDL_GetError());
         return false;
@@ -504,8 +495,7 @@ bool SdlBackend::Impl::Realize(SdlNative& rNative)
     return true;
 }
 
-void SdlBackend::Impl::Unrealize(SdlNative& rNative)
-{
+void SdlBackend::Impl::Unrealize(SdlNative& rNative) {
     if (!rNative.mpSdl)
         return;
     maWindows.erase(rNative.mnId);
@@ -518,8 +508,7 @@ void SdlBackend::Impl::Unrealize(SdlNative& rNative)
     rNative.mpSdl = nullptr;
 }
 
-void SdlBackend::DestroyNative(NativeWindow* pBase)
-{
+void SdlBackend::DestroyNative(NativeWindow* pBase) {
     auto* pNative = static_cast<SdlNative*>(pBase);
     if (!pNative)
         return;
@@ -527,8 +516,7 @@ void SdlBackend::DestroyNative(NativeWindow* pBase)
     delete pNative;
 }
 
-void SdlBackend::ShowNative(NativeWindow* pBase, bool bVisible)
-{
+void SdlBackend::ShowNative(NativeWindow* pBase, bool bVisible) {
     Impl& r = *mpImpl;
     auto* pNative = static_cast<SdlNative*>(pBase);
     if (!pNative)
@@ -551,8 +539,7 @@ void SdlBackend::ShowNative(NativeWindow* pBase, bool bVisible)
     r.UpdateFrame(*pNative);
 }
 
-void SdlBackend::FocusNative(NativeWindow* pBase)
-{
+void SdlBackend::FocusNative(NativeWindow* pBase) {
     auto* pNative = static_cast<SdlNative*>(pBase);
     if (!pNative || !pNative->mpSdl)
         return;
@@ -561,8 +548,7 @@ void SdlBackend::FocusNative(NativeWindow* pBase)
         SDL_SetWindowInputFocus(pNative->mpSdl);
 }
 
-void SdlBackend::SetNativeTitle(NativeWindow* pBase, const String& rTitle)
-{
+void SdlBackend::SetNativeTitle(NativeWindow* pBase, const String& rTitle) {
     auto* pNative = static_cast<SdlNative*>(pBase);
     if (!pNative)
         return;
@@ -571,8 +557,7 @@ void SdlBackend::SetNativeTitle(NativeWindow* pBase, const String& rTitle)
         SDL_SetWindowTitle(pNative->mpSdl, rTitle.GetBuffer());
 }
 
-void SdlBackend::SetNativePosSize(NativeWindow* pBase, const Point& rOuterPos, const Size& rClientSize)
-{
+void SdlBackend::SetNativePosSize(NativeWindow* pBase, const Point& rOuterPos, const Size& rClientSize) {
     Impl& r = *mpImpl;
     auto* pNative = static_cast<SdlNative*>(pBase);
     if (!pNative)
@@ -592,8 +577,7 @@ void SdlBackend::SetNativePosSize(NativeWindow* pBase, const Point& rOuterPos, c
     }
 }
 
-void SdlBackend::SetNativePointer(NativeWindow* pBase, const Pointer& rPointer)
-{
+void SdlBackend::SetNativePointer(NativeWindow* pBase, const Pointer& rPointer) {
     Impl& r = *mpImpl;
     auto* pNative = static_cast<SdlNative*>(pBase);
     if (!pNative)
@@ -603,8 +587,7 @@ void SdlBackend::SetNativePointer(NativeWindow* pBase, const Pointer& rPointer)
         SDL_SetCursor(pNative->mnPointer == POINTER_HAND ? r.mpHand : r.mpArrow);
 }
 
-void SdlBackend::GetDefaultBorder(int32_t& rLeft, int32_t& rTop, int32_t& rRight, int32_t& rBottom)
-{
+void SdlBackend::GetDefaultBorder(int32_t& rLeft, int32_t& rTop, int32_t& rRight, int32_t& rBottom) {
     // The frames of one window manager look alike: the last measured frame is the best guess.
     const int32_t* pBorder = mpImpl->mnLearnedBorder;
     rLeft = pBorder[0];
@@ -613,8 +596,7 @@ void SdlBackend::GetDefaultBorder(int32_t& rLeft, int32_t& rTop, int32_t& rRight
     rBottom = pBorder[3];
 }
 
-Size SdlBackend::GetScreenSize()
-{
+Size SdlBackend::GetScreenSize() {
     SDL_Rect aBounds;
     if (SDL_GetDisplayBounds(0, &aBounds) != 0)
         return Size(0, 0);
@@ -622,13 +604,11 @@ Size SdlBackend::GetScreenSize()
     return Size(aBounds.w / nScale, aBounds.h / nScale);
 }
 
-uint64_t SdlBackend::GetPresentInterval()
-{
+uint64_t SdlBackend::GetPresentInterval() {
     return mpImpl->mnPresentInterval;
 }
 
-void SdlBackend::Present(NativeWindow* pBase, const Window& rTop)
-{
+void SdlBackend::Present(NativeWindow* pBase, const Window& rTop) {
     auto* pNative = static_cast<SdlNative*>(pBase);
     if (!pNative || !pNative->mpSdl)
         return;
@@ -644,8 +624,9 @@ void SdlBackend::Present(NativeWindow* pBase, const Window& rTop)
     if (!pNative->mpTexture || aSize != pNative->maTextureSize || nZoom != pNative->mnTextureZoom) {
         if (pNative->mpTexture)
             SDL_DestroyTexture(pNative->mpTexture);
-        pNative->mpTexture = SDL_CreateTexture(pNative->mpRenderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                               aSize.Width() * nZoom, aSize.Height() * nZoom);
+        pNative->mpTexture =
+            SDL_CreateTexture(pNative->mpRenderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                              aSize.Width() * nZoom, aSize.Height() * nZoom);
         pNative->maTextureSize = aSize;
         pNative->mnTextureZoom = nZoom;
         if (!pNative->mpTexture)
@@ -660,8 +641,7 @@ void SdlBackend::Present(NativeWindow* pBase, const Window& rTop)
     mpImpl->Render(*pNative);
 }
 
-int32_t SdlBackend::GetScale() const
-{
+int32_t SdlBackend::GetScale() const {
     if (mpImpl->mnScale > 0)
         return mpImpl->mnScale;
     return mpImpl->maOptions.nScale > 0 ? mpImpl->maOptions.nScale : 1;

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+
 #include "backend/Backend.h"
 #include "toolkit/Point.h"
 #include "toolkit/Size.h"
@@ -22,8 +23,8 @@
 class SdlBackend : public Backend {
 public:
     struct Options {
-        int32_t nScale = 0;        // zoom factor of every window; 0: the largest that fits the screen
-        bool bFullscreen = false;  // windows start fullscreen, letterboxed
+        int32_t nScale = 0;       // zoom factor of every window; 0: the largest that fits the screen
+        bool bFullscreen = false; // windows start fullscreen, letterboxed
     };
 
     // Opens the display. Returns null and a one-line reason in rError when that fails (no display, no
@@ -46,7 +47,8 @@ public:
     static Point MapToClient(const Viewport& rViewport, int32_t nX, int32_t nY);
     // The automatic zoom: the largest integer factor (at least 1) at which a client area of rClient plus
     // the frame borders fits in the usable screen area rScreen.
-    static int32_t FitScale(const Size& rScreen, const Size& rClient, int32_t nBorderWidth, int32_t nBorderHeight);
+    static int32_t FitScale(const Size& rScreen, const Size& rClient, int32_t nBorderWidth,
+                            int32_t nBorderHeight);
     // The toolkit key code for an SDL key code and modifier state; 0 for a key the toolkit has no code
     // for (modifier keys alone, F11, unknown keys).
     static uint16_t MapKey(int32_t nSdlKey, uint16_t nSdlMod);

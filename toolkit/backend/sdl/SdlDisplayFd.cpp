@@ -1,9 +1,9 @@
 #include "backend/sdl/SdlDisplayFd.h"
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 
-int SdlGetDisplayFd(SDL_Window* pWindow)
-{
+int SdlGetDisplayFd(SDL_Window* pWindow) {
     SDL_SysWMinfo aInfo;
     SDL_VERSION(&aInfo.version);
     if (!pWindow || !SDL_GetWindowWMInfo(pWindow, &aInfo))

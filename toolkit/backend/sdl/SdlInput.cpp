@@ -1,6 +1,8 @@
 // The pure mappings of the SDL backend: key codes and the client area's place inside a window.
 #include <SDL.h>
+
 #include <algorithm>
+
 #include "backend/sdl/SdlBackend.h"
 #include "toolkit/KeyEvent.h"
 
@@ -8,16 +10,14 @@ namespace {
 
 // Division rounding toward negative infinity, so that a position left of or above the client area
 // never maps onto its first column or row.
-int32_t FloorDiv(int32_t nValue, int32_t nDivisor)
-{
+int32_t FloorDiv(int32_t nValue, int32_t nDivisor) {
     int32_t nQuot = nValue / nDivisor;
     if ((nValue % nDivisor != 0) && ((nValue < 0) != (nDivisor < 0)))
         --nQuot;
     return nQuot;
 }
 
-uint16_t MapModifiers(uint16_t nSdlMod)
-{
+uint16_t MapModifiers(uint16_t nSdlMod) {
     uint16_t nMods = 0;
     if (nSdlMod & KMOD_SHIFT)
         nMods |= KEY_SHIFT;
@@ -28,28 +28,27 @@ uint16_t MapModifiers(uint16_t nSdlMod)
     return nMods;
 }
 
-}  // namespace
+} // namespace
 
-SdlBackend::Viewport SdlBackend::FitViewport(const Size& rOutput, const Size& rClient)
-{
+SdlBackend::Viewport SdlBackend::FitViewport(const Size& rOutput, const Size& rClient) {
     Viewport aView;
     if (rClient.Width() <= 0 || rClient.Height() <= 0)
         return aView;
-    aView.nScale = std::max(1, std::min(rOutput.Width() / rClient.Width(), rOutput.Height() / rClient.Height()));
+    aView.nScale =
+        std::max(1, std::min(rOutput.Width() / rClient.Width(), rOutput.Height() / rClient.Height()));
     // Integer halves of the spare room: an odd remainder leaves the extra pixel on the right and bottom.
     aView.nX = (rOutput.Width() - rClient.Width() * aView.nScale) / 2;
     aView.nY = (rOutput.Height() - rClient.Height() * aView.nScale) / 2;
     return aView;
 }
 
-Point SdlBackend::MapToClient(const Viewport& rViewport, int32_t nX, int32_t nY)
-{
+Point SdlBackend::MapToClient(const Viewport& rViewport, int32_t nX, int32_t nY) {
     const int32_t nScale = std::max(1, rViewport.nScale);
     return Point(FloorDiv(nX - rViewport.nX, nScale), FloorDiv(nY - rViewport.nY, nScale));
 }
 
-int32_t SdlBackend::FitScale(const Size& rScreen, const Size& rClient, int32_t nBorderWidth, int32_t nBorderHeight)
-{
+int32_t SdlBackend::FitScale(const Size& rScreen, const Size& rClient, int32_t nBorderWidth,
+                             int32_t nBorderHeight) {
     if (rClient.Width() <= 0 || rClient.Height() <= 0)
         return 1;
     const int32_t nByWidth = (rScreen.Width() - nBorderWidth) / rClient.Width();
@@ -57,8 +56,7 @@ int32_t SdlBackend::FitScale(const Size& rScreen, const Size& rClient, int32_t n
     return std::max(1, std::min(nByWidth, nByHeight));
 }
 
-uint16_t SdlBackend::MapKey(int32_t nSdlKey, uint16_t nSdlMod)
-{
+uint16_t SdlBackend::MapKey(int32_t nSdlKey, uint16_t nSdlMod) {
     uint16_t nMods = MapModifiers(nSdlMod);
     uint16_t nCode = 0;
     if (nSdlKey >= SDLK_a && nSdlKey <= SDLK_z)
@@ -71,22 +69,46 @@ uint16_t SdlBackend::MapKey(int32_t nSdlKey, uint16_t nSdlMod)
         nCode = static_cast<uint16_t>(KEY_F1 + (nSdlKey - SDLK_F1));
     else {
         switch (nSdlKey) {
-        case SDLK_KP_0: nCode = KEY_0; break;
-        case SDLK_DOWN: nCode = KEY_DOWN; break;
-        case SDLK_UP: nCode = KEY_UP; break;
-        case SDLK_LEFT: nCode = KEY_LEFT; break;
-        case SDLK_RIGHT: nCode = KEY_RIGHT; break;
+        case SDLK_KP_0:
+            nCode = KEY_0;
+            break;
+        case SDLK_DOWN:
+            nCode = KEY_DOWN;
+            break;
+        case SDLK_UP:
+            nCode = KEY_UP;
+            break;
+        case SDLK_LEFT:
+            nCode = KEY_LEFT;
+            break;
+        case SDLK_RIGHT:
+            nCode = KEY_RIGHT;
+            break;
         case SDLK_RETURN:
         case SDLK_RETURN2:
-        case SDLK_KP_ENTER: nCode = KEY_RETURN; break;
-        case SDLK_ESCAPE: nCode = KEY_ESCAPE; break;
-        case SDLK_TAB: nCode = KEY_TAB; break;
-        case SDLK_BACKSPACE: nCode = KEY_BACKSPACE; break;
-        case SDLK_SPACE: nCode = KEY_SPACE; break;
+        case SDLK_KP_ENTER:
+            nCode = KEY_RETURN;
+            break;
+        case SDLK_ESCAPE:
+            nCode = KEY_ESCAPE;
+            break;
+        case SDLK_TAB:
+            nCode = KEY_TAB;
+            break;
+        case SDLK_BACKSPACE:
+            nCode = KEY_BACKSPACE;
+            break;
+        case SDLK_SPACE:
+            nCode = KEY_SPACE;
+            break;
         case SDLK_PLUS:
-        case SDLK_KP_PLUS: nCode = KEY_ADD; break;
+        case SDLK_KP_PLUS:
+            nCode = KEY_ADD;
+            break;
         case SDLK_MINUS:
-        case SDLK_KP_MINUS: nCode = KEY_SUBTRACT; break;
+        case SDLK_KP_MINUS:
+            nCode = KEY_SUBTRACT;
+            break;
         case SDLK_EQUALS:
             // On layouts where plus is shift and the equals key, the shift only picks the character.
             if (nMods & KEY_SHIFT) {
@@ -94,7 +116,8 @@ uint16_t SdlBackend::MapKey(int32_t nSdlKey, uint16_t nSdlMod)
                 nMods &= static_cast<uint16_t>(~KEY_SHIFT);
             }
             break;
-        default: break;
+        default:
+            break;
         }
     }
     return nCode ? static_cast<uint16_t>(nCode | nMods) : 0;

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
 #include "Size.h"
 
 class ResId;
@@ -9,7 +10,7 @@ class ResId;
 // Pixels in 0x00RRGGBB, row by row, top row first.
 class Bitmap {
 public:
-    Bitmap() = default;  // empty, 0 x 0
+    Bitmap() = default; // empty, 0 x 0
     Bitmap(const Size& rSize, std::vector<uint32_t> aPixels);
     // Loads the bitmap resource; empty when the manager is null or lacks the id.
     explicit Bitmap(const ResId& rId);

@@ -5,7 +5,7 @@
 class Color {
 public:
     Color() = default;
-    Color(uint32_t nRGB) : mnRGB(nRGB & 0x00FFFFFF) {}  // implicit on purpose: Color(0xFFFFFF) reads best
+    Color(uint32_t nRGB) : mnRGB(nRGB & 0x00FFFFFF) {} // implicit on purpose: Color(0xFFFFFF) reads best
     Color(uint8_t nRed, uint8_t nGreen, uint8_t nBlue)
         : mnRGB((uint32_t(nRed) << 16) | (uint32_t(nGreen) << 8) | nBlue) {}
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+
 #include "Color.h"
 
 // A text face with its colours. The default font is the system's default sans face (found through
@@ -8,7 +9,7 @@
 // Text is antialiased in the font's colour; a font with a fill colour fills the text's box first.
 class Font {
 public:
-    static constexpr int32_t DEFAULT_FONT_PIXELS = 14;  // a line fits a 22-pixel-high bar
+    static constexpr int32_t DEFAULT_FONT_PIXELS = 14; // a line fits a 22-pixel-high bar
 
     Font();
     Font(const std::string& rFamily, int32_t nPixelHeight);
@@ -16,12 +17,15 @@ public:
     void SetColor(const Color& r) { maColor = r; }
     const Color& GetColor() const { return maColor; }
     // Gives the font a fill colour; text boxes are then filled with it before the glyphs are drawn.
-    void SetFillColor(const Color& r) { maFillColor = r; mbTransparent = false; }
+    void SetFillColor(const Color& r) {
+        maFillColor = r;
+        mbTransparent = false;
+    }
     const Color& GetFillColor() const { return maFillColor; }
     void SetTransparent(bool b) { mbTransparent = b; }
     bool IsTransparent() const { return mbTransparent; }
 
-    const std::string& GetFamily() const { return maFamily; }  // empty: the system default
+    const std::string& GetFamily() const { return maFamily; } // empty: the system default
     int32_t GetPixelHeight() const { return mnPixelHeight; }
 
 private:

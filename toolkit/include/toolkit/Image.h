@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <vector>
+
 #include "Bitmap.h"
 #include "Color.h"
 #include "Size.h"

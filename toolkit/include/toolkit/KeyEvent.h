@@ -4,15 +4,15 @@
 // Key codes: the low 12 bits name the key, the high bits carry the modifiers.
 constexpr uint16_t KEY_CODE_MASK = 0x0FFF;
 constexpr uint16_t KEY_SHIFT = 0x1000;
-constexpr uint16_t KEY_MOD1 = 0x2000;  // control
-constexpr uint16_t KEY_MOD2 = 0x4000;  // alt
+constexpr uint16_t KEY_MOD1 = 0x2000; // control
+constexpr uint16_t KEY_MOD2 = 0x4000; // alt
 
-constexpr uint16_t KEY_0 = 256;        // digits 0 to 9 are 256 to 265
-constexpr uint16_t KEY_A = 512;        // letters A to Z are 512 to 537
+constexpr uint16_t KEY_0 = 256; // digits 0 to 9 are 256 to 265
+constexpr uint16_t KEY_A = 512; // letters A to Z are 512 to 537
 constexpr uint16_t KEY_L = 523;
 constexpr uint16_t KEY_P = 527;
 constexpr uint16_t KEY_Z = 537;
-constexpr uint16_t KEY_F1 = 768;       // F1 to F12 are 768 to 779
+constexpr uint16_t KEY_F1 = 768; // F1 to F12 are 768 to 779
 constexpr uint16_t KEY_F11 = 778;
 constexpr uint16_t KEY_DOWN = 1024;
 constexpr uint16_t KEY_UP = 1025;
@@ -30,7 +30,7 @@ constexpr uint16_t KEY_SUBTRACT = 1288;
 class KeyEvent {
 public:
     explicit KeyEvent(uint16_t nCode = 0) : mnCode(nCode) {}
-    uint16_t GetCode() const { return mnCode; }             // the whole 16-bit code
+    uint16_t GetCode() const { return mnCode; } // the whole 16-bit code
     uint16_t GetKey() const { return mnCode & KEY_CODE_MASK; }
 
 private:

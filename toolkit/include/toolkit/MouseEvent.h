@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+
 #include "Point.h"
 
 constexpr uint16_t MOUSE_LEFT = 0x0001;
@@ -12,7 +13,7 @@ public:
     MouseEvent() = default;
     MouseEvent(const Point& rPos, uint16_t nButtons) : maPos(rPos), mnButtons(nButtons) {}
     const Point& GetPosPixel() const { return maPos; }
-    uint16_t GetButtons() const { return mnButtons; }  // the button that changed, or those held on a move
+    uint16_t GetButtons() const { return mnButtons; } // the button that changed, or those held on a move
 
 private:
     Point maPos;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <vector>
+
 #include "Brush.h"
 #include "Color.h"
 #include "Font.h"
@@ -51,12 +52,12 @@ public:
     void DrawRect(const Rectangle& rRect);
     // Draws the image with its top-left at rPos; pixels of its transparent colour stay unpainted.
     void DrawImage(const Point& rPos, const Image& rImage, uint16_t nStyle = 0);
-    void DrawImage(const Point& rPos, const Image* pImage, uint16_t nStyle = 0);  // null draws nothing
+    void DrawImage(const Point& rPos, const Image* pImage, uint16_t nStyle = 0); // null draws nothing
     // Draws nLen bytes of rText from byte nIndex (0, 0xFFFF: all of it) with the top-left of its line box
     // at rPos, in the current font.
     void DrawText(const Point& rPos, const String& rText, uint16_t nIndex = 0, uint16_t nLen = 0xFFFF);
     int32_t GetTextWidth(const String& rText) const;
-    int32_t GetTextHeight() const;  // height of one line of the current font
+    int32_t GetTextHeight() const; // height of one line of the current font
     // Copies the source rectangle (rSrcPt, rSrcSize) of rSrc to the target rectangle (rDestPt, rDestSize)
     // of this device, scaled by nearest neighbour when the sizes differ, clipped at every edge of both.
     void DrawOutDev(const Point& rDestPt, const Size& rDestSize, const Point& rSrcPt, const Size& rSrcSize,

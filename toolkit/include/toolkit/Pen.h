@@ -1,14 +1,15 @@
 #pragma once
 #include <cstdint>
+
 #include "Color.h"
 
-constexpr uint16_t PEN_NULL = 0;   // draws no outline
+constexpr uint16_t PEN_NULL = 0; // draws no outline
 constexpr uint16_t PEN_SOLID = 1;
 
 // The outline of DrawRect. Width 0 and 1 both mean one pixel.
 class Pen {
 public:
-    Pen() = default;  // black, width 0, solid
+    Pen() = default; // black, width 0, solid
     explicit Pen(const Color& rColor, uint16_t nWidth = 0, uint16_t nStyle = PEN_SOLID)
         : maColor(rColor), mnWidth(nWidth), mnStyle(nStyle) {}
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
 #include "Bitmap.h"
 #include "Size.h"
 
@@ -29,4 +30,4 @@ bool DecodeMemory(const void* pData, size_t nLen, Bitmap& rBitmap, std::string& 
 // 24-bit PNG. On failure returns false and sets rError to one line.
 bool EncodeFile(const std::string& rPath, const uint32_t* pPixels, const Size& rSize, std::string& rError);
 
-}  // namespace png
+} // namespace png

@@ -12,7 +12,11 @@ public:
     int32_t X() const { return mnX; }
     int32_t Y() const { return mnY; }
 
-    Point& operator+=(const Point& r) { mnX += r.mnX; mnY += r.mnY; return *this; }
+    Point& operator+=(const Point& r) {
+        mnX += r.mnX;
+        mnY += r.mnY;
+        return *this;
+    }
     friend Point operator+(Point a, const Point& b) { return a += b; }
     friend bool operator==(const Point& a, const Point& b) { return a.mnX == b.mnX && a.mnY == b.mnY; }
     friend bool operator!=(const Point& a, const Point& b) { return !(a == b); }

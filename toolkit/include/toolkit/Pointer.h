@@ -2,7 +2,7 @@
 #include <cstdint>
 
 constexpr uint16_t POINTER_ARROW = 0;
-constexpr uint16_t POINTER_HAND = 28;  // the pointing hand
+constexpr uint16_t POINTER_HAND = 28; // the pointing hand
 
 // A mouse pointer shape, by style number.
 class Pointer {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+
 #include "Point.h"
 #include "Size.h"
 
@@ -15,9 +16,11 @@ public:
     // Left and top from the first point, right and bottom from the second.
     Rectangle(const Point& rTopLeft, const Point& rBottomRight)
         : mnLeft(rTopLeft.X()), mnTop(rTopLeft.Y()), mnRight(rBottomRight.X()), mnBottom(rBottomRight.Y()) {}
-    // right = left + width - 1, bottom = top + height - 1; a zero width or height gives RECT_EMPTY for that edge.
+    // right = left + width - 1, bottom = top + height - 1; a zero width or height gives RECT_EMPTY for that
+    // edge.
     Rectangle(const Point& rPos, const Size& rSize)
-        : mnLeft(rPos.X()), mnTop(rPos.Y()),
+        : mnLeft(rPos.X()),
+          mnTop(rPos.Y()),
           mnRight(rSize.Width() ? rPos.X() + rSize.Width() - 1 : RECT_EMPTY),
           mnBottom(rSize.Height() ? rPos.Y() + rSize.Height() - 1 : RECT_EMPTY) {}
 
@@ -40,7 +43,8 @@ public:
     Size GetSize() const { return Size(GetWidth(), GetHeight()); }
 
     friend bool operator==(const Rectangle& a, const Rectangle& b) {
-        return a.mnLeft == b.mnLeft && a.mnTop == b.mnTop && a.mnRight == b.mnRight && a.mnBottom == b.mnBottom;
+        return a.mnLeft == b.mnLeft && a.mnTop == b.mnTop && a.mnRight == b.mnRight &&
+               a.mnBottom == b.mnBottom;
     }
     friend bool operator!=(const Rectangle& a, const Rectangle& b) { return !(a == b); }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+
 #include "Bitmap.h"
 
 // The ids a resource pack must carry: a pack that lacks one of them is refused.

@@ -14,18 +14,18 @@ namespace respack {
 
 // How much a whole pack may make the loader read and keep.
 struct PackBudget {
-    uint64_t nPngBytes = MAX_PACK_PNG_BYTES;  // all PNG files together
-    uint64_t nPixels = MAX_PACK_PIXELS;       // all pictures together
+    uint64_t nPngBytes = MAX_PACK_PNG_BYTES; // all PNG files together
+    uint64_t nPixels = MAX_PACK_PIXELS;      // all pictures together
 };
 
 // ResMgr::OpenPack with the given budget in place of the default one; same contract. A picture that
 // would overdraw the budget is refused, and the pictures after it are not read.
-std::unique_ptr<ResMgr> OpenPack(const std::string& rDir, const std::string& rLang, const ResRequirements& rRequired,
-                                 std::vector<std::string>& rErrors,
+std::unique_ptr<ResMgr> OpenPack(const std::string& rDir, const std::string& rLang,
+                                 const ResRequirements& rRequired, std::vector<std::string>& rErrors,
                                  const PackBudget& rBudget);
 
 // The languages of the pack folder rDir: LANG of every strings.LANG.txt in it whose LANG is a valid
 // language name, sorted. Empty when the folder cannot be read.
 std::vector<std::string> ListLanguages(const std::string& rDir);
 
-}  // namespace respack
+} // namespace respack

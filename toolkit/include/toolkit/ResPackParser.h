@@ -57,7 +57,8 @@ struct BitmapEntry {
 // order; a duplicate id is reported and only its first entry kept. The ids of refused lines that did name
 // an id go to pRefusedIds, so that a caller does not report them once more as missing.
 std::vector<BitmapEntry> ParseIndex(std::string_view aText, const std::string& rFile,
-                                    std::vector<std::string>& rErrors, std::set<uint16_t>* pRefusedIds = nullptr);
+                                    std::vector<std::string>& rErrors,
+                                    std::set<uint16_t>* pRefusedIds = nullptr);
 
 // Decodes the inside of a quoted text: "\"" "\\" and "\n" are the escapes; a bare '"', any other
 // backslash and control characters are errors. On failure returns false and sets rWhy.
@@ -84,4 +85,4 @@ struct PngHeader {
 // failure returns false and sets rWhy ("is not a PNG file", "is truncated ...").
 bool InspectPng(std::string_view aBytes, PngHeader& rHeader, std::string& rWhy);
 
-}  // namespace respack
+} // namespace respack

@@ -12,7 +12,9 @@ public:
     int32_t Width() const { return mnWidth; }
     int32_t Height() const { return mnHeight; }
 
-    friend bool operator==(const Size& a, const Size& b) { return a.mnWidth == b.mnWidth && a.mnHeight == b.mnHeight; }
+    friend bool operator==(const Size& a, const Size& b) {
+        return a.mnWidth == b.mnWidth && a.mnHeight == b.mnHeight;
+    }
     friend bool operator!=(const Size& a, const Size& b) { return !(a == b); }
 
 private:

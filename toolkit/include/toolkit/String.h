@@ -16,15 +16,22 @@ public:
     explicit String(long nValue) : maStr(std::to_string(nValue)) {}
     explicit String(unsigned short nValue) : maStr(std::to_string(nValue)) {}
 
-    String& operator+=(const String& r) { maStr += r.maStr; return *this; }
-    String& operator+=(const char* p) { if (p) maStr += p; return *this; }
+    String& operator+=(const String& r) {
+        maStr += r.maStr;
+        return *this;
+    }
+    String& operator+=(const char* p) {
+        if (p)
+            maStr += p;
+        return *this;
+    }
     friend String operator+(String a, const String& b) { return a += b; }
     friend bool operator==(const String& a, const String& b) { return a.maStr == b.maStr; }
     friend bool operator!=(const String& a, const String& b) { return !(a == b); }
 
     const char* GetBuffer() const { return maStr.c_str(); }
     const std::string& str() const { return maStr; }
-    size_t Len() const { return maStr.size(); }  // in bytes
+    size_t Len() const { return maStr.size(); } // in bytes
     bool IsEmpty() const { return maStr.empty(); }
 
 private:

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+
 #include "Link.h"
 
 // A one-shot timer on the event loop's clock. Start arms it (again) for the timeout from now; when the
@@ -32,6 +33,6 @@ private:
     uint32_t mnTimeout = 0;
     uint64_t mnStarted = 0;
     uint64_t mnDue = 0;
-    uint64_t mnSeq = 0;  // start order, breaks ties between timers due at the same moment
+    uint64_t mnSeq = 0; // start order, breaks ties between timers due at the same moment
     bool mbActive = false;
 };

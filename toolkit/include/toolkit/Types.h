@@ -15,7 +15,7 @@ constexpr uint32_t WB_BORDER = 0x0008;
 constexpr uint32_t WB_3DLOOK = 0x0040;
 constexpr uint32_t WB_MOVEABLE = 0x0100;
 constexpr uint32_t WB_CLOSEABLE = 0x0400;
-constexpr uint32_t WB_OK = 0x100000;  // message box with one OK button
+constexpr uint32_t WB_OK = 0x100000; // message box with one OK button
 
 // Flags of Window::SetPosSizePixel.
 constexpr uint16_t POSSIZE_X = 0x0001;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+
 #include "OutputDevice.h"
 #include "Types.h"
 

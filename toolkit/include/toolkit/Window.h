@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <vector>
+
 #include "KeyEvent.h"
 #include "MouseEvent.h"
 #include "OutputDevice.h"
@@ -41,7 +42,7 @@ public:
     // in the parent's client coordinates. nFlags picks what changes: POSSIZE_X, _Y, _WIDTH, _HEIGHT.
     virtual void SetPosSizePixel(int32_t nX, int32_t nY, int32_t nWidth, int32_t nHeight, uint16_t nFlags);
     Point GetPosPixel() const { return maPos; }
-    Size GetSizePixel() const;  // outer size; equal to the output size for a child
+    Size GetSizePixel() const; // outer size; equal to the output size for a child
 
     // The window title (a top-level window shows it in its frame).
     virtual void SetText(const String& rText);
@@ -103,7 +104,8 @@ protected:
 
 private:
     void ImplInit(Window* pParent, uint32_t nStyle, bool bFloating);
-    void ImplComposeChildren(uint32_t* pDest, int32_t nDestW, int32_t nDestH, int32_t nOffX, int32_t nOffY) const;
+    void ImplComposeChildren(uint32_t* pDest, int32_t nDestW, int32_t nDestH, int32_t nOffX,
+                             int32_t nOffY) const;
     // Composes the visible children of this window, whose origin lies at (nOffX, nOffY) in pDest, clipped
     // to the clip rectangle [nClipX0, nClipX1) x [nClipY0, nClipY1) of pDest.
     void ImplComposeChildren(uint32_t* pDest, int32_t nDestW, int32_t nOffX, int32_t nOffY, int32_t nClipX0,
