@@ -43,7 +43,7 @@ bool PluginLoader::GetDefaultPath(std::string& rPath, std::string& rError) {
     std::filesystem::path aDir;
     if (!GetProgramDir(aDir, rError))
         return false;
-    rPath = (aDir / ".." / "lib" / "quorvan" / "libquorvan.so").lexically_normal().string();
+    rPath = (aDir / QUORVAN_BIN_TO_LIB / "libquorvan.so").lexically_normal().string();
     return true;
 }
 
@@ -51,7 +51,7 @@ bool PluginLoader::GetDefaultPackDir(std::string& rDir, std::string& rError) {
     std::filesystem::path aDir;
     if (!GetProgramDir(aDir, rError))
         return false;
-    rDir = (aDir / ".." / "share" / "quorvan" / "packs" / "default").lexically_normal().string();
+    rDir = (aDir / QUORVAN_BIN_TO_DATA / "packs" / "default").lexically_normal().string();
     return true;
 }
 

@@ -27,10 +27,12 @@ public:
     PluginLoader(const PluginLoader&) = delete;
     PluginLoader& operator=(const PluginLoader&) = delete;
 
-    // The plug-in of this installation: <dir of the running program>/../lib/quorvan/libquorvan.so, an
-    // absolute path. False with rError when the program's own path cannot be read.
+    // The plug-in of this installation, an absolute path: libquorvan.so in the library folder chosen at
+    // configure time, found relative to the running program's folder (../lib/quorvan by default). False
+    // with rError when the program's own path cannot be read.
     static bool GetDefaultPath(std::string& rPath, std::string& rError);
-    // The default resource pack: <dir of the running program>/../share/quorvan/packs/default.
+    // The default resource pack: packs/default in the data folder chosen at configure time, relative to
+    // the running program's folder (../share/quorvan by default).
     static bool GetDefaultPackDir(std::string& rDir, std::string& rError);
 
     // Loads the library at the absolute path rPath (RTLD_NOW | RTLD_LOCAL) and resolves both exports

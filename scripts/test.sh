@@ -5,13 +5,17 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$top/build"}
 . "$top/scripts/packages.sh"
-bash "$top/scripts/deps.sh" "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+bash "$top/scripts/deps.sh" "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${DEB_PACKAGES[@]}"
 
 jobs=$(nproc)
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVAN_WERROR=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 cd "$build"
 ctest --output-on-failure -j "$jobs" --timeout 600
+
+# The Debian package: built from a clean copy, checked by lintian, installed, its autopkgtest run, and
+# removed again.
+bash "$top/scripts/deb.sh"
 
 # The same suite under ASan and UBSan, the fuzz targets for a minute each (all at once), and a short
 # long-play soak in the sanitizer build; each in build folders of their own beside $build.
