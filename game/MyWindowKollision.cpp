@@ -7,6 +7,7 @@
 #include "objects/Munition.h"
 #include "objects/Wall.h"
 #include "status/ScoreWindow.h"
+#include "toolkit/Rectangle.h"
 
 void MyWindow::Kollision() {
     const int32_t nScoreBefore = nScore;
@@ -38,8 +39,11 @@ void MyWindow::Kollision() {
     }
 
     for (uint32_t i = 0; i < pGegner->Count(); ++i) {
-        pWall->Kollision(pGegner->GetKoll(int32_t(i)), 1);
-        if (pFighter->Kollision(pGegner->GetKoll(int32_t(i)), pExplosion) == 1) {
+        const Rectangle aKoll = pGegner->GetKoll(int32_t(i));
+        pWall->Kollision(aKoll, 1);
+        // An enemy that came down to the ship's row beside it counts as a strike: below that row no
+        // rocket can reach it and its bombs fall past the ship, so the level could never end.
+        if (pFighter->Kollision(aKoll, pExplosion) == 1 || pFighter->Overrun(aKoll, pExplosion) == 1) {
             bFighterHit = true;
             // Empties the formation, which ends this walk.
             pGegner->ClearAll();

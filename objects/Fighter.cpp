@@ -75,10 +75,21 @@ unsigned char Fighter::Kollision(Rectangle aRect, Explosion* pExplosion) {
     const int32_t nBottom = nTop + aSize.Height();
     if (nLeft <= aRect.Left() && nRight >= aRect.Right() && nTop <= aRect.Top() &&
         nBottom >= aRect.Bottom()) {
-        if (pExplosion)
-            pExplosion->InsertExpl(aPos);
-        nState = STATE_DESTROYED;
+        Destroy(pExplosion);
         return 1;
     }
     return 0;
+}
+
+unsigned char Fighter::Overrun(Rectangle aRect, Explosion* pExplosion) {
+    if (aRect.Bottom() < aPos.Y())
+        return 0;
+    Destroy(pExplosion);
+    return 1;
+}
+
+void Fighter::Destroy(Explosion* pExplosion) {
+    if (pExplosion)
+        pExplosion->InsertExpl(aPos);
+    nState = STATE_DESTROYED;
 }

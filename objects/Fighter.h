@@ -35,6 +35,10 @@ public:
     // 1 when aRect lies wholly inside the ship's box (the ship is destroyed and an explosion starts at
     // its top-left corner), else 0.
     unsigned char Kollision(Rectangle aRect, Explosion* pExplosion);
+    // 1 when the bottom of aRect has come down to the ship's row (at or below the top of its box),
+    // wherever it stands sideways; the ship is then destroyed as by a strike. The collision pass asks
+    // it of every enemy's contact point, so that a formation cannot march on past the ship.
+    unsigned char Overrun(Rectangle aRect, Explosion* pExplosion);
 
     Image* pImageRight = nullptr;    // bitmap 17004, tilted for a move to the right
     Image* pImageLeft = nullptr;     // bitmap 17005, tilted for a move to the left
@@ -45,4 +49,8 @@ public:
     Size aSize;                      // size of the straight image; the box for hit tests
     int32_t nTiltCount = 0;          // frames the tilted picture still shows
     Image* pImageStraight = nullptr; // bitmap 17006
+
+private:
+    // Starts the explosion at the ship's top-left corner and marks the ship destroyed.
+    void Destroy(Explosion* pExplosion);
 };

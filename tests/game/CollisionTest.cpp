@@ -120,6 +120,35 @@ TEST_F(CollisionTest, EnemyContactWithTheShipEmptiesEveryListAtOnce) {
     EXPECT_FALSE(pWin->aDlgTimer.IsActive()) << "the dialog waits for the explosion";
 }
 
+TEST_F(CollisionTest, EnemyThatReachesTheShipsRowBesideItStrikesTheShip) {
+    // The ship stands at (300, 440); a kind-0 enemy's contact point is 15 right of and 20 below its
+    // top-left corner.
+    const struct {
+        int32_t x, y;
+        bool bHit;
+    } aCases[] = {
+        {10, 419, false}, // contact point (25, 439): one pixel above the row
+        {10, 420, true},  // (25, 440): on the row, far to the left
+        {600, 430, true}, // (615, 450): in the row, far to the right
+        {10, 470, true},  // (25, 490): already past it
+    };
+    for (const auto& c : aCases) {
+        pWin->pFighter->Init();
+        pWin->bFighterHit = false;
+        pWin->bLevelCleared = false;
+        pWin->pExplosion->ClearAll();
+        EmptyField();
+        pWin->pGegner->InsertGegner(0, uint16_t(c.x), uint16_t(c.y));
+        pWin->pBombe->InsertBombe(Point(10, 10));
+        pWin->Kollision();
+        EXPECT_EQ(pWin->bFighterHit, c.bHit) << "enemy at (" << c.x << ", " << c.y << ")";
+        EXPECT_EQ(pWin->pFighter->nState, c.bHit ? Fighter::STATE_DESTROYED : Fighter::STATE_STRAIGHT);
+        EXPECT_EQ(pWin->pGegner->Count(), c.bHit ? 0u : 2u);
+        EXPECT_EQ(pWin->pBombe->Count(), c.bHit ? 0u : 1u);
+        EXPECT_EQ(pWin->pExplosion->Count(), c.bHit ? 1u : 0u) << "only the ship explodes";
+    }
+}
+
 TEST_F(CollisionTest, EnemyCrushesTheWallBlocksItReaches) {
     pWin->pWall->InsertWall(Point(64, 0));
     pWin->pGegner->InsertGegner(0, 60, 380); // contact point (75, 400)

@@ -1,16 +1,20 @@
 // The messages between levels and what follows them, through real frames and message boxes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "GameFixture.h"
+#include "backend/Backend.h"
 #include "objects/Bombe.h"
 #include "objects/Fighter.h"
 #include "objects/Gegner.h"
 #include "objects/Munition.h"
 #include "status/ScoreWindow.h"
 #include "toolkit/KeyEvent.h"
+#include "toolkit/MessBox.h"
 
 namespace {
 std::vector<std::string> Texts(const std::vector<Recorder::Box>& rBoxes) {
@@ -64,6 +68,71 @@ TEST_F(DialogTest, LostLifeReplaysTheLevelWithTheDifficultyRaisedAgain) {
     EXPECT_EQ(pWin->pGegner->Count(), 21u) << "level 5's formation again";
     EXPECT_EQ(pWin->pFighter->nState, Fighter::STATE_STRAIGHT) << "the ship is back";
     EXPECT_TRUE(pWin->bGameRunning);
+}
+
+TEST_F(DialogTest, FormationThatComesDownBesideTheShipEndsTheLevel) {
+    // Level 46 is the first on which the formation steps down by the most, 30 pixels; levels 10, 20,
+    // 30 and 40 to 45 have raised the step from 10 to 28 on the way.
+    pWin->nLevel = 46;
+    pWin->pGegner->nStepY = 28;
+    pWin->nFrameTimeout = 12;
+    pWin->InitLevel();
+    ASSERT_EQ(pWin->pGegner->nStepY, 30);
+    Wait(4000); // the caption's three steps, a second apart, from the next frame on
+    ASSERT_FALSE(pWin->bLevelCaption);
+
+    // A column of three, marching the whole width of the field, and no bombs.
+    EmptyField();
+    pWin->pGegner->ClearAll();
+    for (uint16_t y : {20, 50, 80})
+        pWin->pGegner->InsertGegner(0, 300, y);
+    const int32_t nRowTop = pWin->pFighter->aPos.Y();
+    const int32_t nMaxX = pWin->pFighter->nMaxX;
+    pWin->pFighter->aPos.X() = nMaxX;
+
+    // Between frames the ship keeps to the half of the field the column is not in, crossing under it
+    // in one jump between two frames.
+    bool bUnderTheColumn = false;
+    int32_t nLowest = 0;
+    auto Dodge = [&] {
+        if (MessBox* pBox = MessBox::GetExecuting()) {
+            pBox->EndDialog(RET_OK);
+            return;
+        }
+        if (pWin->bFighterHit || pWin->bLevelCaption || pWin->pGegner->Count() == 0)
+            return;
+        const int32_t nX = pWin->pGegner->GetKoll(0).Left();
+        const int32_t nShipX = pWin->pFighter->aPos.X();
+        if (nX >= nShipX && nX <= nShipX + pWin->pFighter->aSize.Width())
+            bUnderTheColumn = true;
+        for (uint32_t i = 0; i < pWin->pGegner->Count(); ++i)
+            nLowest = std::max(nLowest, pWin->pGegner->GetKoll(int32_t(i)).Bottom());
+        const int32_t nTarget = nX < 320 ? nMaxX : 1;
+        const uint16_t nKey = nTarget > nShipX ? KEY_RIGHT : KEY_LEFT;
+        for (int32_t n = std::abs(nTarget - nShipX); n > 0; n -= 10) {
+            BackendEvent aKey;
+            aKey.nCode = nKey;
+            pBackend->PostEvent(aKey);
+        }
+    };
+    // Ten virtual seconds are far more than the column needs to come down; without the row rule it
+    // marches on below the ship for ever and no box comes.
+    for (int nChunk = 0; nChunk < 100 && aRecorder.aBoxes.empty(); ++nChunk) {
+        for (int i = 0; i < 100; ++i) {
+            pBackend->QueueWait(1);
+            pBackend->QueueCall(Dodge);
+        }
+        pBackend->RunSteps();
+    }
+    EXPECT_EQ(Texts(aRecorder.aBoxes), std::vector<std::string>{text::kLostPre + "2" + text::kLostPost});
+    EXPECT_FALSE(bUnderTheColumn) << "the ship was meant to stay out of the column's way";
+    EXPECT_GE(nLowest, nRowTop - 30) << "the last frame before the end had the column one step above the row";
+    EXPECT_LT(nLowest, nRowTop);
+    EXPECT_EQ(pWin->nLives, 2);
+    EXPECT_EQ(pWin->nLevel, 46) << "the level is played again";
+    EXPECT_TRUE(pWin->bLevelCaption);
+    EXPECT_GT(pWin->pGegner->Count(), 0u);
+    EXPECT_EQ(pWin->pFighter->nState, Fighter::STATE_STRAIGHT);
 }
 
 TEST_F(DialogTest, ShipHitInTheFrameTheLastEnemyFellCountsAsALostLife) {

@@ -124,6 +124,35 @@ TEST_F(PlayField, FighterIsStruckOnlyByARectangleWhollyInsideItsBox) {
     }
 }
 
+TEST_F(PlayField, FighterIsOverrunByWhatComesDownToItsRow) {
+    struct RowCase {
+        Rectangle aRect;
+        unsigned char bHit;
+    };
+    // Ship at (300, 440): its row starts at y 440; how far to the side does not matter.
+    const RowCase aCases[] = {
+        {Rectangle(20, 439, 20, 439), 0},   // one pixel above the row
+        {Rectangle(320, 439, 320, 439), 0}, // right above the ship
+        {Rectangle(20, 440, 20, 440), 1},   // far left, on the row's top line
+        {Rectangle(630, 455, 630, 455), 1}, // far right, inside the row
+        {Rectangle(320, 450, 320, 450), 1}, // inside the ship's box
+        {Rectangle(20, 500, 20, 500), 1},   // below the play field
+        {Rectangle(20, 400, 30, 440), 1},   // only the bottom edge counts
+    };
+    for (const RowCase& c : aCases) {
+        Fighter aShip(Size(640, 480), &maRes);
+        Explosion aBlasts(&maRes);
+        const Rectangle& r = c.aRect;
+        EXPECT_EQ(aShip.Overrun(r, &aBlasts), c.bHit)
+            << "(" << r.Left() << "," << r.Top() << ")-(" << r.Right() << "," << r.Bottom() << ")";
+        EXPECT_EQ(aBlasts.Count(), c.bHit ? 1u : 0u);
+        EXPECT_EQ(aShip.nState, c.bHit ? Fighter::STATE_DESTROYED : Fighter::STATE_STRAIGHT);
+        if (c.bHit) {
+            EXPECT_EQ(aBlasts.GetEntry(0)->aPos, Point(300, 440)) << "the ship's explosion";
+        }
+    }
+}
+
 TEST_F(PlayField, FighterDestroyedStaysInvisibleAndStillTillInit) {
     Fighter aShip(Size(640, 480), &maRes);
     Explosion aBlasts(&maRes);
