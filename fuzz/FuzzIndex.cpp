@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FuzzCheck.h"
+#include "toolkit/EdgeRules.h"
 #include "toolkit/ResPackParser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     int32_t nLastLine = 0;
     for (const respack::BitmapEntry& rEntry : aEntries) {
         std::string aWhy;
-        Require(respack::IsSafeRelativePath(rEntry.aFile, aWhy), "an entry names an unsafe file");
+        Require(IsSafeRelativePath(rEntry.aFile, "the pack folder", aWhy), "an entry names an unsafe file");
         Require(aIds.insert(rEntry.nId).second, "an id is kept twice");
         Require(rEntry.nLine > nLastLine, "entries are not in file order");
         nLastLine = rEntry.nLine;

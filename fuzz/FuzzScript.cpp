@@ -6,6 +6,7 @@
 
 #include "FuzzCheck.h"
 #include "host/Script.h"
+#include "toolkit/EdgeRules.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     using fuzzcheck::Require;
@@ -35,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
             break;
         case ScriptCommand::Kind::Shot: {
             std::string aWhy;
-            Require(IsContainedName(r.aName, aWhy), "a shot name may leave the output folder");
+            Require(IsSafeRelativePath(r.aName, "the output folder", aWhy),
+                    "a shot name may leave the output folder");
             break;
         }
         case ScriptCommand::Kind::Key:

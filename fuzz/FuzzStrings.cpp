@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FuzzCheck.h"
+#include "toolkit/EdgeRules.h"
 #include "toolkit/ResPackParser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
         Require(respack::FindInvalidUtf8(rText) == std::string_view::npos, "a parsed text is not UTF-8");
         std::string aBack;
         std::string aWhy;
-        Require(respack::UnescapeText(respack::EscapeText(rText), aBack, aWhy), "an escaped text is refused");
+        Require(respack::UnescapeText(EscapeText(rText), aBack, aWhy), "an escaped text is refused");
         Require(aBack == rText, "a text changes on its way through escaping");
     }
     return 0;

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <set>
 
+#include "toolkit/EdgeRules.h"
+
 namespace {
 
 // One option of the command line: its name, the name of its argument ("" for a flag) and its help line.
@@ -62,7 +64,8 @@ bool SetValue(const std::string& rName, const std::string& rValue, Options& rOpt
         rOptions.aResources = rValue;
     } else if (rName == "--lang") {
         if (!IsLanguageName(rValue)) {
-            rError = "bad language '" + rValue + "' for --lang (2 to 8 lower-case letters, like en or de)";
+            rError = "bad language '" + PrintableText(rValue) +
+                     "' for --lang (2 to 8 lower-case letters, like en or de)";
             return false;
         }
         rOptions.aLang = rValue;
@@ -72,12 +75,12 @@ bool SetValue(const std::string& rName, const std::string& rValue, Options& rOpt
         rOptions.aOutDir = rValue;
     } else if (rName == "--clock") {
         if (!ParseClock(rValue, rOptions.nClockMs)) {
-            rError = "bad time '" + rValue + "' for --clock (HH:MM:SS, 00:00:00 to 23:59:59)";
+            rError = "bad time '" + PrintableText(rValue) + "' for --clock (HH:MM:SS, 00:00:00 to 23:59:59)";
             return false;
         }
     } else if (rName == "--scale") {
         if (!ParseScale(rValue, rOptions.nScale)) {
-            rError = "bad factor '" + rValue + "' for --scale (0 to 16)";
+            rError = "bad factor '" + PrintableText(rValue) + "' for --scale (0 to 16)";
             return false;
         }
     }
@@ -120,9 +123,9 @@ bool ParseOptions(const std::vector<std::string>& rArgs, Options& rOptions, std:
         const OptionInfo* pInfo = FindOption(aName);
         if (!pInfo) {
             if (aName.empty() || aName[0] != '-')
-                rError = "unexpected argument '" + rArgs[i] + "'";
+                rError = "unexpected argument '" + PrintableText(rArgs[i]) + "'";
             else
-                rError = "unknown option '" + aName + "'";
+                rError = "unknown option '" + PrintableText(aName) + "'";
             return false;
         }
         if (!aSeen.insert(aName).second) {

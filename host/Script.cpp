@@ -8,19 +8,18 @@
 #include <fstream>
 #include <sstream>
 
+#include "toolkit/EdgeRules.h"
 #include "toolkit/KeyEvent.h"
 
 namespace {
 
-// A token for an error message: at most 40 bytes, anything but printable ASCII shown as '?' (every
-// command, key name and number is ASCII, so nothing readable is lost).
+// How the reasons of IsSafeRelativePath name the folder of the shots.
+constexpr std::string_view kOutputFolder = "the output folder";
+
+// A token for an error message: its first 40 bytes, shown by PrintableText (every command, key name
+// and number is short ASCII, so nothing readable is lost).
 std::string Shown(const std::string& rToken) {
-    std::string aOut;
-    for (char c : rToken.substr(0, 40))
-        aOut += (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) ? '?' : c;
-    if (rToken.size() > 40)
-        aOut += "...";
-    return aOut;
+    return PrintableText(rToken, 40);
 }
 
 std::vector<std::string> SplitBlanks(const std::string& rLine) {
@@ -130,7 +129,7 @@ bool ParseLine(const std::vector<std::string>& rTokens, ScriptCommand& rCommand,
         break;
     case ScriptCommand::Kind::Shot: {
         std::string aWhy;
-        if (!IsContainedName(rTokens[1], aWhy)) {
+        if (!IsSafeRelativePath(rTokens[1], kOutputFolder, aWhy)) {
             rError = "shot name '" + Shown(rTokens[1]) + "' " + aWhy;
             return false;
         }
@@ -177,43 +176,9 @@ bool KeyFromName(const std::string& rName, uint16_t& rCode) {
     return false;
 }
 
-bool IsContainedName(const std::string& rName, std::string& rWhy) {
-    if (rName.empty()) {
-        rWhy = "is empty";
-        return false;
-    }
-    if (rName[0] == '/') {
-        rWhy = "is an absolute path: shots stay inside the output folder";
-        return false;
-    }
-    if (rName.back() == '/') {
-        rWhy = "names a folder, not a file";
-        return false;
-    }
-    for (char c : rName) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-            rWhy = "holds a control character";
-            return false;
-        }
-    }
-    std::stringstream aParts(rName);
-    std::string aPart;
-    while (std::getline(aParts, aPart, '/')) {
-        if (aPart == "..") {
-            rWhy = "leaves the output folder through '..'";
-            return false;
-        }
-        if (aPart.empty() || aPart == ".") {
-            rWhy = "has an empty or '.' component";
-            return false;
-        }
-    }
-    return true;
-}
-
 bool ResolveShotPath(const std::string& rOutDir, const std::string& rName, std::string& rPath,
                      std::string& rWhy) {
-    if (!IsContainedName(rName, rWhy))
+    if (!IsSafeRelativePath(rName, kOutputFolder, rWhy))
         return false;
     namespace fs = std::filesystem;
     std::error_code aErr;

@@ -7,7 +7,8 @@
 //   move X Y     the pointer moves to (X, Y) in the game window's client coordinates
 //   click X Y    the pointer moves there, button 1 goes down and up
 //   ok           OK on the message box that runs modally (an error when none does)
-//   shot NAME    the game window's picture as PNG file NAME inside the output folder
+//   shot NAME    the game window's picture as PNG file NAME inside the output folder (a safe relative
+//                path: IsSafeRelativePath in toolkit/EdgeRules.h)
 //   close        the game window's close request
 //
 // '#' starts a comment; blank lines are ignored.
@@ -45,10 +46,8 @@ bool LoadScript(const std::string& rFile, Script& rScript, std::string& rError);
 // The key code for a key name of the script; false for an unknown name.
 bool KeyFromName(const std::string& rName, uint16_t& rCode);
 
-// True when rName is a file name that cannot leave its folder by itself: not empty, relative, no ".."
-// or empty component, not ending in '/'. rWhy receives the reason otherwise.
-bool IsContainedName(const std::string& rName, std::string& rWhy);
-// Resolves the shot file rName inside the existing folder rOutDir: its folder must exist and, with every
+// Resolves the shot file rName inside the existing folder rOutDir: the name must pass IsSafeRelativePath
+// (toolkit/EdgeRules.h) and its folder must exist and, with every
 // symbolic link resolved, lie inside rOutDir; the file itself must not be a symbolic link or a folder.
 // Gives the path to write in rPath; false with the reason in rWhy.
 bool ResolveShotPath(const std::string& rOutDir, const std::string& rName, std::string& rPath,

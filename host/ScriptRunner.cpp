@@ -9,27 +9,13 @@
 #include "backend/headless/HeadlessBackend.h"
 #include "toolkit/Application.h"
 #include "toolkit/Color.h"
+#include "toolkit/EdgeRules.h"
 #include "toolkit/MessBox.h"
 #include "toolkit/OutputDevice.h"
 #include "toolkit/Point.h"
 #include "toolkit/Pointer.h"
 #include "toolkit/String.h"
 #include "toolkit/Window.h"
-
-std::string QuoteText(const std::string& rText) {
-    std::string aOut = "\"";
-    for (char c : rText) {
-        if (c == '"')
-            aOut += "\\\"";
-        else if (c == '\\')
-            aOut += "\\\\";
-        else if (c == '\n')
-            aOut += "\\n";
-        else
-            aOut += c;
-    }
-    return aOut + "\"";
-}
 
 ScriptRunner::ScriptRunner(HeadlessBackend& rBackend, const Script& rScript, const std::string& rOutDir,
                            bool bTrace, FILE* pLog)
@@ -103,7 +89,7 @@ void ScriptRunner::Shot(const ScriptCommand& rCommand) {
     }
     std::string aPath, aWhy;
     if (!ResolveShotPath(maOutDir, rCommand.aName, aPath, aWhy)) {
-        Fail(rCommand, "shot name '" + rCommand.aName + "' " + aWhy, 2);
+        Fail(rCommand, "shot name '" + PrintableText(rCommand.aName) + "' " + aWhy, 2);
         return;
     }
     // Written beside the target and renamed over it, so that a link planted at the name is replaced,
@@ -112,13 +98,16 @@ void ScriptRunner::Shot(const ScriptCommand& rCommand) {
     std::string aError;
     if (!HeadlessBackend::WritePng(*pGame, aTemp, aError)) {
         std::remove(aTemp.c_str());
-        Fail(rCommand, "shot " + rCommand.aName + ": " + aError, 1);
+        Fail(rCommand, "shot " + PrintableText(rCommand.aName) + ": " + aError, 1);
         return;
     }
     if (std::rename(aTemp.c_str(), aPath.c_str()) != 0) {
         std::string aReason = std::strerror(errno);
         std::remove(aTemp.c_str());
-        Fail(rCommand, "shot " + rCommand.aName + ": cannot write " + aPath + ": " + aReason, 1);
+        Fail(rCommand,
+             "shot " + PrintableText(rCommand.aName) + ": cannot write " + PrintableText(aPath) + ": " +
+                 aReason,
+             1);
     }
 }
 

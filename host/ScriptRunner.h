@@ -12,6 +12,7 @@ class Window;
 // Feeds the script's lines, one at a time, to the headless backend's steps and logs what the toolkit
 // reports, one line an event with the virtual milliseconds since the run began:
 //   T box "TITLE" "TEXT" | T title "TEXT" | T pointer N | T text CLASS X Y RRGGBB "TEXT" (trace) | T end
+// with every text quoted by QuoteText (toolkit/EdgeRules.h).
 // A line is queued only once the one before it is done, so a line that fails stops the run at once.
 // The runner must be installed as the toolkit's observer for the run (Application::SetObserver).
 class ScriptRunner : public ToolkitObserver {
@@ -58,6 +59,3 @@ private:
     size_t mnCurrent = 0;
     std::string maError;
 };
-
-// rText in double quotes, with '"', '\' and line feeds escaped as \" \\ \n.
-std::string QuoteText(const std::string& rText);

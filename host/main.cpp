@@ -19,6 +19,7 @@
 #include "host/Script.h"
 #include "host/ScriptRunner.h"
 #include "toolkit/Application.h"
+#include "toolkit/EdgeRules.h"
 #include "toolkit/ResMgr.h"
 #include "toolkit/Window.h"
 #ifdef QUORVAN_HAVE_SDL
@@ -41,14 +42,6 @@ int Fail(const std::string& rMessage, int nStatus = kExitFailure) {
 
 int UsageError(const std::string& rMessage) {
     return Fail(rMessage + " (try --help)", kExitUsage);
-}
-
-// Non-printable bytes of a text from the plug-in shown as '?'.
-std::string Printable(const std::string& rText) {
-    std::string aOut;
-    for (char c : rText)
-        aOut += (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '?' : c;
-    return aOut;
 }
 
 bool HasEnv(const char* pName) {
@@ -88,9 +81,10 @@ int PrintVersion() {
         return Fail(aError);
     std::printf("quorvan %s\n", QUORVAN_VERSION);
     std::printf("plug-in %s: built %s %s, update %s, minor version %s, build %s\n", aLoader.GetPath().c_str(),
-                Printable(aStamp.aBuildDate).c_str(), Printable(aStamp.aBuildTime).c_str(),
-                Printable(aStamp.aUpdateNo).c_str(), Printable(std::string(1, aStamp.cMinorLetter)).c_str(),
-                Printable(aStamp.aBuildNo).c_str());
+                PrintableText(aStamp.aBuildDate).c_str(), PrintableText(aStamp.aBuildTime).c_str(),
+                PrintableText(aStamp.aUpdateNo).c_str(),
+                PrintableText(std::string(1, aStamp.cMinorLetter)).c_str(),
+                PrintableText(aStamp.aBuildNo).c_str());
     return 0;
 }
 
@@ -168,7 +162,7 @@ int PrepareScript(const Options& rOptions, Script& rScript, std::string& rOutDir
         std::string aPath, aWhy;
         if (r.eKind == ScriptCommand::Kind::Shot && !ResolveShotPath(rOutDir, r.aName, aPath, aWhy)) {
             std::fprintf(stderr, "%s:%d: shot name '%s' %s\n", rScript.aFile.c_str(), r.nLine,
-                         r.aName.c_str(), aWhy.c_str());
+                         PrintableText(r.aName).c_str(), aWhy.c_str());
             return kExitUsage;
         }
     }

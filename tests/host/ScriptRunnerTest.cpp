@@ -11,6 +11,7 @@
 #include "tests/host/FakeGame.h"
 #include "toolkit/Application.h"
 #include "toolkit/Bitmap.h"
+#include "toolkit/EdgeRules.h"
 #include "toolkit/PngCodec.h"
 #include "toolkit/ResMgr.h"
 

@@ -8,6 +8,7 @@
 
 #include "host/PluginLoader.h"
 #include "host/Script.h"
+#include "toolkit/EdgeRules.h"
 #include "toolkit/KeyEvent.h"
 
 namespace {
@@ -104,9 +105,13 @@ TEST(Script, BadLinesNameFileAndLine) {
     } kCases[] = {
         {"jump 1 2\n", "s.script:1: unknown command 'jump' (wait, key, move, click, ok, shot, close)"},
         {"WAIT 10\n", "s.script:1: unknown command 'WAIT' (wait, key, move, click, ok, shot, close)"},
-        // Bytes that are not printable ASCII are shown as '?', so the message stays one readable line.
+        // Bytes that are not printable ASCII are shown as \xNN, so the message stays one readable line.
         {"f\xC3\xBCr\x01 1\n",
-         "s.script:1: unknown command 'f?\?r?' (wait, key, move, click, ok, shot, close)"},
+         "s.script:1: unknown command 'f\\xC3\\xBCr\\x01' (wait, key, move, click, ok, shot, close)"},
+        {"key aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n",
+         "s.script:1: unknown key 'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa...' (left right up down space "
+         "plus "
+         "minus return escape, a letter, a digit)"},
         {"wait 10\n# note\n\nwait\n", "s.script:4: wait takes 1 argument (MS), got 0"},
         {"wait 1 2\n", "s.script:1: wait takes 1 argument (MS), got 2"},
         {"move 1\n", "s.script:1: move takes 2 arguments (X Y), got 1"},
@@ -129,8 +134,8 @@ TEST(Script, BadLinesNameFileAndLine) {
         {"shot a/../../x.png\n",
          "s.script:1: shot name 'a/../../x.png' leaves the output folder through '..'"},
         {"shot /tmp/x.png\n",
-         "s.script:1: shot name '/tmp/x.png' is an absolute path: shots stay inside the "
-         "output folder"},
+         "s.script:1: shot name '/tmp/x.png' is an absolute path, not one inside the output folder"},
+        {"shot a\\b.png\n", "s.script:1: shot name 'a\\b.png' holds a backslash or a control character"},
         {"shot a//b.png\n", "s.script:1: shot name 'a//b.png' has an empty or '.' component"},
         {"shot dir/\n", "s.script:1: shot name 'dir/' names a folder, not a file"},
         {"wait 10\nkey space\nfly\nwait x\n",
@@ -171,6 +176,73 @@ TEST(Script, UnreadableOrHugeFile) {
         EXPECT_EQ(aError, r.aError);
     }
     fs::remove_all(aDir);
+}
+
+// The one rule for relative file names, shared by the shot names and the pack's file references.
+TEST(EdgeRules, SafeRelativePaths) {
+    const struct {
+        const char* pPath;
+        const char* pWhy; // "" when the name is safe
+    } kCases[] = {
+        {"a.png", ""},
+        {"sub/dir/b.png", ""},
+        {"..a.png", ""},
+        {"a..b/c.png", ""},
+        {".hidden", ""},
+        {"gr\xC3\xB6\xC3\x9F"
+         "e.png",
+         ""},
+        {"", "is empty"},
+        {"/etc/passwd", "is an absolute path, not one inside the folder"},
+        {"//x", "is an absolute path, not one inside the folder"},
+        {"..", "leaves the folder through '..'"},
+        {"a/..", "leaves the folder through '..'"},
+        {"a/../../b", "leaves the folder through '..'"},
+        {"./../b", "leaves the folder through '..'"},
+        {".", "has an empty or '.' component"},
+        {"./a", "has an empty or '.' component"},
+        {"a//b", "has an empty or '.' component"},
+        {"a/./b", "has an empty or '.' component"},
+        {"dir/", "names a folder, not a file"},
+        {"../", "names a folder, not a file"},
+        {"a\\b", "holds a backslash or a control character"},
+        {"a\tb", "holds a backslash or a control character"},
+        {"a\x7F", "holds a backslash or a control character"},
+        {"a\nb", "holds a backslash or a control character"},
+    };
+    for (const auto& r : kCases) {
+        std::string aWhy;
+        const bool bSafe = IsSafeRelativePath(r.pPath, "the folder", aWhy);
+        EXPECT_EQ(bSafe, *r.pWhy == '\0') << "'" << PrintableText(r.pPath) << "': " << aWhy;
+        if (!bSafe) {
+            EXPECT_EQ(aWhy, r.pWhy) << "'" << PrintableText(r.pPath) << "'";
+        }
+    }
+    std::string aWhy;
+    EXPECT_FALSE(IsSafeRelativePath(std::string("a\0b", 3), "the folder", aWhy)) << "a zero byte inside";
+}
+
+// Outside text in messages: printable ASCII stays, every other byte becomes \xNN.
+TEST(EdgeRules, PrintableText) {
+    const struct {
+        std::string aIn;
+        size_t nMax;
+        const char* pOut;
+    } kCases[] = {
+        {"", std::string::npos, ""},
+        {"plain text ~!", std::string::npos, "plain text ~!"},
+        {"back\\slash \"q\" 'a'", std::string::npos, "back\\slash \"q\" 'a'"},
+        {"line\nfeed\r", std::string::npos, "line\\x0Afeed\\x0D"},
+        {"\x1B[2J", std::string::npos, "\\x1B[2J"},
+        {"tab\tdel\x7F", std::string::npos, "tab\\x09del\\x7F"},
+        {std::string("nul\0end", 7), std::string::npos, "nul\\x00end"},
+        {"f\xC3\xBCr \xFF", std::string::npos, "f\\xC3\\xBCr \\xFF"},
+        {"abcdef", 3, "abc..."},
+        {"abc", 3, "abc"},
+        {"\x01\x02\x03\x04", 2, "\\x01\\x02..."},
+    };
+    for (const auto& r : kCases)
+        EXPECT_EQ(PrintableText(r.aIn, r.nMax), r.pOut) << "input of " << r.aIn.size() << " bytes";
 }
 
 // Shot names resolved against a real folder with links that stay inside and links that leave.

@@ -198,7 +198,7 @@ wait soon\n|1: bad number 'soon' for wait MS (0 to 3600000)
 move 1 2.5\n|1: bad number '2.5' for move Y (-32767 to 32767)
 key hyperspace\n|1: unknown key 'hyperspace' (left right up down space plus minus return escape, a letter, a digit)
 shot ../x.png\n|1: shot name '../x.png' leaves the output folder through '..'
-shot /tmp/x.png\n|1: shot name '/tmp/x.png' is an absolute path: shots stay inside the output folder
+shot /tmp/x.png\n|1: shot name '/tmp/x.png' is an absolute path, not one inside the output folder
 wait 1\nshot escape/x.png\n|2: shot name 'escape/x.png' leaves the output folder through a symbolic link
 EOF
   [ -z "$(ls "$work/elsewhere")" ] || fail "script errors: a shot was written outside the output folder"

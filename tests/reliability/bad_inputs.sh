@@ -76,7 +76,7 @@ truncated picture|1|$packerr/truncated-png: .*bomb.png is truncated.*\(id 17016\
 picture with a bad checksum|1|$packerr/checksum-png: .*bomb.png is damaged.*\(id 17016\)|tree|--resources $box/packs/checksum-png --headless --script $box/ok.script
 picture that is not a PNG|1|$packerr/not-png: .*bomb.png is not a PNG file.*\(id 17016\)|tree|--resources $box/packs/not-png --headless --script $box/ok.script
 picture with broken pixel data|1|$packerr/bad-pixels-png: .*bomb.png cannot be decoded: .*\(id 17016\)|tree|--resources $box/packs/bad-pixels-png --headless --script $box/ok.script
-picture outside the pack by ..|1|$packerr/dotdot-ref: .*leaves the pack folder \(id 17016\)|tree|--resources $box/packs/dotdot-ref --headless --script $box/ok.script
+picture outside the pack by ..|1|$packerr/dotdot-ref: .*leaves the pack folder through '..' \(id 17016\)|tree|--resources $box/packs/dotdot-ref --headless --script $box/ok.script
 picture by absolute path|1|$packerr/absolute-ref: .*absolute path.*\(id 17016\)|tree|--resources $box/packs/absolute-ref --headless --script $box/ok.script
 picture that links outside|1|$packerr/link-outside: .*bomb.png is a link that points outside the pack folder.*\(id 17016\)|tree|--resources $box/packs/link-outside --headless --script $box/ok.script
 picture that is a FIFO|1|$packerr/fifo-png: .*bomb.png is not a regular file \(id 17016\)|tree|--resources $box/packs/fifo-png --headless --script $box/ok.script

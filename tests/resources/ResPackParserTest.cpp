@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/EdgeRules.h"
 #include "toolkit/ResPackParser.h"
 
 namespace {
@@ -93,7 +94,7 @@ TEST(StringsFile, EscapeRoundTrips) {
          {"", "plain", "Level ", "a \"quoted\" word", "c:\\dir\\", "two\nlines\n", "\\n\\\""}) {
         std::string aBack;
         std::string aWhy;
-        ASSERT_TRUE(respack::UnescapeText(respack::EscapeText(p), aBack, aWhy)) << p << ": " << aWhy;
+        ASSERT_TRUE(respack::UnescapeText(EscapeText(p), aBack, aWhy)) << p << ": " << aWhy;
         EXPECT_EQ(aBack, p);
     }
 }
@@ -124,17 +125,22 @@ TEST(Index, BadLinesNameLineAndId) {
         {"bitmap -1 a.png", "pack.txt:1: id \"-1\" is not a number"},
         {"bitmap 99999 a.png", "pack.txt:1: id 99999 is out of range 1 to 65535"},
         {"bitmap 17000 ../a.png",
-         "pack.txt:1: file reference \"../a.png\" leaves the pack folder (id 17000)"},
+         "pack.txt:1: file name \"../a.png\" leaves the pack folder through '..' (id 17000)"},
         {"bitmap 17000 art/../../a.png",
-         "pack.txt:1: file reference \"art/../../a.png\" leaves the pack folder (id 17000)"},
+         "pack.txt:1: file name \"art/../../a.png\" leaves the pack folder through '..' (id 17000)"},
         {"bitmap 17000 /etc/passwd",
-         "pack.txt:1: absolute path \"/etc/passwd\" is not allowed; name a file inside the pack folder (id "
+         "pack.txt:1: file name \"/etc/passwd\" is an absolute path, not one inside the pack folder (id "
          "17000)"},
-        {"bitmap 17000 ./a.png", "pack.txt:1: file name \"./a.png\" has an empty or \".\" part (id 17000)"},
-        {"bitmap 17000 a//b.png", "pack.txt:1: file name \"a//b.png\" has an empty or \".\" part (id 17000)"},
-        {"bitmap 17000 dir/", "pack.txt:1: file name \"dir/\" has an empty or \".\" part (id 17000)"},
+        {"bitmap 17000 ./a.png",
+         "pack.txt:1: file name \"./a.png\" has an empty or '.' component (id 17000)"},
+        {"bitmap 17000 a//b.png",
+         "pack.txt:1: file name \"a//b.png\" has an empty or '.' component (id 17000)"},
+        {"bitmap 17000 dir/", "pack.txt:1: file name \"dir/\" names a folder, not a file (id 17000)"},
         {"bitmap 17000 a\\b.png",
-         "pack.txt:1: file name \"a\\b.png\" holds a backslash or control character (id 17000)"},
+         "pack.txt:1: file name \"a\\b.png\" holds a backslash or a control character (id 17000)"},
+        // The name is shown with its control character escaped, so the message stays one line.
+        {"bitmap 17000 a\x7F.png",
+         "pack.txt:1: file name \"a\\x7F.png\" holds a backslash or a control character (id 17000)"},
         {"bitmap 17000 \xFF.png", "pack.txt:1: invalid UTF-8 at column 14"},
     };
     for (const Case& r : aCases) {

@@ -268,12 +268,12 @@ std::vector<BrokenCase> BrokenPack::Cases() {
         {"reference with ..", [](P& r) { r.Edit("pack.txt", "b17016.png", "../b17016.png"); },
          [=](P& r) {
              return At(r, "pack.txt", "b17016") +
-                    "file reference \"../b17016.png\" leaves the pack folder (id 17016)";
+                    "file name \"../b17016.png\" leaves the pack folder through '..' (id 17016)";
          }},
         {"absolute path", [](P& r) { r.Edit("pack.txt", "b17016.png", (r.maPack / "b17016.png").string()); },
          [=](P& r) {
-             return At(r, "pack.txt", "b17016") + "absolute path \"" + (r.maPack / "b17016.png").string() +
-                    "\" is not allowed; name a file inside the pack folder (id 17016)";
+             return At(r, "pack.txt", "b17016") + "file name \"" + (r.maPack / "b17016.png").string() +
+                    "\" is an absolute path, not one inside the pack folder (id 17016)";
          }},
         {"link pointing outside",
          [](P& r) {

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdio>
 
+#include "toolkit/EdgeRules.h"
+
 namespace respack {
 
 namespace {
@@ -170,41 +172,6 @@ bool IsValidLanguage(std::string_view aLang) {
     return true;
 }
 
-bool IsSafeRelativePath(std::string_view aPath, std::string& rWhy) {
-    if (aPath.empty()) {
-        rWhy = "empty file name";
-        return false;
-    }
-    if (aPath.front() == '/') {
-        rWhy =
-            "absolute path \"" + std::string(aPath) + "\" is not allowed; name a file inside the pack folder";
-        return false;
-    }
-    for (unsigned char c : aPath) {
-        if (IsControl(c) || c == '\\') {
-            rWhy = "file name \"" + std::string(aPath) + "\" holds a backslash or control character";
-            return false;
-        }
-    }
-    size_t nStart = 0;
-    while (nStart <= aPath.size()) {
-        size_t nEnd = aPath.find('/', nStart);
-        if (nEnd == std::string_view::npos)
-            nEnd = aPath.size();
-        std::string_view aPart = aPath.substr(nStart, nEnd - nStart);
-        if (aPart == "..") {
-            rWhy = "file reference \"" + std::string(aPath) + "\" leaves the pack folder";
-            return false;
-        }
-        if (aPart.empty() || aPart == ".") {
-            rWhy = "file name \"" + std::string(aPath) + "\" has an empty or \".\" part";
-            return false;
-        }
-        nStart = nEnd + 1;
-    }
-    return true;
-}
-
 std::vector<BitmapEntry> ParseIndex(std::string_view aText, const std::string& rFile,
                                     std::vector<std::string>& rErrors, std::set<uint16_t>* pRefusedIds) {
     std::vector<BitmapEntry> aEntries;
@@ -248,8 +215,8 @@ std::vector<BitmapEntry> ParseIndex(std::string_view aText, const std::string& r
             Refuse(aWhy);
             return;
         }
-        if (!IsSafeRelativePath(aFields[2], aWhy)) {
-            Refuse(aWhy);
+        if (!IsSafeRelativePath(aFields[2], "the pack folder", aWhy)) {
+            Refuse("file name \"" + PrintableText(aFields[2]) + "\" " + aWhy);
             return;
         }
         auto [it, bNew] = aFirstLine.emplace(aEntry.nId, nLine);
@@ -298,21 +265,6 @@ bool UnescapeText(std::string_view aInside, std::string& rOut, std::string& rWhy
         }
     }
     return true;
-}
-
-std::string EscapeText(std::string_view aText) {
-    std::string a;
-    for (char c : aText) {
-        if (c == '"' || c == '\\') {
-            a += '\\';
-            a += c;
-        } else if (c == '\n') {
-            a += "\\n";
-        } else {
-            a += c;
-        }
-    }
-    return a;
 }
 
 std::map<uint16_t, std::string> ParseStrings(std::string_view aText, const std::string& rFile,

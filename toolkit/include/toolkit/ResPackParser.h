@@ -41,10 +41,6 @@ size_t FindInvalidUtf8(std::string_view aText);
 // optionally '-' or '_' and two to eight letters or digits ("en", "de", "pt_BR").
 bool IsValidLanguage(std::string_view aLang);
 
-// Checks a file reference of the index on its own terms: relative, without "..", ".", empty parts,
-// backslashes or control characters. On failure returns false and sets rWhy.
-bool IsSafeRelativePath(std::string_view aPath, std::string& rWhy);
-
 // One "bitmap ID FILE" entry of the index.
 struct BitmapEntry {
     uint16_t nId = 0;
@@ -53,7 +49,8 @@ struct BitmapEntry {
 };
 
 // Parses the index. Lines are "bitmap ID FILE" with blanks or tabs between the fields; blank lines and
-// lines whose first non-blank character is '#' are ignored. Returns the well-formed entries in file
+// lines whose first non-blank character is '#' are ignored. FILE must pass IsSafeRelativePath
+// (toolkit/EdgeRules.h). Returns the well-formed entries in file
 // order; a duplicate id is reported and only its first entry kept. The ids of refused lines that did name
 // an id go to pRefusedIds, so that a caller does not report them once more as missing.
 std::vector<BitmapEntry> ParseIndex(std::string_view aText, const std::string& rFile,
@@ -61,11 +58,9 @@ std::vector<BitmapEntry> ParseIndex(std::string_view aText, const std::string& r
                                     std::set<uint16_t>* pRefusedIds = nullptr);
 
 // Decodes the inside of a quoted text: "\"" "\\" and "\n" are the escapes; a bare '"', any other
-// backslash and control characters are errors. On failure returns false and sets rWhy.
+// backslash and control characters are errors. On failure returns false and sets rWhy. EscapeText
+// (toolkit/EdgeRules.h) is its reverse.
 bool UnescapeText(std::string_view aInside, std::string& rOut, std::string& rWhy);
-
-// The reverse of UnescapeText, for writing a strings file.
-std::string EscapeText(std::string_view aText);
 
 // Parses a strings file: lines "ID \"TEXT\"" (the id, exactly one blank, the quoted text), blank lines
 // and '#' comment lines ignored, a leading UTF-8 byte order mark skipped. Each line must be well-formed
