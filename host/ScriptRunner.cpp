@@ -21,6 +21,10 @@ ScriptRunner::ScriptRunner(HeadlessBackend& rBackend, const Script& rScript, con
                            bool bTrace, FILE* pLog)
     : mrBackend(rBackend), mrScript(rScript), maOutDir(rOutDir), mbTrace(bTrace), mpLog(pLog) {}
 
+HeadlessBackend* ScriptRunner::GetScriptBackend(Backend& rBackend) {
+    return dynamic_cast<HeadlessBackend*>(&rBackend);
+}
+
 Window* ScriptRunner::FindGameWindow() {
     for (Window* pWindow : Application::GetTopLevelWindows())
         if (!dynamic_cast<MessBox*>(pWindow))

@@ -6,6 +6,7 @@
 #include "host/Script.h"
 #include "toolkit/ToolkitObserver.h"
 
+class Backend;
 class HeadlessBackend;
 class Window;
 
@@ -20,6 +21,9 @@ public:
     // rOutDir: the existing folder of the shots. pLog: where the log goes (flushed after every line).
     ScriptRunner(HeadlessBackend& rBackend, const Script& rScript, const std::string& rOutDir, bool bTrace,
                  FILE* pLog);
+
+    // rBackend as the headless backend that scripts run on; null when it is another backend.
+    static HeadlessBackend* GetScriptBackend(Backend& rBackend);
 
     // Queues the first line; call before the loop runs.
     void Begin();

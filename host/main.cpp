@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "backend/headless/HeadlessBackend.h"
+#include "backend/Backend.h"
+#include "backend/BackendTable.h"
 #include "game/ResourceIds.h"
 #include "host/LoopStats.h"
 #include "host/Options.h"
@@ -22,9 +23,6 @@
 #include "toolkit/EdgeRules.h"
 #include "toolkit/ResMgr.h"
 #include "toolkit/Window.h"
-#ifdef QUORVAN_HAVE_SDL
-#include "backend/sdl/SdlBackend.h"
-#endif
 
 #ifndef QUORVAN_VERSION
 #define QUORVAN_VERSION "unknown"
@@ -199,11 +197,25 @@ int Run(const Options& rOptions) {
     if (!pMgr)
         return Fail(aError);
 
+    // A script runs on the headless backend; a game to play, in a window of the sdl backend.
+    const bool bHeadless = rOptions.eMode == Options::Mode::Headless;
+    BackendConfig aConfig;
+    aConfig.nStartTimeOfDayMs = rOptions.nClockMs;
+    aConfig.nScale = int32_t(rOptions.nScale);
+    aConfig.bFullscreen = rOptions.bFullscreen;
+    std::unique_ptr<Backend> pBackend = CreateBackend(bHeadless ? "headless" : "sdl", aConfig, aError);
+    if (!pBackend && bHeadless)
+        return Fail(aError);
+    if (!pBackend)
+        return Fail("cannot open a window: " + aError + "; without a display, run --headless --script FILE");
+
     int nStatus = 0;
-    if (rOptions.eMode == Options::Mode::Headless) {
-        HeadlessBackend aBackend(rOptions.nClockMs);
-        ScriptRunner aRunner(aBackend, aScript, aOutDir, rOptions.bTrace, stdout);
-        Application::SetBackend(&aBackend);
+    if (bHeadless) {
+        HeadlessBackend* pScripted = ScriptRunner::GetScriptBackend(*pBackend);
+        if (!pScripted)
+            return Fail(std::string("scripts need the headless backend, not ") + pBackend->GetName());
+        ScriptRunner aRunner(*pScripted, aScript, aOutDir, rOptions.bTrace, stdout);
+        Application::SetBackend(pBackend.get());
         Application::SetObserver(&aRunner);
         RunGame(aLoader, std::move(pMgr), &aRunner);
         nStatus = aRunner.Finish();
@@ -212,18 +224,6 @@ int Run(const Options& rOptions) {
         Application::SetBackend(nullptr);
         return nStatus;
     }
-#ifdef QUORVAN_HAVE_SDL
-    SdlBackend::Options aSdlOptions;
-    aSdlOptions.nScale = int32_t(rOptions.nScale);
-    aSdlOptions.bFullscreen = rOptions.bFullscreen;
-    // Without a display SDL would fall back to its offscreen driver and run a game nobody sees; unless the
-    // user names a driver, only real displays are tried (Wayland only when one is announced, since its
-    // library complains on stderr otherwise).
-    if (!HasEnv("SDL_VIDEODRIVER"))
-        setenv("SDL_VIDEODRIVER", HasEnv("WAYLAND_DISPLAY") ? "x11,wayland" : "x11", 1);
-    std::unique_ptr<SdlBackend> pBackend = SdlBackend::Create(aSdlOptions, aError);
-    if (!pBackend)
-        return Fail("cannot open a window: " + aError + "; without a display, run --headless --script FILE");
     Application::SetBackend(pBackend.get());
     // QUORVAN_STATS=FILE: loop statistics for performance measurements (host/LoopStats.h).
     LoopStats aStats;
@@ -242,9 +242,6 @@ int Run(const Options& rOptions) {
     if (bStats && !aStats.Write(aError))
         nStatus = Fail(aError);
     return nStatus;
-#else
-    return Fail("this build has no window backend (run --headless --script FILE)");
-#endif
 }
 
 } // namespace

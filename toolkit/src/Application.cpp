@@ -1,11 +1,12 @@
 #include "toolkit/Application.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <unordered_map>
 
 #include "LoopState.h"
 #include "backend/Backend.h"
-#include "backend/headless/HeadlessBackend.h"
 #include "toolkit/MessBox.h"
 #include "toolkit/ToolkitObserver.h"
 #include "toolkit/Window.h"
@@ -14,7 +15,6 @@ namespace {
 
 struct LoopData {
     Backend* pBackend = nullptr;
-    HeadlessBackend* pFallback = nullptr;
     ToolkitObserver* pObserver = nullptr;
     bool bQuit = false;
     uint64_t nLastSerial = 0;
@@ -46,7 +46,7 @@ bool IsPaintPending(const Window& rWin) {
 uint64_t PresentDue(const Window& rTop, uint64_t nNow) {
     if (!rTop.IsVisible() || !rTop.ImplNeedsPresent())
         return UINT64_MAX;
-    const uint64_t nInterval = Application::GetBackend()->GetPresentInterval();
+    const uint64_t nInterval = loopstate::RequireBackend("presenting a window").GetPresentInterval();
     auto& rLast = Data().aLastPresent;
     auto it = rLast.find(&rTop);
     if (nInterval == 0 || it == rLast.end() || it->second + nInterval <= nNow)
@@ -124,12 +124,12 @@ void PaintAll() {
 }
 
 void PresentAll() {
-    Backend* pBackend = Application::GetBackend();
-    const uint64_t nNow = pBackend->GetMonotonicMs();
+    Backend& rBackend = loopstate::RequireBackend("presenting a window");
+    const uint64_t nNow = rBackend.GetMonotonicMs();
     for (auto& [pWin, nSerial] : TopLevelSnapshot()) {
         if (!Application::IsAlive(nSerial) || PresentDue(*pWin, nNow) > nNow || !pWin->ImplGetNative())
             continue;
-        pBackend->Present(pWin->ImplGetNative(), *pWin);
+        rBackend.Present(pWin->ImplGetNative(), *pWin);
         if (ToolkitObserver* pObserver = Application::GetObserver();
             pObserver && Application::IsAlive(nSerial))
             pObserver->OnPresent(*pWin);
@@ -181,13 +181,20 @@ void RemoveTopLevel(Window* pWindow) {
     rList.erase(std::remove(rList.begin(), rList.end(), pWindow), rList.end());
 }
 
+Backend& RequireBackend(const char* pUse) {
+    if (Backend* pBackend = Data().pBackend)
+        return *pBackend;
+    std::fprintf(stderr, "toolkit: no backend: call Application::SetBackend before %s\n", pUse);
+    std::abort();
+}
+
 void SetFocus(Window* pWindow) {
     LoopData& r = Data();
     Window* pOldTop = r.pFocus ? r.pFocus->GetTopLevel() : nullptr;
     r.pFocus = pWindow;
     Window* pTop = pWindow ? pWindow->GetTopLevel() : nullptr;
     if (pTop && pTop != pOldTop && pTop->IsVisible() && pTop->ImplGetNative())
-        Application::GetBackend()->FocusNative(pTop->ImplGetNative());
+        RequireBackend("focusing a window").FocusNative(pTop->ImplGetNative());
 }
 
 } // namespace loopstate
@@ -197,13 +204,15 @@ void Application::SetBackend(Backend* pBackend) {
 }
 
 Backend* Application::GetBackend() {
-    LoopData& r = Data();
-    if (r.pBackend)
-        return r.pBackend;
-    // Without an installed backend the toolkit still works, on a headless one of its own.
-    if (!r.pFallback)
-        r.pFallback = new HeadlessBackend();
-    return r.pFallback;
+    return Data().pBackend;
+}
+
+bool Application::PressOk() {
+    MessBox* pBox = MessBox::GetExecuting();
+    if (!pBox)
+        return false;
+    pBox->EndDialog(RET_OK);
+    return true;
 }
 
 void Application::SetObserver(ToolkitObserver* pObserver) {
@@ -217,13 +226,13 @@ bool Application::Yield(bool bWait) {
     LoopData& r = Data();
     if (r.bQuit)
         return false;
-    Backend* pBackend = GetBackend();
-    const uint64_t nDeadline = bWait ? GetNextDue() : pBackend->GetMonotonicMs();
+    Backend& rBackend = loopstate::RequireBackend("running the event loop (Application::Yield)");
+    const uint64_t nDeadline = bWait ? GetNextDue() : rBackend.GetMonotonicMs();
     std::vector<BackendEvent> aEvents;
-    const bool bMore = pBackend->WaitEvents(nDeadline, aEvents);
+    const bool bMore = rBackend.WaitEvents(nDeadline, aEvents);
     for (const BackendEvent& rEvent : aEvents)
         Deliver(rEvent);
-    TimerQueue::FireDue(pBackend->GetMonotonicMs());
+    TimerQueue::FireDue(rBackend.GetMonotonicMs());
     PaintAll();
     PresentAll();
     if (!bMore)
@@ -247,7 +256,7 @@ void Application::ResetQuit() {
 }
 
 uint64_t Application::GetNow() {
-    return GetBackend()->GetMonotonicMs();
+    return loopstate::RequireBackend("reading the loop's clock (Application::GetNow)").GetMonotonicMs();
 }
 
 uint64_t Application::GetNextDue() {

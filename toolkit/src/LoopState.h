@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+class Backend;
 class Timer;
 class Window;
 
@@ -40,5 +41,9 @@ void AddTopLevel(Window* pWindow);
 void RemoveTopLevel(Window* pWindow);
 
 void SetFocus(Window* pWindow);
+
+// The installed backend. Without one, stops the program with one line saying that
+// Application::SetBackend must come before pUse ("making a top-level window").
+Backend& RequireBackend(const char* pUse);
 
 } // namespace loopstate

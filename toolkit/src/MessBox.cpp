@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "LoopState.h"
 #include "backend/Backend.h"
 #include "toolkit/Application.h"
 #include "toolkit/ToolkitObserver.h"
@@ -96,7 +97,7 @@ MessBox::MessBox(Window* pParent, uint32_t nStyle, const String& rTitle, const S
     const int32_t nOuterW = nClientW + nL + nR;
     const int32_t nOuterH = nClientH + nT + nB;
     Point aOrigin;
-    Size aArea = Application::GetBackend()->GetScreenSize();
+    Size aArea = loopstate::RequireBackend("making a message box").GetScreenSize();
     if (pParent) {
         aOrigin = pParent->GetPosPixel();
         aArea = pParent->GetSizePixel();

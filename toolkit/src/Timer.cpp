@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "LoopState.h"
+#include "backend/Backend.h"
 #include "toolkit/Application.h"
 
 uint64_t TimerQueue::snNextSeq = 0;
@@ -16,7 +17,7 @@ std::vector<Timer*>& TimerQueue::Active() {
 void TimerQueue::Start(Timer& rTimer) {
     if (rTimer.mbActive)
         Stop(rTimer);
-    rTimer.mnStarted = Application::GetNow();
+    rTimer.mnStarted = loopstate::RequireBackend("starting a timer").GetMonotonicMs();
     rTimer.mnDue = rTimer.mnStarted + rTimer.mnTimeout;
     rTimer.mnSeq = ++snNextSeq;
     rTimer.mbActive = true;

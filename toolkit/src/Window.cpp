@@ -23,9 +23,9 @@ void Window::ImplInit(Window* pParent, uint32_t nStyle, bool bFloating) {
     mbInvalid = true;
     mnSerial = loopstate::Register(this);
     if (IsTopLevel()) {
-        Backend* pBackend = Application::GetBackend();
-        pBackend->GetDefaultBorder(mnBorderLeft, mnBorderTop, mnBorderRight, mnBorderBottom);
-        mpNative = pBackend->CreateNative(*this);
+        Backend& rBackend = loopstate::RequireBackend("making a top-level window");
+        rBackend.GetDefaultBorder(mnBorderLeft, mnBorderTop, mnBorderRight, mnBorderBottom);
+        mpNative = rBackend.CreateNative(*this);
         loopstate::AddTopLevel(this);
     } else {
         mpParent->maChildren.push_back(this);
@@ -50,7 +50,7 @@ Window::~Window() {
             mpParent->ImplChanged();
     }
     if (mpNative) {
-        Application::GetBackend()->DestroyNative(mpNative);
+        loopstate::RequireBackend("destroying a top-level window").DestroyNative(mpNative);
         mpNative = nullptr;
     }
     if (IsTopLevel())
@@ -93,7 +93,7 @@ void Window::SetPosSizePixel(int32_t nX, int32_t nY, int32_t nWidth, int32_t nHe
     }
     if (bTop) {
         if (mpNative && (aClient != aOldSize || maPos != aOldPos))
-            Application::GetBackend()->SetNativePosSize(mpNative, maPos, aClient);
+            loopstate::RequireBackend("moving a top-level window").SetNativePosSize(mpNative, maPos, aClient);
     } else if (maPos != aOldPos && mbVisible) {
         ImplChanged();
     }
@@ -120,7 +120,7 @@ void Window::ImplSetText(const String& rText, bool bNotify) {
             pObserver->OnTitle(*this, rText);
     }
     if (mpNative)
-        Application::GetBackend()->SetNativeTitle(mpNative, rText);
+        loopstate::RequireBackend("setting a window title").SetNativeTitle(mpNative, rText);
 }
 
 void Window::Show(BOOL bVisible, uint16_t) {
@@ -132,7 +132,7 @@ void Window::Show(BOOL bVisible, uint16_t) {
         mbInvalid = true;
     if (IsTopLevel()) {
         if (mpNative)
-            Application::GetBackend()->ShowNative(mpNative, bShow);
+            loopstate::RequireBackend("showing a top-level window").ShowNative(mpNative, bShow);
         // A frame that appears is activated, as a window manager does.
         if (bShow)
             GrabFocus();
@@ -154,7 +154,7 @@ void Window::SetPointer(const Pointer& rPointer) {
     maPointer = rPointer;
     Window* pTop = GetTopLevel();
     if (pTop && pTop->mpNative)
-        Application::GetBackend()->SetNativePointer(pTop->mpNative, rPointer);
+        loopstate::RequireBackend("setting a pointer").SetNativePointer(pTop->mpNative, rPointer);
 }
 
 void Window::GrabFocus() {

@@ -1,7 +1,7 @@
 #include "backend/headless/HeadlessBackend.h"
 
+#include "backend/BackendTable.h"
 #include "toolkit/Application.h"
-#include "toolkit/MessBox.h"
 #include "toolkit/PngCodec.h"
 #include "toolkit/Window.h"
 
@@ -17,6 +17,10 @@ public:
 };
 
 } // namespace
+
+std::unique_ptr<Backend> CreateHeadlessBackend(const BackendConfig& rConfig, std::string&) {
+    return std::make_unique<HeadlessBackend>(rConfig.nStartTimeOfDayMs);
+}
 
 HeadlessBackend::Step HeadlessBackend::MakeStep(Step::Kind eKind) {
     Step aStep;
@@ -134,9 +138,7 @@ bool HeadlessBackend::WaitEvents(uint64_t nDeadline, std::vector<BackendEvent>& 
             return true;
         case Step::Kind::Ok: {
             maSteps.pop_front();
-            if (MessBox* pBox = MessBox::GetExecuting())
-                pBox->EndDialog(RET_OK);
-            else if (maOkFailed)
+            if (!Application::PressOk() && maOkFailed)
                 maOkFailed();
             return true;
         }

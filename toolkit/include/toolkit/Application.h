@@ -13,9 +13,12 @@ class Window;
 // top-level window, at most once per present interval of the backend.
 class Application {
 public:
-    // Installs the backend for the process (not owned); comes before the first window is made.
+    // Installs the backend for the process (not owned); comes before the first window, timer or clock
+    // reading. The program picks it by name from the table of backends (backend/BackendTable.h); the
+    // toolkit never makes one of its own: a call that needs a backend before this one stops the program
+    // with one line naming the missing call.
     static void SetBackend(Backend* pBackend);
-    // The installed backend; without one, a headless backend of the toolkit's own (never null).
+    // The installed backend; null before SetBackend.
     static Backend* GetBackend();
     // Observer of titles, pointers, message boxes and drawn texts (not owned; null for none).
     static void SetObserver(ToolkitObserver* pObserver);
@@ -34,6 +37,10 @@ public:
     static uint64_t GetNow();
     // The earliest moment at which the loop has work (a due timer or a pending present); UINT64_MAX for none.
     static uint64_t GetNextDue();
+
+    // Ends the innermost running message box as if its OK button were pressed (the script's "ok").
+    // False when no box is running.
+    static bool PressOk();
 
     static const std::vector<Window*>& GetTopLevelWindows();
     static Window* GetFocusWindow();
