@@ -150,6 +150,46 @@ TEST_F(WindowTest, VisibleChildrenAreComposedOverTheirParentHiddenOnesNot) {
         << "a child hidden after showing leaves the parent";
 }
 
+TEST_F(WindowTest, ComposedZoomedEveryPixelIsASquareAndTheRowPaddingStaysUntouched) {
+    TopWindow aTop;
+    aTop.mnFill = 0x0000FF;
+    PaintWindow aPanel(&aTop), aInner(&aPanel);
+    aPanel.mnFill = 0x00FF00;
+    aInner.mnFill = 0xFFFF00;
+    aPanel.SetPosSizePixel(3, 5, 7, 4, POSSIZE_POSSIZE);
+    aInner.SetPosSizePixel(5, 1, 9, 9, POSSIZE_POSSIZE); // clipped to its parent
+    aTop.Show();
+    aPanel.Show();
+    aInner.Show();
+    maBackend.Advance(1);
+    // A picture with a pattern of its own, so that a shifted or wrongly zoomed pixel shows.
+    uint32_t* pTop = aTop.GetPixelData();
+    for (size_t i = 0; i < 640u * 480u; ++i)
+        pTop[i] = uint32_t(i * 2654435761u) & 0xFFFFFF;
+    std::vector<uint32_t> aPlain;
+    aTop.Compose(aPlain);
+    ASSERT_EQ(aPlain.size(), 640u * 480u);
+    ASSERT_EQ(aPlain[size_t(6) * 640 + 9], 0xFFFF00u) << "the grandchild is composed";
+    constexpr uint32_t kPad = 0xABCDEF;
+    for (int32_t nZoom : {1, 2, 3}) {
+        SCOPED_TRACE("zoom " + std::to_string(nZoom));
+        const size_t nRow = 640u * size_t(nZoom) + 5; // five pixels of padding at each row's end
+        std::vector<uint32_t> aSurface(nRow * 480u * size_t(nZoom), kPad);
+        aTop.ComposeZoomed(reinterpret_cast<uint8_t*>(aSurface.data()), nRow * sizeof(uint32_t), nZoom);
+        int nBad = 0;
+        for (size_t y = 0; y < 480u * size_t(nZoom); ++y) {
+            for (size_t x = 0; x < nRow; ++x) {
+                const uint32_t nWant =
+                    x < 640u * size_t(nZoom) ? aPlain[(y / size_t(nZoom)) * 640 + x / size_t(nZoom)] : kPad;
+                if (aSurface[y * nRow + x] != nWant && nBad++ == 0)
+                    ADD_FAILURE() << "surface pixel (" << x << ", " << y << "): expected " << Hex(nWant)
+                                  << ", got " << Hex(aSurface[y * nRow + x]);
+            }
+        }
+        EXPECT_EQ(nBad, 0);
+    }
+}
+
 TEST_F(WindowTest, TopLevelSizeIsTheOuterFrame) {
     struct Case {
         int32_t nL, nT, nR, nB;

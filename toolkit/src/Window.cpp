@@ -192,23 +192,50 @@ void Window::ImplChanged() {
         pTop->mbNeedsPresent = true;
 }
 
+namespace {
+
+// Writes nCount pixels of one picture row, zoomed, at pDest (the first of nZoom surface rows, nPitch
+// bytes apart): each pixel becomes an nZoom x nZoom square.
+void PutSpan(const uint32_t* pSrc, int32_t nCount, int32_t nZoom, uint8_t* pDest, size_t nPitch) {
+    const size_t nBytes = size_t(nCount) * size_t(nZoom) * sizeof(uint32_t);
+    uint32_t* pOut = reinterpret_cast<uint32_t*>(pDest);
+    if (nZoom == 1) {
+        std::memcpy(pOut, pSrc, nBytes);
+        return;
+    }
+    if (nZoom == 2) {
+        for (int32_t x = 0; x < nCount; ++x)
+            pOut[2 * x] = pOut[2 * x + 1] = pSrc[x];
+    } else {
+        for (int32_t x = 0; x < nCount; ++x)
+            std::fill(pOut + size_t(x) * size_t(nZoom), pOut + size_t(x + 1) * size_t(nZoom), pSrc[x]);
+    }
+    for (int32_t k = 1; k < nZoom; ++k)
+        std::memcpy(pDest + size_t(k) * nPitch, pDest, nBytes);
+}
+
+} // namespace
+
 void Window::Compose(std::vector<uint32_t>& rPixels) const {
     const Size aSize = GetOutputSizePixel();
-    rPixels.resize(size_t(aSize.Width()) * size_t(aSize.Height()));
+    rPixels.resize(size_t(std::max(0, aSize.Width())) * size_t(std::max(0, aSize.Height())));
     if (rPixels.empty())
         return;
-    std::memcpy(rPixels.data(), GetPixelData(), rPixels.size() * sizeof(uint32_t));
-    ImplComposeChildren(rPixels.data(), aSize.Width(), aSize.Height(), 0, 0);
+    ComposeZoomed(reinterpret_cast<uint8_t*>(rPixels.data()), size_t(aSize.Width()) * sizeof(uint32_t), 1);
 }
 
-void Window::ImplComposeChildren(uint32_t* pDest, int32_t nDestW, int32_t nDestH, int32_t nOffX,
-                                 int32_t nOffY) const {
+void Window::ComposeZoomed(uint8_t* pDest, size_t nPitch, int32_t nZoom) const {
     const Size aSize = GetOutputSizePixel();
-    ImplComposeChildren(pDest, nDestW, nOffX, nOffY, std::max(0, nOffX), std::max(0, nOffY),
-                        std::min(nDestW, nOffX + aSize.Width()), std::min(nDestH, nOffY + aSize.Height()));
+    if (aSize.Width() <= 0 || aSize.Height() <= 0 || nZoom < 1)
+        return;
+    const uint32_t* pSrc = GetPixelData();
+    for (int32_t y = 0; y < aSize.Height(); ++y)
+        PutSpan(pSrc + size_t(y) * size_t(aSize.Width()), aSize.Width(), nZoom,
+                pDest + size_t(y) * size_t(nZoom) * nPitch, nPitch);
+    ImplComposeChildren(pDest, nPitch, nZoom, 0, 0, 0, 0, aSize.Width(), aSize.Height());
 }
 
-void Window::ImplComposeChildren(uint32_t* pDest, int32_t nDestW, int32_t nOffX, int32_t nOffY,
+void Window::ImplComposeChildren(uint8_t* pDest, size_t nPitch, int32_t nZoom, int32_t nOffX, int32_t nOffY,
                                  int32_t nClipX0, int32_t nClipY0, int32_t nClipX1, int32_t nClipY1) const {
     for (const Window* pChild : maChildren) {
         if (!pChild->mbVisible)
@@ -222,9 +249,11 @@ void Window::ImplComposeChildren(uint32_t* pDest, int32_t nDestW, int32_t nOffX,
             continue;
         const uint32_t* pSrc = pChild->GetPixelData();
         for (int32_t y = nY0; y < nY1; ++y)
-            std::memcpy(pDest + size_t(y) * nDestW + nX0, pSrc + size_t(y - nY) * aSize.Width() + (nX0 - nX),
-                        size_t(nX1 - nX0) * sizeof(uint32_t));
-        pChild->ImplComposeChildren(pDest, nDestW, nX, nY, nX0, nY0, nX1, nY1);
+            PutSpan(
+                pSrc + size_t(y - nY) * size_t(aSize.Width()) + size_t(nX0 - nX), nX1 - nX0, nZoom,
+                pDest + size_t(y) * size_t(nZoom) * nPitch + size_t(nX0) * size_t(nZoom) * sizeof(uint32_t),
+                nPitch);
+        pChild->ImplComposeChildren(pDest, nPitch, nZoom, nX, nY, nX0, nY0, nX1, nY1);
     }
 }
 

@@ -77,6 +77,9 @@ public:
     // Writes this window's client area with its visible children, recursively, into rPixels
     // (resized to the output size).
     void Compose(std::vector<uint32_t>& rPixels) const;
+    // The same picture written straight into a surface, each pixel as an nZoom x nZoom square (nZoom at
+    // least 1): pDest holds rows of at least output width x nZoom pixels, nPitch bytes apart.
+    void ComposeZoomed(uint8_t* pDest, size_t nPitch, int32_t nZoom) const;
 
     // Toolkit internals, used by the event loop and the backends.
     NativeWindow* ImplGetNative() const { return mpNative; }
@@ -104,12 +107,11 @@ protected:
 
 private:
     void ImplInit(Window* pParent, uint32_t nStyle, bool bFloating);
-    void ImplComposeChildren(uint32_t* pDest, int32_t nDestW, int32_t nDestH, int32_t nOffX,
-                             int32_t nOffY) const;
-    // Composes the visible children of this window, whose origin lies at (nOffX, nOffY) in pDest, clipped
-    // to the clip rectangle [nClipX0, nClipX1) x [nClipY0, nClipY1) of pDest.
-    void ImplComposeChildren(uint32_t* pDest, int32_t nDestW, int32_t nOffX, int32_t nOffY, int32_t nClipX0,
-                             int32_t nClipY0, int32_t nClipX1, int32_t nClipY1) const;
+    // Composes the visible children of this window, whose origin lies at (nOffX, nOffY) of the picture,
+    // clipped to [nClipX0, nClipX1) x [nClipY0, nClipY1) of it; the picture is written as ComposeZoomed
+    // writes it.
+    void ImplComposeChildren(uint8_t* pDest, size_t nPitch, int32_t nZoom, int32_t nOffX, int32_t nOffY,
+                             int32_t nClipX0, int32_t nClipY0, int32_t nClipX1, int32_t nClipY1) const;
 
     Window* mpParent = nullptr;
     std::vector<Window*> maChildren;
