@@ -1,10 +1,14 @@
-// The pure mappings of the SDL backend: key codes and the client area's place inside a window.
+// Event translation: SDL's input and window events become the toolkit's backend events; keys and
+// buttons map to the toolkit's codes, pointer positions to client coordinates.
 #include <SDL.h>
 
 #include <algorithm>
 
 #include "backend/sdl/SdlBackend.h"
+#include "backend/sdl/SdlWindows.h"
 #include "toolkit/KeyEvent.h"
+#include "toolkit/MouseEvent.h"
+#include "toolkit/Window.h"
 
 namespace {
 
@@ -26,6 +30,30 @@ uint16_t MapModifiers(uint16_t nSdlMod) {
     if (nSdlMod & KMOD_ALT)
         nMods |= KEY_MOD2;
     return nMods;
+}
+
+uint16_t MapButton(uint8_t nSdlButton) {
+    switch (nSdlButton) {
+    case SDL_BUTTON_LEFT:
+        return MOUSE_LEFT;
+    case SDL_BUTTON_MIDDLE:
+        return MOUSE_MIDDLE;
+    case SDL_BUTTON_RIGHT:
+        return MOUSE_RIGHT;
+    default:
+        return 0;
+    }
+}
+
+uint16_t MapButtonState(uint32_t nSdlState) {
+    uint16_t nButtons = 0;
+    if (nSdlState & SDL_BUTTON_LMASK)
+        nButtons |= MOUSE_LEFT;
+    if (nSdlState & SDL_BUTTON_MMASK)
+        nButtons |= MOUSE_MIDDLE;
+    if (nSdlState & SDL_BUTTON_RMASK)
+        nButtons |= MOUSE_RIGHT;
+    return nButtons;
 }
 
 } // namespace
@@ -121,4 +149,83 @@ uint16_t SdlBackend::MapKey(int32_t nSdlKey, uint16_t nSdlMod) {
         }
     }
     return nCode ? static_cast<uint16_t>(nCode | nMods) : 0;
+}
+
+void SdlBackend::Impl::Translate(const SDL_Event& rEvent, std::vector<BackendEvent>& rEvents) {
+    BackendEvent aOut;
+    switch (rEvent.type) {
+    case SDL_KEYDOWN: {
+        if (rEvent.key.keysym.sym == SDLK_F11) {
+            SdlNative* pNative = Find(rEvent.key.windowID);
+            if (!pNative && SDL_GetKeyboardFocus())
+                pNative = Find(SDL_GetWindowID(SDL_GetKeyboardFocus()));
+            if (pNative && !rEvent.key.repeat)
+                SetFullscreen(*pNative, !pNative->mbFullscreen);
+            return;
+        }
+        aOut.nCode = MapKey(rEvent.key.keysym.sym, rEvent.key.keysym.mod);
+        if (aOut.nCode == 0)
+            return;
+        aOut.eType = BackendEvent::Type::Key;
+        rEvents.push_back(aOut);
+        return;
+    }
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        const bool bMotion = rEvent.type == SDL_MOUSEMOTION;
+        SdlNative* pNative = Find(bMotion ? rEvent.motion.windowID : rEvent.button.windowID);
+        if (!pNative)
+            return;
+        // Pointer positions are in window coordinates, which the renderer's output follows once the
+        // server has confirmed a new size.
+        int nW = 0, nH = 0;
+        SDL_GetWindowSize(pNative->mpSdl, &nW, &nH);
+        const Viewport aView = ViewportIn(*pNative, Size(nW, nH));
+        if (bMotion) {
+            aOut.eType = BackendEvent::Type::MouseMove;
+            aOut.aPos = MapToClient(aView, rEvent.motion.x, rEvent.motion.y);
+            aOut.nButtons = MapButtonState(rEvent.motion.state);
+        } else {
+            aOut.nButtons = MapButton(rEvent.button.button);
+            if (aOut.nButtons == 0)
+                return;
+            aOut.eType = rEvent.type == SDL_MOUSEBUTTONDOWN ? BackendEvent::Type::MouseButtonDown
+                                                            : BackendEvent::Type::MouseButtonUp;
+            aOut.aPos = MapToClient(aView, rEvent.button.x, rEvent.button.y);
+        }
+        aOut.pWindow = pNative->mpWindow;
+        rEvents.push_back(aOut);
+        return;
+    }
+    case SDL_WINDOWEVENT: {
+        SdlNative* pNative = Find(rEvent.window.windowID);
+        if (!pNative)
+            return;
+        switch (rEvent.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            aOut.eType = BackendEvent::Type::Close;
+            aOut.pWindow = pNative->mpWindow;
+            rEvents.push_back(aOut);
+            break;
+        case SDL_WINDOWEVENT_ENTER:
+            SDL_SetCursor(pNative->mnPointer == POINTER_HAND ? mpHand : mpArrow);
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            UpdateFrame(*pNative);
+            Render(*pNative);
+            break;
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_MOVED:
+            UpdateFrame(*pNative);
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    default:
+        return;
+    }
 }

@@ -1,0 +1,92 @@
+// Waiting: the loop sleeps on the display connection's descriptor until input comes, the deadline
+// passes or a stop signal arrives, to the nanosecond and without spinning.
+#include <SDL.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <ctime>
+
+#include "backend/sdl/SdlDisplayFd.h"
+#include "backend/sdl/SdlWindows.h"
+
+namespace {
+
+constexpr uint64_t kNsPerMs = 1000000;
+// Without a display descriptor to wait on, SDL waits; a wait is cut into slices so that a stop signal
+// is noticed within one slice.
+constexpr int kSdlWaitSliceMs = 100;
+
+uint64_t MonotonicNs() {
+    timespec aTs;
+    clock_gettime(CLOCK_MONOTONIC, &aTs);
+    return static_cast<uint64_t>(aTs.tv_sec) * 1000000000ull + static_cast<uint64_t>(aTs.tv_nsec);
+}
+
+} // namespace
+
+void SdlBackend::Impl::Sleep(uint64_t nDeadlineNs) {
+    if (!mbDisplayFdProbed && !maWindows.empty()) {
+        mnDisplayFd = SdlGetDisplayFd(maWindows.begin()->second->mpSdl);
+        mbDisplayFdProbed = true;
+    }
+    const uint64_t nNow = MonotonicNs();
+    if (nDeadlineNs != UINT64_MAX && nNow >= nDeadlineNs)
+        return;
+    if (mbDisplayFdProbed && mnDisplayFd < 0) {
+        // No descriptor: SDL waits, in ms, with the stop signals open for the slice.
+        int nMs = kSdlWaitSliceMs;
+        if (nDeadlineNs != UINT64_MAX)
+            nMs = static_cast<int>(
+                std::min<uint64_t>(kSdlWaitSliceMs, (nDeadlineNs - nNow + kNsPerMs - 1) / kNsPerMs));
+        sigset_t aBlocked;
+        pthread_sigmask(SIG_SETMASK, &mpSignals->WaitMask(), &aBlocked);
+        SDL_WaitEventTimeout(nullptr, nMs);
+        pthread_sigmask(SIG_SETMASK, &aBlocked, nullptr);
+        return;
+    }
+    timespec aTimeout;
+    timespec* pTimeout = nullptr;
+    if (nDeadlineNs != UINT64_MAX) {
+        const uint64_t nLeft = nDeadlineNs - nNow;
+        aTimeout.tv_sec = static_cast<time_t>(nLeft / 1000000000ull);
+        aTimeout.tv_nsec = static_cast<long>(nLeft % 1000000000ull);
+        pTimeout = &aTimeout;
+    }
+    pollfd aFd = {mnDisplayFd, POLLIN, 0};
+    // The stop signals are blocked outside this call, so one that arrives before it is not lost: ppoll
+    // opens them atomically and returns at once with EINTR.
+    ppoll(&aFd, mnDisplayFd >= 0 ? 1 : 0, pTimeout, &mpSignals->WaitMask());
+}
+
+uint64_t SdlBackend::GetMonotonicMs() {
+    return MonotonicNs() / kNsPerMs;
+}
+
+int32_t SdlBackend::GetTimeOfDayMs() {
+    timespec aTs;
+    clock_gettime(CLOCK_REALTIME, &aTs);
+    tm aLocal;
+    localtime_r(&aTs.tv_sec, &aLocal);
+    return ((aLocal.tm_hour * 60 + aLocal.tm_min) * 60 + aLocal.tm_sec) * 1000 +
+           static_cast<int32_t>(aTs.tv_nsec / static_cast<long>(kNsPerMs));
+}
+
+bool SdlBackend::WaitEvents(uint64_t nDeadline, std::vector<BackendEvent>& rEvents) {
+    Impl& r = *mpImpl;
+    const uint64_t nDeadlineNs = nDeadline >= UINT64_MAX / kNsPerMs ? UINT64_MAX : nDeadline * kNsPerMs;
+    const size_t nBefore = rEvents.size();
+    for (;;) {
+        if (SdlStopSignals::Pending())
+            return false;
+        // Draining SDL's queue also drains the display library's own buffer, so that nothing is left
+        // unread behind the descriptor that the sleep waits on.
+        SDL_Event aEvent;
+        while (SDL_PollEvent(&aEvent))
+            r.Translate(aEvent, rEvents);
+        if (rEvents.size() != nBefore)
+            return true;
+        if (nDeadlineNs != UINT64_MAX && MonotonicNs() >= nDeadlineNs)
+            return true;
+        r.Sleep(nDeadlineNs);
+    }
+}
