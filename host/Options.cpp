@@ -5,6 +5,8 @@
 #include <set>
 
 #include "toolkit/EdgeRules.h"
+#include "toolkit/Language.h"
+#include "toolkit/ResPackParser.h"
 
 namespace {
 
@@ -19,7 +21,8 @@ constexpr OptionInfo kOptions[] = {
     {"--help", "", "print this help and exit"},
     {"--version", "", "print the program's version and the plug-in's build stamp and exit"},
     {"--resources", "DIR", "use the resource pack in DIR instead of the installed one"},
-    {"--lang", "LANG", "texts in language LANG (default: from LC_ALL, LC_MESSAGES or LANG, else en)"},
+    {"--lang", "LANG",
+     "texts in language LANG, else its base (pt for pt_BR); default: the locale's, else en"},
     {"--check-resources", "", "check the resource pack, print every problem, exit 1 if there is any"},
     {"--headless", "", "run without a display, driven by a script (needs --script)"},
     {"--script", "FILE", "the script of a headless run: wait, key, move, click, ok, shot, close"},
@@ -63,9 +66,9 @@ bool SetValue(const std::string& rName, const std::string& rValue, Options& rOpt
     if (rName == "--resources") {
         rOptions.aResources = rValue;
     } else if (rName == "--lang") {
-        if (!IsLanguageName(rValue)) {
+        if (!respack::IsValidLanguage(rValue)) {
             rError = "bad language '" + PrintableText(rValue) +
-                     "' for --lang (2 to 8 lower-case letters, like en or de)";
+                     "' for --lang (2 or 3 lower-case letters, then maybe _ and a region: en, de, pt_BR)";
             return false;
         }
         rOptions.aLang = rValue;
@@ -213,18 +216,6 @@ std::string GetHelpText() {
     return aText;
 }
 
-std::string LocaleLanguage(const std::string& rLocale) {
-    std::string aLang;
-    for (char c : rLocale) {
-        if (c == '_' || c == '.' || c == '@' || c == '-')
-            break;
-        aLang += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-    }
-    if (aLang == "c" || aLang == "posix" || !IsLanguageName(aLang))
-        return "";
-    return aLang;
-}
-
 std::string EnvironmentLanguage() {
     for (const char* pVar : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* pValue = std::getenv(pVar);
@@ -232,13 +223,4 @@ std::string EnvironmentLanguage() {
             return LocaleLanguage(pValue);
     }
     return "";
-}
-
-bool IsLanguageName(const std::string& rLang) {
-    if (rLang.size() < 2 || rLang.size() > 8)
-        return false;
-    for (char c : rLang)
-        if (c < 'a' || c > 'z')
-            return false;
-    return true;
 }

@@ -10,7 +10,7 @@ struct Options {
     Mode eMode = Mode::Play;
 
     std::string aResources;              // --resources DIR; empty: the installed default pack
-    std::string aLang;                   // --lang LANG; empty: from the user's locale
+    std::string aLang;                   // --lang LANG, a well-formed language name; empty: from the locale
     std::string aScript;                 // --script FILE (headless)
     std::string aOutDir;                 // --out DIR (headless); empty: the current directory
     bool bTrace = false;                 // --trace (headless)
@@ -30,12 +30,6 @@ std::string GetHelpText();
 // Parses "HH:MM:SS" (two digits each, 00:00:00 to 23:59:59) into milliseconds since midnight.
 bool ParseClock(const std::string& rText, int32_t& rMs);
 
-// The language part of a locale name ("de_DE.UTF-8" gives "de", "C" and "POSIX" give ""), lower-cased.
-std::string LocaleLanguage(const std::string& rLocale);
-
 // The language the user's environment asks for: the first set of LC_ALL, LC_MESSAGES and LANG, reduced
-// by LocaleLanguage; "" when none is set.
+// by LocaleLanguage (toolkit/Language.h); "" when none is set or it names no language.
 std::string EnvironmentLanguage();
-
-// True when rLang can name a strings file: 2 to 8 lower-case ASCII letters.
-bool IsLanguageName(const std::string& rLang);

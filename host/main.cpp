@@ -1,7 +1,5 @@
 // The quorvan program: reads its options, opens the resource pack, loads the game plug-in from its own
 // installation and runs the game, in a window or headless from a script.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -21,7 +19,9 @@
 #include "host/ScriptRunner.h"
 #include "toolkit/Application.h"
 #include "toolkit/EdgeRules.h"
+#include "toolkit/Language.h"
 #include "toolkit/ResMgr.h"
+#include "toolkit/ResPack.h"
 #include "toolkit/Window.h"
 
 #ifndef QUORVAN_VERSION
@@ -45,11 +45,6 @@ int UsageError(const std::string& rMessage) {
 bool HasEnv(const char* pName) {
     const char* pValue = std::getenv(pName);
     return pValue && *pValue;
-}
-
-bool IsFile(const std::string& rPath) {
-    struct stat aStat;
-    return stat(rPath.c_str(), &aStat) == 0 && S_ISREG(aStat.st_mode);
 }
 
 bool LoadPlugin(PluginLoader& rLoader, std::string& rError) {
@@ -86,26 +81,28 @@ int PrintVersion() {
     return 0;
 }
 
-// Picks the pack folder and the language. An explicit --lang must have a strings file in the pack; a
-// language from the locale falls back to English when the pack has none for it.
+// Picks the pack folder and the language by ChooseLanguage: the one asked for (--lang, else the locale),
+// else its base language, else English. An explicit --lang that the pack has neither in nor in its base
+// is refused; a locale language the pack lacks gives English.
 int ChooseResources(const Options& rOptions, std::string& rDir, std::string& rLang) {
     std::string aError;
     rDir = rOptions.aResources;
     if (rDir.empty() && !PluginLoader::GetDefaultPackDir(rDir, aError))
         return Fail(aError);
-    auto hasStrings = [&](const std::string& rName) {
-        return IsFile(rDir + "/strings." + rName + ".txt");
-    };
-    std::error_code aErr;
-    if (!rOptions.aLang.empty()) {
-        rLang = rOptions.aLang;
-        if (std::filesystem::is_directory(rDir, aErr) && !hasStrings(rLang))
-            return UsageError("--lang " + rLang + ": the resource pack " + rDir + " has no strings." + rLang +
-                              ".txt");
-    } else {
-        rLang = EnvironmentLanguage();
-        if (rLang.empty() || !hasStrings(rLang))
-            rLang = "en";
+    const bool bExplicit = !rOptions.aLang.empty();
+    const std::string aWanted = bExplicit ? rOptions.aLang : EnvironmentLanguage();
+    const LanguageChoice aChoice = ChooseLanguage(aWanted, respack::ListLanguages(rDir));
+    rLang = aChoice.aLang;
+    if (bExplicit && !aChoice.bFound) {
+        // A pack folder that is not there is reported when the pack is opened, in the asked language.
+        std::error_code aErr;
+        if (!std::filesystem::is_directory(rDir, aErr)) {
+            rLang = aWanted;
+            return 0;
+        }
+        const std::string aBase = BaseLanguage(aWanted);
+        return UsageError("--lang " + aWanted + ": the resource pack " + rDir + " has no strings." + aWanted +
+                          ".txt" + (aBase != aWanted ? " or strings." + aBase + ".txt" : std::string()));
     }
     return 0;
 }

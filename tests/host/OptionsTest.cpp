@@ -1,9 +1,11 @@
-// The program's command line: what each accepted line means and the one-line reason for each refused one.
+// The program's command line: what each accepted line means and the one-line reason for each refused one;
+// the language rule that --lang and the locale share.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "host/Options.h"
+#include "toolkit/Language.h"
 
 namespace {
 
@@ -36,6 +38,8 @@ TEST(Options, AcceptedLines) {
          3,
          true},
         {{"--scale=0"}, Options::Mode::Play, "", "", "", "", false, kNoon, 0, false},
+        {{"--lang", "pt_BR"}, Options::Mode::Play, "", "", "", "pt_BR", false, kNoon, 0, false},
+        {{"--lang=sr-Latn"}, Options::Mode::Play, "", "", "", "sr-Latn", false, kNoon, 0, false},
         {{"--headless", "--script", "a.script"},
          Options::Mode::Headless,
          "a.script",
@@ -87,9 +91,11 @@ TEST(Options, AcceptedLines) {
 }
 
 TEST(Options, RefusedLinesSayWhy) {
+    const std::string kLangRule =
+        "for --lang (2 or 3 lower-case letters, then maybe _ and a region: en, de, pt_BR)";
     const struct {
         std::vector<std::string> aArgs;
-        const char* pError;
+        std::string aError;
     } kCases[] = {
         {{"--bogus"}, "unknown option '--bogus'"},
         {{"-h"}, "unknown option '-h'"},
@@ -97,8 +103,15 @@ TEST(Options, RefusedLinesSayWhy) {
         {{"--lang"}, "--lang needs an argument LANG"},
         {{"--out", "--trace", "--headless", "--script", "s"}, "--out needs an argument DIR"},
         {{"--resources", ""}, "--resources needs a non-empty DIR"},
-        {{"--lang", "../x"}, "bad language '../x' for --lang (2 to 8 lower-case letters, like en or de)"},
-        {{"--lang", "DE"}, "bad language 'DE' for --lang (2 to 8 lower-case letters, like en or de)"},
+        // One rule for language names, the pack's: refused here, once, before any pack is looked at.
+        {{"--lang", "../x"}, "bad language '../x' " + kLangRule},
+        {{"--lang", "DE"}, "bad language 'DE' " + kLangRule},
+        {{"--lang", "abcd"}, "bad language 'abcd' " + kLangRule},
+        {{"--lang", "e"}, "bad language 'e' " + kLangRule},
+        {{"--lang", "pt_B"}, "bad language 'pt_B' " + kLangRule},
+        {{"--lang", "pt_BR.UTF-8"}, "bad language 'pt_BR.UTF-8' " + kLangRule},
+        {{"--lang", "de\x1B[2J"}, "bad language 'de\\x1B[2J' " + kLangRule},
+        {{"--bogus\xFF"}, "unknown option '--bogus\\xFF'"},
         {{"--scale", "17"}, "bad factor '17' for --scale (0 to 16)"},
         {{"--scale", "-1"}, "bad factor '-1' for --scale (0 to 16)"},
         {{"--scale", "2x"}, "bad factor '2x' for --scale (0 to 16)"},
@@ -117,8 +130,8 @@ TEST(Options, RefusedLinesSayWhy) {
     for (const auto& r : kCases) {
         Options aOptions;
         std::string aError;
-        EXPECT_FALSE(ParseOptions(r.aArgs, aOptions, aError)) << "expected refusal: " << r.pError;
-        EXPECT_EQ(aError, r.pError);
+        EXPECT_FALSE(ParseOptions(r.aArgs, aOptions, aError)) << "expected refusal: " << r.aError;
+        EXPECT_EQ(aError, r.aError);
     }
 }
 
@@ -150,17 +163,78 @@ TEST(Options, ClockTimes) {
     }
 }
 
-TEST(Options, LanguageOfLocale) {
+// A locale name without its codeset and modifier; the region is kept for ChooseLanguage to use.
+TEST(Language, LanguageOfLocale) {
     const struct {
         const char* pLocale;
         const char* pLang;
     } kCases[] = {
-        {"de_DE.UTF-8", "de"}, {"en_US", "en"}, {"fr", "fr"}, {"pt_BR@euro", "pt"},
-        {"sr@latin", "sr"},    {"DE_de", "de"}, {"C", ""},    {"POSIX", ""},
-        {"C.UTF-8", ""},       {"", ""},        {"../x", ""}, {"x", ""},
+        {"pt_BR.UTF-8", "pt_BR"},
+        {"de_DE.UTF-8", "de_DE"},
+        {"de_DE@euro", "de_DE"},
+        {"pt_BR.UTF-8@x", "pt_BR"},
+        {"sr@latin", "sr"},
+        {"en_US", "en_US"},
+        {"fr", "fr"},
+        {"DE_de", "de_de"},
+        {"ast_ES", "ast_ES"},
+        {"C", ""},
+        {"POSIX", ""},
+        {"C.UTF-8", ""},
+        {"", ""},
+        {".UTF-8", ""},
+        {"../x", ""},
+        {"x", ""},
+        {"de_", ""},
+        {"abcd_EF", ""},
+        {"de_DE/../x", ""},
     };
     for (const auto& r : kCases)
         EXPECT_EQ(LocaleLanguage(r.pLocale), r.pLang) << "locale '" << r.pLocale << "'";
+}
+
+// The one rule: the language asked for when the pack has it, else its base language, else English.
+TEST(Language, ChoiceFromThePacksLanguages) {
+    const std::vector<std::string> kShipped = {"de", "en"};
+    const std::vector<std::string> kRegions = {"de", "en", "pt_BR", "sr-Latn"};
+    const struct {
+        const char* pWanted;
+        const std::vector<std::string>* pHave;
+        const char* pLang;
+        bool bFound;
+    } kCases[] = {
+        {"de", &kShipped, "de", true},           {"en", &kShipped, "en", true},
+        {"pt_BR", &kRegions, "pt_BR", true},                                        // region present
+        {"de_AT", &kRegions, "de", true},                                           // region absent: its base
+        {"de-CH", &kRegions, "de", true},                                           // the other separator
+        {"sr-Latn", &kRegions, "sr-Latn", true}, {"pt_PT", &kRegions, "en", false}, // neither: English
+        {"pt", &kRegions, "en", false}, // a base does not reach its regions
+        {"fr", &kShipped, "en", false},          {"", &kShipped, "en", false}, // nothing asked for
+        {"pt_BR", &kShipped, "en", false},
+    };
+    for (const auto& r : kCases) {
+        const LanguageChoice aChoice = ChooseLanguage(r.pWanted, *r.pHave);
+        EXPECT_EQ(aChoice.aLang, r.pLang) << "asked for '" << r.pWanted << "'";
+        EXPECT_EQ(aChoice.bFound, r.bFound) << "asked for '" << r.pWanted << "'";
+    }
+    const std::vector<std::string> kNone;
+    EXPECT_EQ(ChooseLanguage("de", kNone).aLang, "en") << "a pack without languages still opens in English";
+}
+
+// From the locale to the pack's language, as the host reads the locale.
+TEST(Language, LocaleThroughTheRule) {
+    const std::vector<std::string> kHave = {"de", "en", "pt_BR"};
+    const struct {
+        const char* pLocale;
+        const char* pLang;
+    } kCases[] = {
+        {"pt_BR.UTF-8", "pt_BR"}, {"de_DE@euro", "de"}, {"de_AT.ISO-8859-1", "de"},
+        {"pt_PT.UTF-8", "en"},    {"C", "en"},          {"POSIX", "en"},
+        {"C.UTF-8", "en"},        {"fr_FR", "en"},
+    };
+    for (const auto& r : kCases)
+        EXPECT_EQ(ChooseLanguage(LocaleLanguage(r.pLocale), kHave).aLang, r.pLang)
+            << "locale '" << r.pLocale << "'";
 }
 
 // The first of LC_ALL, LC_MESSAGES and LANG that is set and not empty decides.
@@ -168,9 +242,9 @@ TEST(Options, LanguageOfEnvironment) {
     const struct {
         const char *pAll, *pMessages, *pLang, *pExpected;
     } kCases[] = {
-        {"de_DE.UTF-8", "fr_FR", "it_IT", "de"}, {"", "fr_FR", "it_IT", "fr"},
-        {nullptr, nullptr, "it_IT.UTF-8", "it"}, {"C", "fr_FR", "it_IT", ""},
-        {nullptr, nullptr, nullptr, ""},
+        {"de_DE.UTF-8", "fr_FR", "it_IT", "de_DE"}, {"", "fr_FR", "it_IT", "fr_FR"},
+        {nullptr, nullptr, "it_IT.UTF-8", "it_IT"}, {"C", "fr_FR", "it_IT", ""},
+        {nullptr, "pt_BR.UTF-8", "de_DE", "pt_BR"}, {nullptr, nullptr, nullptr, ""},
     };
     const char* kVars[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
     std::string aSaved[3];

@@ -143,6 +143,8 @@ lang)
   # by a text of its own: the fake game shows 7001, and a test pack gives German a distinct one.
   cp -r "$QUORVAN_PACK" "$work/pack"
   sed -i 's/^7001 .*/7001 "Deutsch"/' "$work/pack/strings.de.txt"
+  # A region language without its base: pt_BR, but no pt.
+  sed 's/^7001 .*/7001 "Brasil"/' "$work/pack/strings.en.txt" >"$work/pack/strings.pt_BR.txt"
   [ -n "$title_en" ] || fail "lang: no text 7001 in the English strings"
   while IFS='|' read -r envs args want; do
     # shellcheck disable=SC2086
@@ -157,10 +159,24 @@ LANG=fr_FR.UTF-8||$title_en
 LANG=C||$title_en
 LANG=de_DE|--lang en|$title_en
 LANG=en_US|--lang de|Deutsch
+LANG=pt_BR.UTF-8||Brasil
+LC_ALL=pt_BR LANG=de_DE||Brasil
+|--lang pt_BR|Brasil
+LANG=de_AT.UTF-8||Deutsch
+LANG=de_DE@euro||Deutsch
+|--lang de_CH|Deutsch
+LANG=pt_PT.UTF-8||$title_en
+LANG=POSIX|--lang pt_BR|Brasil
 EOF
   expect "lang: --lang without strings" 2 "" \
     "~^quorvan: --lang fr: the resource pack $work/pack has no strings.fr.txt \(try --help\)$" -- \
     "$work/fake/bin/quorvan" --resources "$work/pack" --lang fr --headless --script "$work/s.script"
+  expect "lang: --lang with neither region nor base" 2 "" \
+    "~^quorvan: --lang fr_CA: the resource pack $work/pack has no strings.fr_CA.txt or strings.fr.txt \(try --help\)$" -- \
+    "$work/fake/bin/quorvan" --resources "$work/pack" --lang fr_CA --headless --script "$work/s.script"
+  # A malformed name is refused by the options, before any pack is looked at.
+  expect "lang: malformed --lang" 2 "" "~^quorvan: bad language 'abcd' for --lang .* \(try --help\)$" -- \
+    "$work/fake/bin/quorvan" --resources "$work/nowhere" --lang abcd --headless --script "$work/s.script"
   [ -n "$title_de" ] || fail "lang: no text 7001 in the German strings"
   ;;
 
