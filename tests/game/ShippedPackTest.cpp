@@ -1,6 +1,7 @@
 // The game with the shipped resource pack: real pictures, real sizes, real texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,3 +58,75 @@ TEST(ShippedPack, IdleShipIsBombedAndTheLostLifeIsReportedInThePacksWords) {
     Application::SetObserver(nullptr);
     Application::SetBackend(nullptr);
 }
+
+namespace {
+
+// Every text the game shows in a message box, put together as the game does, with numbers of the
+// widths a game reaches.
+std::vector<std::string> BoxTexts(const ResMgr& rMgr) {
+    auto Text = [&](uint16_t nId) {
+        return *rMgr.FindString(nId);
+    };
+    std::vector<std::string> aTexts;
+    for (uint16_t nId = 7002; nId <= 7006; ++nId)
+        aTexts.push_back(Text(nId));
+    for (const char* pLevel : {"1", "10", "100", "1000"})
+        aTexts.push_back(Text(7017) + pLevel + Text(7018));
+    for (const char* pLives : {"0", "1", "12"})
+        aTexts.push_back(Text(7019) + pLives + Text(7020));
+    aTexts.push_back(Text(7021));
+    for (const char* pScore : {"50", "123450", "12345670"})
+        aTexts.push_back(Text(7022) + pScore + Text(7023) + "25" + Text(7024));
+    return aTexts;
+}
+
+class ShippedBoxes : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ShippedBoxes, NoLineOfABoxHoldsASingleWordOfALongerSentence) {
+    std::vector<std::string> aErrors;
+    std::unique_ptr<ResMgr> pMgr = ResMgr::OpenPack(QUORVAN_PACK_DIR, GetParam(), GameResources(), aErrors);
+    ASSERT_NE(pMgr, nullptr) << (aErrors.empty() ? std::string("no error") : aErrors[0]);
+    HeadlessBackend aBackend;
+    Application::SetBackend(&aBackend);
+    Application::ResetQuit();
+    Recorder aRecorder;
+    Application::SetObserver(&aRecorder);
+
+    for (const std::string& rText : BoxTexts(*pMgr)) {
+        aRecorder.aTexts.clear();
+        MessBox aBox(nullptr, WB_OK, String(*pMgr->FindString(7001)), String(rText));
+        aBackend.QueueWait(10);
+        aBackend.QueueOk();
+        aBox.Execute();
+        // The lines of the box's first paint, up to its button's label, and the paragraphs of its text.
+        std::vector<std::string> aLines, aParagraphs;
+        for (const Recorder::Text& r : aRecorder.aTexts) {
+            if (r.aClass != "MessBox")
+                continue;
+            if (r.aText == "OK")
+                break;
+            aLines.push_back(r.aText);
+        }
+        for (size_t nStart = 0;;) {
+            const size_t nEnd = rText.find('\n', nStart);
+            aParagraphs.push_back(rText.substr(nStart, nEnd == std::string::npos ? nEnd : nEnd - nStart));
+            if (nEnd == std::string::npos)
+                break;
+            nStart = nEnd + 1;
+        }
+        ASSERT_GE(aLines.size(), aParagraphs.size()) << "\"" << rText << "\": the box drew too few lines";
+        for (const std::string& rLine : aLines) {
+            const bool bWholeParagraph =
+                std::find(aParagraphs.begin(), aParagraphs.end(), rLine) != aParagraphs.end();
+            EXPECT_TRUE(bWholeParagraph || rLine.find(' ') != std::string::npos)
+                << "\"" << rText << "\" wraps \"" << rLine << "\" alone onto a line";
+        }
+    }
+
+    Application::SetObserver(nullptr);
+    Application::SetBackend(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ShippedBoxes, ::testing::Values("en", "de"));
+
+} // namespace
