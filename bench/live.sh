@@ -17,6 +17,7 @@
 # nominal frames is a caption or a box, and the first and last window of each stretch of play are cut
 # (they hold its start or end).
 set -euo pipefail
+. "$(dirname "$0")/../scripts/xvfb.sh"
 
 build=${1:?usage: bench/live.sh BUILD_DIR}
 bin="$build/bin/quorvan"
@@ -28,25 +29,17 @@ done
 # QUORVAN_LIVE_DIR=DIR keeps the statistics and logs of the runs there.
 keep=${QUORVAN_LIVE_DIR:-}
 if [ -n "$keep" ]; then mkdir -p "$keep"; tmp=$(cd "$keep" && pwd); else tmp=$(mktemp -d); fi
-xvfb_pid=
 game_pid=
 cleanup() {
   if [ -n "$game_pid" ]; then kill "$game_pid" 2>/dev/null || true; wait "$game_pid" 2>/dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+  xvfb_stop
   [ -n "$keep" ] || rm -rf "$tmp"
 }
 trap cleanup EXIT
 
-rm -f "$tmp/displayfd"
-mkfifo "$tmp/displayfd"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$tmp/displayfd" >"$tmp/xvfb.log" 2>&1 &
-xvfb_pid=$!
-if ! read -r -t 30 display <"$tmp/displayfd" || [ -z "$display" ]; then
-  echo "live.sh: Xvfb did not start:" >&2
-  cat "$tmp/xvfb.log" >&2
-  exit 1
-fi
-export DISPLAY=":$display" SDL_VIDEODRIVER=x11
+xvfb_start 1920x1080x24 "$tmp" || { echo "live.sh: no X server" >&2; exit 1; }
+xvfb_pid=$XVFB_PID
+export DISPLAY="$XVFB_DISPLAY" SDL_VIDEODRIVER=x11
 unset WAYLAND_DISPLAY
 
 now_ns() { date +%s%N; }

@@ -32,8 +32,7 @@ dict_of() {
   esac
 }
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:disable_coredump=1}
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+. "$top/scripts/sanitizer-env.sh"
 pids=()
 for t in "${targets[@]}"; do
   work="$build/corpus/$t"

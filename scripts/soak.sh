@@ -19,12 +19,10 @@ for n in "$frames" "$seed"; do
 done
 
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVAN_WERROR=ON -DQUORVAN_SANITIZE=ON \
-  -DQUORVAN_BENCH=OFF >/dev/null
+  -DQUORVAN_TESTS=ON -DQUORVAN_BENCH=OFF -DQUORVAN_FUZZ=OFF >/dev/null
 cmake --build "$build" -j "$jobs" --target quorvan-soak >/dev/null
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:disable_coredump=1}
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$top/tests/reliability/lsan.supp:print_suppressions=0}
+. "$top/scripts/sanitizer-env.sh"
 start=$(date +%s)
 status=0
 "$build/bin/quorvan-soak" --frames "$frames" --seed "$seed" || status=$?

@@ -1,0 +1,34 @@
+# Starts a private Xvfb; sourced by the scripts that need a real X server (scripts/xvfb-run-test.sh,
+# bench/live.sh). The server picks a free display number itself and reports it through a pipe, so runs
+# in parallel never collide.
+#
+#   xvfb_start WxHxDEPTH WORKDIR   starts the server (its log in WORKDIR/xvfb.log), sets XVFB_PID and
+#                                  XVFB_DISPLAY (":N"); returns 1 with the log on stderr when the
+#                                  server did not come up within 60 s
+#   xvfb_stop                      stops the server started by xvfb_start, if any; safe to call twice
+XVFB_PID=
+XVFB_DISPLAY=
+
+xvfb_start() {
+  local screen=$1 dir=$2 display=
+  rm -f "$dir/displayfd"
+  mkfifo "$dir/displayfd"
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$dir/displayfd" >"$dir/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  # The read returns when the server has written its display number, or at end of file when it died.
+  if ! read -r -t 60 display <"$dir/displayfd" || [ -z "$display" ]; then
+    echo "Xvfb did not start:" >&2
+    cat "$dir/xvfb.log" >&2
+    xvfb_stop
+    return 1
+  fi
+  XVFB_DISPLAY=":$display"
+}
+
+xvfb_stop() {
+  if [ -n "$XVFB_PID" ]; then
+    kill "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
+    XVFB_PID=
+  fi
+}
