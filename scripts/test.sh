@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, configures, builds and runs every test headless.
+# Installs what is missing, checks the formatting, configures, builds and runs every test headless.
 # Usage: scripts/test.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -7,11 +7,17 @@ build=${1:-"$top/build"}
 . "$top/scripts/packages.sh"
 bash "$top/scripts/deps.sh" "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${DEB_PACKAGES[@]}"
 
+bash "$top/scripts/check-format.sh"
+
 jobs=$(nproc)
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVAN_WERROR=ON >/dev/null
+# Every option that decides what is built is given, so that a folder configured before with other
+# values (scripts/play.sh turns the tests off) builds and runs the whole suite; a run that finds no
+# test fails.
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVAN_WERROR=ON -DQUORVAN_SANITIZE=OFF \
+  -DQUORVAN_TESTS=ON -DQUORVAN_BENCH=ON -DQUORVAN_FUZZ=OFF >/dev/null
 cmake --build "$build" -j "$jobs"
 cd "$build"
-ctest --output-on-failure -j "$jobs" --timeout 600
+ctest --output-on-failure --no-tests=error -j "$jobs" --timeout 600
 
 # The Debian package: built from a clean copy, checked by lintian, installed, its autopkgtest run, and
 # removed again.
