@@ -21,14 +21,12 @@
 #include <vector>
 
 #include "AllocCounter.h"
-#include "backend/headless/HeadlessBackend.h"
 #include "game/MyWindow.h"
-#include "game/ResourceIds.h"
 #include "objects/Bombe.h"
 #include "objects/Explosion.h"
 #include "objects/Gegner.h"
 #include "objects/Munition.h"
-#include "toolkit/Application.h"
+#include "support/HeadlessGame.h"
 #include "toolkit/ResMgr.h"
 
 namespace {
@@ -127,20 +125,16 @@ public:
 
 private:
     Rig() {
-        std::vector<std::string> aErrors;
-        std::unique_ptr<ResMgr> pMgr = ResMgr::OpenPack(QUORVAN_PACK_DIR, "en", GameResources(), aErrors);
+        std::string aError;
+        std::unique_ptr<ResMgr> pMgr = OpenGamePack(QUORVAN_PACK_DIR, "en", aError);
         if (!pMgr) {
-            maError = std::string("cannot open the pack " QUORVAN_PACK_DIR ": ") +
-                      (aErrors.empty() ? "unknown problem" : aErrors.front());
+            maError = "cannot open the pack " QUORVAN_PACK_DIR ": " + aError;
             return;
         }
-        Application::SetBackend(&maBackend);
-        mpWin = new MyWindow(nullptr, pMgr.release());
-        // One turn of the loop shows the window and paints the title screen, as at start-up.
-        maBackend.Advance(1);
+        mpWin = maGame.Open(new MyWindow(nullptr, pMgr.release()));
     }
 
-    HeadlessBackend maBackend;
+    HeadlessGame maGame;
     MyWindow* mpWin = nullptr;
     std::string maError;
     int32_t mnNextBomb = 0;

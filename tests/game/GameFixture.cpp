@@ -6,22 +6,17 @@
 #include "toolkit/MessBox.h"
 
 void GameTest::SetUp() {
-    pBackend = std::make_unique<HeadlessBackend>();
-    Application::SetBackend(pBackend.get());
-    Application::ResetQuit();
-    aRecorder.pBackend = pBackend.get();
-    Application::SetObserver(&aRecorder);
-    pWin = new MyWindow(nullptr, new TestResMgr(&bResDeleted));
-    pWin->Show(TRUE);
-    Wait(1);
+    pGame = std::make_unique<HeadlessGame>(&aRecorder);
+    pBackend = &pGame->Backend();
+    aRecorder.pBackend = pBackend;
+    pWin = pGame->Open(new MyWindow(nullptr, new TestResMgr(&bResDeleted)));
 }
 
 void GameTest::TearDown() {
     EXPECT_FALSE(Application::IsQuitting()) << "the queued steps ran out while a message box was open";
     Application::ResetQuit();
-    delete pWin;
-    Application::SetObserver(nullptr);
-    Application::SetBackend(nullptr);
+    pGame.reset();
+    pWin = nullptr;
 }
 
 void GameTest::Wait(uint32_t nMs) {
@@ -29,12 +24,7 @@ void GameTest::Wait(uint32_t nMs) {
 }
 
 void GameTest::StartPlay() {
-    pBackend->QueueClick(pWin, Point(70, 220));
-    pBackend->QueueWait(1);
-    pBackend->QueueOk();
-    pBackend->QueueWait(1);
-    pBackend->QueueClick(pWin, Point(320, 240));
-    pBackend->RunSteps();
+    pGame->StartPlay();
 }
 
 void GameTest::StartPlayPastCaption() {

@@ -8,6 +8,8 @@
 #include "TestResources.h"
 #include "backend/headless/HeadlessBackend.h"
 #include "game/MyWindow.h"
+#include "support/HeadlessGame.h"
+#include "support/ToolkitPrint.h"
 
 class GameTest : public ::testing::Test {
 protected:
@@ -27,8 +29,9 @@ protected:
     // what it needs. One enemy stays, far up in the top-left corner, so that the level goes on.
     void EmptyField();
 
-    std::unique_ptr<HeadlessBackend> pBackend;
     Recorder aRecorder;
-    MyWindow* pWin = nullptr;
+    std::unique_ptr<HeadlessGame> pGame;
+    HeadlessBackend* pBackend = nullptr;
+    MyWindow* pWin = nullptr; // deleted with pGame unless a test closed it
     bool bResDeleted = false;
 };

@@ -8,6 +8,7 @@
 #include "TestResources.h"
 #include "backend/headless/HeadlessBackend.h"
 #include "game/VersionRecord.h"
+#include "support/ToolkitPrint.h"
 #include "toolkit/Application.h"
 #include "toolkit/Window.h"
 

@@ -9,32 +9,27 @@
 #include "TestResources.h"
 #include "backend/headless/HeadlessBackend.h"
 #include "game/MyWindow.h"
-#include "game/ResourceIds.h"
 #include "objects/Fighter.h"
+#include "support/HeadlessGame.h"
+#include "support/ToolkitPrint.h"
 #include "toolkit/Application.h"
 #include "toolkit/MessBox.h"
 
 TEST(ShippedPack, IdleShipIsBombedAndTheLostLifeIsReportedInThePacksWords) {
-    std::vector<std::string> aErrors;
-    std::unique_ptr<ResMgr> pMgr = ResMgr::OpenPack(QUORVAN_PACK_DIR, "en", GameResources(), aErrors);
-    ASSERT_NE(pMgr, nullptr) << (aErrors.empty() ? std::string("no error") : aErrors[0]);
+    std::string aError;
+    std::unique_ptr<ResMgr> pMgr = OpenGamePack(QUORVAN_PACK_DIR, "en", aError);
+    ASSERT_NE(pMgr, nullptr) << aError;
     const std::string aLostPre = *pMgr->FindString(7019), aLostPost = *pMgr->FindString(7020);
     const std::string aCaption = *pMgr->FindString(7007) + " 1";
 
-    HeadlessBackend aBackend;
-    Application::SetBackend(&aBackend);
-    Application::ResetQuit();
     Recorder aRecorder;
+    HeadlessGame aGame(&aRecorder);
+    HeadlessBackend& aBackend = aGame.Backend();
     aRecorder.pBackend = &aBackend;
-    Application::SetObserver(&aRecorder);
-    MyWindow* pWin = new MyWindow(nullptr, pMgr.release());
+    MyWindow* pWin = aGame.Open(new MyWindow(nullptr, pMgr.release()));
 
-    aBackend.QueueClick(pWin, Point(70, 220));
-    aBackend.QueueWait(1);
-    aBackend.QueueOk();
-    aBackend.QueueClick(pWin, Point(320, 240));
-    aBackend.QueueWait(3000);
-    aBackend.RunSteps();
+    aGame.StartPlay();
+    aBackend.Advance(3000);
     EXPECT_EQ(aRecorder.TextsOf(aCaption).size(), 3u);
     EXPECT_EQ(pWin->pFighter->aPos.Y(), 480 - pWin->pFighter->aSize.Height() - 10);
 
@@ -53,10 +48,6 @@ TEST(ShippedPack, IdleShipIsBombedAndTheLostLifeIsReportedInThePacksWords) {
     EXPECT_FALSE(Application::IsQuitting());
     EXPECT_EQ(pWin->nLives, 2);
     EXPECT_EQ(pWin->nLevel, 1);
-
-    delete pWin;
-    Application::SetObserver(nullptr);
-    Application::SetBackend(nullptr);
 }
 
 namespace {

@@ -79,5 +79,4 @@ TEST_F(GameTest, CloseHidesAndDeletesTheWindowAndItsResourceManager) {
     pBackend->RunSteps();
     EXPECT_FALSE(Application::IsAlive(nSerial));
     EXPECT_TRUE(bResDeleted);
-    pWin = nullptr; // already gone; TearDown deletes nothing
 }

@@ -8,6 +8,7 @@
 
 #include "backend/headless/HeadlessBackend.h"
 #include "host/ScriptRunner.h"
+#include "support/ToolkitPrint.h"
 #include "tests/host/FakeGame.h"
 #include "toolkit/Application.h"
 #include "toolkit/Bitmap.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "backend/headless/HeadlessBackend.h"
+#include "support/ToolkitPrint.h"
 #include "toolkit/Application.h"
 #include "toolkit/Bitmap.h"
 #include "toolkit/ResMgr.h"

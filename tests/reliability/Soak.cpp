@@ -20,11 +20,11 @@
 
 #include "backend/headless/HeadlessBackend.h"
 #include "game/MyWindow.h"
-#include "game/ResourceIds.h"
 #include "objects/Bombe.h"
 #include "objects/Fighter.h"
 #include "objects/Gegner.h"
 #include "objects/Munition.h"
+#include "support/HeadlessGame.h"
 #include "toolkit/Application.h"
 #include "toolkit/KeyEvent.h"
 #include "toolkit/MessBox.h"
@@ -422,23 +422,20 @@ int main(int argc, char** argv) {
                 (unsigned long long)nSeed);
     std::fflush(stdout);
 
-    std::vector<std::string> aErrors;
-    std::unique_ptr<ResMgr> pMgr = ResMgr::OpenPack(aPack, "en", GameResources(), aErrors);
+    std::string aError;
+    std::unique_ptr<ResMgr> pMgr = OpenGamePack(aPack, "en", aError);
     if (!pMgr) {
-        std::fprintf(stderr, "quorvan-soak: %s\n",
-                     aErrors.empty() ? "cannot open the pack" : aErrors.front().c_str());
+        std::fprintf(stderr, "quorvan-soak: %s\n", aError.c_str());
         return 1;
     }
     // The game draws rand() from a clock-seeded generator; the seed covers the first level too.
     std::srand(unsigned(nSeed));
 
     Counts aCounts;
-    HeadlessBackend aBackend;
     BoxCounter aBoxes(pMgr->GetStrings(), aCounts);
-    Application::SetBackend(&aBackend);
-    Application::SetObserver(&aBoxes);
-    auto* pWin = new SoakWindow(pMgr.release(), aCounts);
-    pWin->Show(TRUE);
+    HeadlessGame aGame(&aBoxes);
+    HeadlessBackend& aBackend = aGame.Backend();
+    SoakWindow* pWin = aGame.Open(new SoakWindow(pMgr.release(), aCounts));
     Player aPlayer(aBackend, *pWin, nSeed, nFrames, aCounts);
     aPlayer.Begin();
     aBackend.RunSteps();
@@ -463,8 +460,6 @@ int main(int argc, char** argv) {
                      (unsigned long long)nSeed);
         nStatus = 1;
     }
-    Application::SetObserver(nullptr);
-    Application::SetBackend(nullptr);
 
     std::printf(
         "soak: %llu play frames (%llu paints, %llu turns), %llu levels cleared, %llu lives lost, "

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "game/ResourceIds.h"
+#include "support/ToolkitPrint.h"
 #include "toolkit/PngCodec.h"
 #include "toolkit/ResMgr.h"
 #include "toolkit/ResPack.h"

@@ -17,6 +17,7 @@
 
 #include "ScreenTools.h"
 #include "XClient.h"
+#include "support/ToolkitPrint.h"
 #include "toolkit/Bitmap.h"
 #include "toolkit/PngCodec.h"
 #include "toolkit/Point.h"

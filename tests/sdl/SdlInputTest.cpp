@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "backend/sdl/SdlBackend.h"
+#include "support/ToolkitPrint.h"
 #include "toolkit/KeyEvent.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include "ScreenTools.h"
 #include "XClient.h"
 #include "backend/sdl/SdlBackend.h"
+#include "support/ToolkitPrint.h"
 #include "toolkit/Application.h"
 #include "toolkit/Bitmap.h"
 #include "toolkit/PngCodec.h"

@@ -6,6 +6,7 @@
 
 #include "backend/headless/HeadlessBackend.h"
 #include "status/ScoreWindow.h"
+#include "support/ToolkitPrint.h"
 #include "toolkit/Application.h"
 #include "toolkit/ResMgr.h"
 #include "toolkit/ToolkitObserver.h"

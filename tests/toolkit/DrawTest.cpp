@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "ToolkitTestSupport.h"
+#include "support/ToolkitPrint.h"
 
 namespace {
 

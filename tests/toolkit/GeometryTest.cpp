@@ -1,6 +1,7 @@
 // Value types and containers: rectangles, strings, the pointer list, resources by id.
 #include <gtest/gtest.h>
 
+#include "support/ToolkitPrint.h"
 #include "toolkit/Toolkit.h"
 
 TEST(Rectangle, NewRectangleIsEmptyWithMarkerEdges) {
@@ -141,4 +142,21 @@ TEST_F(ContainerTest, InsertAtPositionAndClear) {
     maList.Clear();
     EXPECT_EQ(maList.Count(), 0u);
     EXPECT_EQ(maItems[2], 2) << "clearing leaves the pointed-at objects alone";
+}
+
+// What a failing comparison of the value types shows.
+TEST(Printing, ValueTypesShowTheirFields) {
+    const struct {
+        std::string aShown, aExpected;
+    } aCases[] = {
+        {::testing::PrintToString(Point(-3, 40)), "Point(-3, 40)"},
+        {::testing::PrintToString(Size(640, 480)), "Size(640, 480)"},
+        {::testing::PrintToString(Rectangle(1, 2, 30, 40)), "Rectangle(1, 2, 30, 40)"},
+        {::testing::PrintToString(Rectangle()), "Rectangle(0, 0, RECT_EMPTY, RECT_EMPTY)"},
+        {::testing::PrintToString(Color(0x00FF0A)), "Color(0x00FF0A)"},
+        {::testing::PrintToString(Color(0x123456)) + " " + ::testing::PrintToString(255),
+         "Color(0x123456) 255"},
+    };
+    for (const auto& c : aCases)
+        EXPECT_EQ(c.aShown, c.aExpected);
 }

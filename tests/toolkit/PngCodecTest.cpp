@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "support/ToolkitPrint.h"
 #include "toolkit/PngCodec.h"
 
 namespace {

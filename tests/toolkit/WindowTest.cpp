@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ToolkitTestSupport.h"
+#include "support/ToolkitPrint.h"
 
 namespace {
 
