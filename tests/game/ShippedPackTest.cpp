@@ -74,14 +74,12 @@ std::vector<std::string> BoxTexts(const ResMgr& rMgr) {
 class ShippedBoxes : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ShippedBoxes, NoLineOfABoxHoldsASingleWordOfALongerSentence) {
-    std::vector<std::string> aErrors;
-    std::unique_ptr<ResMgr> pMgr = ResMgr::OpenPack(QUORVAN_PACK_DIR, GetParam(), GameResources(), aErrors);
-    ASSERT_NE(pMgr, nullptr) << (aErrors.empty() ? std::string("no error") : aErrors[0]);
-    HeadlessBackend aBackend;
-    Application::SetBackend(&aBackend);
-    Application::ResetQuit();
+    std::string aError;
+    std::unique_ptr<ResMgr> pMgr = OpenGamePack(QUORVAN_PACK_DIR, GetParam(), aError);
+    ASSERT_NE(pMgr, nullptr) << aError;
     Recorder aRecorder;
-    Application::SetObserver(&aRecorder);
+    HeadlessGame aGame(&aRecorder);
+    HeadlessBackend& aBackend = aGame.Backend();
 
     for (const std::string& rText : BoxTexts(*pMgr)) {
         aRecorder.aTexts.clear();
@@ -113,9 +111,6 @@ TEST_P(ShippedBoxes, NoLineOfABoxHoldsASingleWordOfALongerSentence) {
                 << "\"" << rText << "\" wraps \"" << rLine << "\" alone onto a line";
         }
     }
-
-    Application::SetObserver(nullptr);
-    Application::SetBackend(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ShippedBoxes, ::testing::Values("en", "de"));
