@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "AllocCounter.h"
+#include "game/FieldConstants.h"
 #include "game/MyWindow.h"
 #include "objects/Bombe.h"
 #include "objects/Explosion.h"
@@ -31,9 +32,6 @@
 
 namespace {
 
-constexpr int32_t kFieldWidth = 640;
-constexpr int32_t kFieldHeight = 480;
-constexpr int32_t kStatusBarHeight = 22;
 // A scene is set up afresh after this many frames (or as soon as its level has ended), so that the
 // formation neither reaches the ship nor runs out of enemies.
 constexpr int32_t kFramesPerSetUp = 32;
@@ -79,7 +77,7 @@ public:
         r.bDialogRunning = false;
         r.nLevel = rSpec.nLevel;
         // Level set-up ramps these on every call; a scene starts from the values of a fresh game.
-        r.nFrameTimeout = 100;
+        r.nFrameTimeout = kSlowTimeout;
         r.pGegner->nBombThreshold = 200;
         r.pGegner->nStepY = 10;
         r.pGegner->bStepDown = 0;

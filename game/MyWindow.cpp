@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "game/FieldConstants.h"
 #include "objects/Bombe.h"
 #include "objects/Explosion.h"
 #include "objects/Fighter.h"
@@ -20,10 +21,7 @@
 #include "toolkit/VirtualDevice.h"
 
 namespace {
-constexpr int32_t kFieldWidth = 640;
-constexpr int32_t kFieldHeight = 480;
 constexpr uint32_t kWindowStyle = WB_MOVEABLE | WB_CLOSEABLE | WB_3DLOOK; // 0x540
-constexpr uint32_t kDlgTimeout = 10;
 } // namespace
 
 MyWindow::RandomDraw MyWindow::pfnRandomDraw = &MyWindow::DrawRandom15;
@@ -54,7 +52,7 @@ MyWindow::MyWindow(Window* pParent, ResMgr* pNewResMgr)
 
     pPauseWin->SetPosSizePixel(100, 190, 500, 50, POSSIZE_POSSIZE);
     pPauseWin->SetBackground();
-    pScoreWin->SetPosSizePixel(0, 0, kFieldWidth, 22, POSSIZE_POSSIZE);
+    pScoreWin->SetPosSizePixel(0, 0, kFieldWidth, kStatusBarHeight, POSSIZE_POSSIZE);
 
     pFighter = new Fighter(Size(kFieldWidth, kFieldHeight), pResMgr);
     pGegner = new Gegner(pFighter, pBombe, pResMgr);

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/FieldConstants.h"
 #include "toolkit/FloatingWindow.h"
 #include "toolkit/KeyEvent.h"
 #include "toolkit/MouseEvent.h"
@@ -30,8 +31,8 @@ class Wall;
 // public so that tests can set up and inspect a game directly.
 class MyWindow : public FloatingWindow {
 public:
-    // Builds the window and every object it owns, sized so that the client area is 640 x 480, and shows
-    // it. Takes ownership of pResMgr.
+    // Builds the window and every object it owns, sized so that the client area is kFieldWidth x
+    // kFieldHeight, and shows it. Takes ownership of pResMgr.
     MyWindow(Window* pParent, ResMgr* pResMgr);
     // Stops the frame timer and deletes everything the window owns, the resource manager last.
     ~MyWindow() override;
@@ -88,7 +89,7 @@ public:
     int32_t nHighScore = 0;
     int32_t nHero = 0;
     int32_t nLives = 3;
-    int32_t nFrameTimeout = 100;
+    int32_t nFrameTimeout = kSlowTimeout;
     int32_t nIdleFrames = 0;
     Image* pIntroImage = nullptr;
     Image* pHeroImage = nullptr;

@@ -1,4 +1,5 @@
 // The messages between levels: a cleared level, a lost life, game over and a new high score.
+#include "game/FieldConstants.h"
 #include "game/MyWindow.h"
 #include "objects/Gegner.h"
 #include "status/ScoreWindow.h"
@@ -10,8 +11,6 @@
 namespace {
 constexpr int32_t kStartBombThreshold = 200;
 constexpr int32_t kStartStepY = 10;
-constexpr int32_t kSlowTimeout = 100;
-constexpr int32_t kFastTimeout = 30;
 } // namespace
 
 void MyWindow::ImplShowDialog(const String& rText) {

@@ -1,4 +1,5 @@
 // Keyboard and mouse input of the game window.
+#include "game/FieldConstants.h"
 #include "game/MyWindow.h"
 #include "objects/Fighter.h"
 #include "objects/Gegner.h"
@@ -19,8 +20,6 @@ constexpr int32_t kHeroBoxRight = 90;
 constexpr int32_t kHeroBoxTop = 211;
 constexpr int32_t kHeroBoxHeight = 34;
 constexpr int32_t kHeroBoxPitch = 44;
-constexpr int32_t kFastTimeout = 30;
-constexpr int32_t kSlowTimeout = 100;
 } // namespace
 
 int32_t MyWindow::ImplFindHeroBox(const Point& rPos) {

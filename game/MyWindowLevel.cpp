@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "game/FieldConstants.h"
 #include "game/LevelTables.h"
 #include "game/MyWindow.h"
 #include "objects/Bombe.h"
@@ -14,9 +15,7 @@
 #include "toolkit/Time.h"
 
 namespace {
-constexpr uint32_t kCaptionTimeout = 1000;
 constexpr int32_t kBombThresholdStep = 10;
-constexpr int32_t kFrameTimeoutStep = 2;
 constexpr int32_t kStepYStep = 2;
 constexpr int32_t kMaxStepY = 30;
 constexpr int32_t kFirstGeneratedLevel = 20;

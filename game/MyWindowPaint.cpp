@@ -1,4 +1,5 @@
 // The frame cycle: the frame timer, the play frame with its level caption, and the two intro screens.
+#include "game/FieldConstants.h"
 #include "game/MyWindow.h"
 #include "objects/Bombe.h"
 #include "objects/Explosion.h"
@@ -13,8 +14,7 @@
 #include "toolkit/VirtualDevice.h"
 
 namespace {
-constexpr int32_t kStatusBarHeight = 22; // the frame is copied from this row down
-const Point kFormationOffset(0, 20);     // enemies are drawn this much lower than they stand
+const Point kFormationOffset(0, 20); // enemies are drawn this much lower than they stand
 const Point kCaptionPos(280, 200);
 constexpr int32_t kCaptionTextSteps = 3; // caption frames that show text; the next one ends it
 constexpr int32_t kSteerDeadZone = 32;   // from the ship's left edge
@@ -127,7 +127,7 @@ void MyWindow::ImplDrawTitleScreen() {
     Font aFont = aKeptFont;
 
     SetFillColor(Color(COL_BLACK));
-    DrawRect(Rectangle(Point(0, 0), Point(640, 480)));
+    DrawRect(Rectangle(Point(0, 0), Point(kFieldWidth, kFieldHeight)));
 
     DrawImage(Point(55, 78), pTitleImage, 0);
     DrawImage(Point(53, 207), pHeroImage, 0);
@@ -149,6 +149,6 @@ void MyWindow::ImplDrawTitleScreen() {
 
 void MyWindow::ImplDrawIntroScreen() {
     SetFillColor(Color(COL_WHITE));
-    DrawRect(Rectangle(Point(0, 0), Point(640, 480)));
+    DrawRect(Rectangle(Point(0, 0), Point(kFieldWidth, kFieldHeight)));
     DrawImage(Point(19, 147), pIntroImage, 0);
 }

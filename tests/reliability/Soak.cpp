@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "backend/headless/HeadlessBackend.h"
+#include "game/FieldConstants.h"
 #include "game/MyWindow.h"
 #include "objects/Bombe.h"
 #include "objects/Fighter.h"
@@ -37,8 +38,6 @@
 
 namespace {
 
-constexpr int32_t kFieldWidth = 640;
-constexpr int32_t kFieldHeight = 480;
 constexpr uint16_t kCaptionTextId[] = {7017, 7018, 7019, 7020, 7021};
 
 struct Counts {
@@ -201,13 +200,14 @@ private:
             const Point aPos(57 + int32_t(Below(34)), 211 + 44 * nBox + int32_t(Below(34)));
             if (Chance(30))
                 mrBackend.QueueMouseMove(&mrWin, aPos);
-            mrBackend.QueueClick(&mrWin, Chance(90) ? aPos : Point(int32_t(Below(640)), int32_t(Below(480))));
+            mrBackend.QueueClick(
+                &mrWin, Chance(90) ? aPos : Point(int32_t(Below(kFieldWidth)), int32_t(Below(kFieldHeight))));
         } else {
             // Now and then a game starts on a later level, so that generated levels (20 and up) and the
             // tenth-level bonus are played too: the click that leaves this screen sets up level nLevel.
             if (Chance(25))
                 mrWin.nLevel = 18 + int32_t(Below(8));
-            mrBackend.QueueClick(&mrWin, Point(int32_t(Below(640)), int32_t(Below(480))));
+            mrBackend.QueueClick(&mrWin, Point(int32_t(Below(kFieldWidth)), int32_t(Below(kFieldHeight))));
         }
     }
 
@@ -368,7 +368,8 @@ private:
                 if (std::abs(nAim - nX) <= 10 || Chance(10))
                     mrBackend.QueueKey(KEY_SPACE);
                 else if (Chance(3))
-                    mrBackend.QueueClick(&w, Point(int32_t(Below(640)), int32_t(Below(480))));
+                    mrBackend.QueueClick(&w,
+                                         Point(int32_t(Below(kFieldWidth)), int32_t(Below(kFieldHeight))));
             }
         }
         // Mostly one frame per turn; sometimes several, sometimes a part of one.
