@@ -1,8 +1,9 @@
 // The plug-in's only exported symbols. Everything else in the library is hidden.
 #include <cstring>
+#include <type_traits>
 
 #include "game/MyWindow.h"
-#include "game/VersionRecord.h"
+#include "game/PluginInterface.h"
 
 #define QUORVAN_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -22,3 +23,7 @@ QUORVAN_EXPORT VersionRecord* GetVersionInfo() {
     std::strcpy(pRecord->aBuildNo, "4955");
     return pRecord;
 }
+
+// The entry points have the types the host calls them by.
+static_assert(std::is_same_v<decltype(&StartQuorvan), StartQuorvanFn>);
+static_assert(std::is_same_v<decltype(&GetVersionInfo), GetVersionInfoFn>);

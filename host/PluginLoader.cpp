@@ -5,10 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 
-#include "game/VersionRecord.h"
+#include "game/PluginInterface.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ bool PluginLoader::Load(const std::string& rPath, std::string& rError) {
         return false;
     }
     void* pSyms[2] = {};
-    const char* pNames[2] = {"StartQuorvan", "GetVersionInfo"};
+    const char* pNames[2] = {kStartQuorvanExport, kGetVersionInfoExport};
     for (int i = 0; i < 2; ++i) {
         dlerror();
         pSyms[i] = dlsym(pHandle, pNames[i]);
@@ -88,14 +89,13 @@ bool PluginLoader::Load(const std::string& rPath, std::string& rError) {
         }
     }
     mpHandle = pHandle;
-    mpStart = reinterpret_cast<StartFn>(pSyms[0]);
-    mpVersion = reinterpret_cast<VersionFn>(pSyms[1]);
+    mpStart = reinterpret_cast<StartQuorvanFn>(pSyms[0]);
+    mpVersion = reinterpret_cast<GetVersionInfoFn>(pSyms[1]);
     maPath = rPath;
     return true;
 }
 
 bool PluginLoader::GetVersion(VersionStamp& rStamp, std::string& rError) const {
-    static_assert(sizeof(VersionRecord) == 51, "the version record is 51 bytes");
     VersionRecord* pRecord = mpVersion();
     if (!pRecord) {
         rError = "plug-in " + maPath + ": GetVersionInfo returned no record";
@@ -108,10 +108,12 @@ bool PluginLoader::GetVersion(VersionStamp& rStamp, std::string& rError) const {
 
 VersionStamp ReadVersionRecord(const unsigned char* p) {
     VersionStamp aStamp;
-    aStamp.aBuildTime = Field(p + 0, 20);
-    aStamp.aBuildDate = Field(p + 20, 20);
-    aStamp.aUpdateNo = Field(p + 40, 5);
-    aStamp.cMinorLetter = char(p[45]);
-    aStamp.aBuildNo = Field(p + 46, 5);
+    // Each field by its offset and width in the record that the plug-in and this program share.
+    using R = VersionRecord;
+    aStamp.aBuildTime = Field(p + offsetof(R, aBuildTime), sizeof(R::aBuildTime));
+    aStamp.aBuildDate = Field(p + offsetof(R, aBuildDate), sizeof(R::aBuildDate));
+    aStamp.aUpdateNo = Field(p + offsetof(R, aUpdateNo), sizeof(R::aUpdateNo));
+    aStamp.cMinorLetter = char(p[offsetof(R, cMinorLetter)]);
+    aStamp.aBuildNo = Field(p + offsetof(R, aBuildNo), sizeof(R::aBuildNo));
     return aStamp;
 }

@@ -2,9 +2,7 @@
 // Loads the game plug-in libquorvan.so and resolves its two exports.
 #include <string>
 
-class ResMgr;
-class Window;
-struct VersionRecord;
+#include "game/PluginInterface.h"
 
 // The build stamp of the plug-in, read from its version record.
 struct VersionStamp {
@@ -19,9 +17,6 @@ struct VersionStamp {
 // be gone before the loader is destroyed, since their code lives in the library.
 class PluginLoader {
 public:
-    using StartFn = void (*)(Window*, ResMgr*);
-    using VersionFn = VersionRecord* (*)();
-
     PluginLoader() = default;
     ~PluginLoader();
     PluginLoader(const PluginLoader&) = delete;
@@ -50,10 +45,11 @@ public:
 
 private:
     void* mpHandle = nullptr;
-    StartFn mpStart = nullptr;
-    VersionFn mpVersion = nullptr;
+    StartQuorvanFn mpStart = nullptr;
+    GetVersionInfoFn mpVersion = nullptr;
     std::string maPath;
 };
 
-// Reads the 51-byte version record at p: text fields end at their zero or at the end of their field.
+// Reads the sizeof(VersionRecord) bytes of a version record at p: text fields end at their zero or at the
+// end of their field.
 VersionStamp ReadVersionRecord(const unsigned char* p);

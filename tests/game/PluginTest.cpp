@@ -7,7 +7,7 @@
 
 #include "TestResources.h"
 #include "backend/headless/HeadlessBackend.h"
-#include "game/VersionRecord.h"
+#include "game/PluginInterface.h"
 #include "support/ToolkitPrint.h"
 #include "toolkit/Application.h"
 #include "toolkit/Window.h"
@@ -18,8 +18,8 @@ protected:
     void SetUp() override {
         pHandle = dlopen(QUORVAN_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(pHandle, nullptr) << dlerror();
-        pfnStart = reinterpret_cast<StartQuorvanFn>(dlsym(pHandle, "StartQuorvan"));
-        pfnVersion = reinterpret_cast<GetVersionInfoFn>(dlsym(pHandle, "GetVersionInfo"));
+        pfnStart = reinterpret_cast<StartQuorvanFn>(dlsym(pHandle, kStartQuorvanExport));
+        pfnVersion = reinterpret_cast<GetVersionInfoFn>(dlsym(pHandle, kGetVersionInfoExport));
         ASSERT_NE(pfnStart, nullptr);
         ASSERT_NE(pfnVersion, nullptr);
     }

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/VersionRecord.h"
+#include "game/PluginInterface.h"
 #include "tests/host/FakeGame.h"
 
 #define FAKE_EXPORT extern "C" __attribute__((visibility("default")))

@@ -2,7 +2,7 @@
 // before calling anything in it.
 #include <cstring>
 
-#include "game/VersionRecord.h"
+#include "game/PluginInterface.h"
 
 extern "C" __attribute__((visibility("default"))) VersionRecord* GetVersionInfo() {
     VersionRecord* pRecord = new VersionRecord{};
