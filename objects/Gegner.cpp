@@ -17,6 +17,19 @@ constexpr int32_t kFireKind = 4;
 constexpr int32_t kFireStepFrames = 3; // frames of one firing step
 constexpr int32_t kHitInset = 2;       // the hit rectangle lies this far inside the picture
 
+// The firing sequence of kind 4, phase by phase: the picture shown (0 to 2: bitmaps 17029 to 17031) and
+// whether the end of the step drops the bomb. After the last step the enemy is idle again.
+struct FireStep {
+    int32_t nPicture;
+    bool bDropsBomb;
+};
+
+constexpr FireStep kFireSteps[] = {
+    {0, false}, {1, false}, {2, true}, {1, false}, {0, false},
+};
+constexpr int32_t kFireStepCount = int32_t(sizeof kFireSteps / sizeof kFireSteps[0]);
+static_assert(kFireStepCount <= Gegner::PHASE_DEAD, "firing phases stay below the special phases");
+
 struct KindInfo {
     int32_t nPoints;
     int32_t nHitsNeeded;
@@ -89,6 +102,7 @@ void Gegner::DrawGegner(OutputDevice* pDev, const Point* pOffset) {
 
     Image* const aFirst[4] = {pImageA0, pImageA1, pImageA2, pImageA3};
     Image* const aSecond[4] = {pImageB0, pImageB1, pImageB2, pImageB3};
+    Image* const aFire[3] = {pFire1, pFire2, pFire3};
     const int32_t nW = aSize.Width();
     const int32_t nH = aSize.Height();
 
@@ -109,39 +123,21 @@ void Gegner::DrawGegner(OutputDevice* pDev, const Point* pOffset) {
         } else if (pEntry->nType == kFireKind) {
             // The steps are tested one after another, so a step entered here is drawn over the previous
             // one and counted once in this same frame.
-            if (pEntry->nPhase == 0) {
-                pDev->DrawImage(aDraw, pFire1, 0);
-                if (--pEntry->nCountdown <= 0) {
-                    pEntry->nCountdown = kFireStepFrames;
-                    pEntry->nPhase = 1;
-                }
-            }
-            if (pEntry->nPhase == 1) {
-                pDev->DrawImage(aDraw, pFire2, 0);
-                if (--pEntry->nCountdown <= 0) {
-                    pEntry->nCountdown = kFireStepFrames;
-                    pEntry->nPhase = 2;
-                }
-            }
-            if (pEntry->nPhase == 2) {
-                pDev->DrawImage(aDraw, pFire3, 0);
-                if (--pEntry->nCountdown <= 0) {
+            for (int32_t nStep = 0; nStep < kFireStepCount; ++nStep) {
+                if (pEntry->nPhase != nStep)
+                    continue;
+                const FireStep& rStep = kFireSteps[nStep];
+                pDev->DrawImage(aDraw, aFire[rStep.nPicture], 0);
+                if (--pEntry->nCountdown > 0)
+                    continue;
+                if (rStep.bDropsBomb)
                     pBombe->InsertBombe(Point(nX + nW / 2, nY + nH));
-                    pEntry->nCountdown = kFireStepFrames;
-                    pEntry->nPhase = 3;
-                }
-            }
-            if (pEntry->nPhase == 3) {
-                pDev->DrawImage(aDraw, pFire2, 0);
-                if (--pEntry->nCountdown <= 0) {
-                    pEntry->nCountdown = kFireStepFrames;
-                    pEntry->nPhase = 4;
-                }
-            }
-            if (pEntry->nPhase == 4) {
-                pDev->DrawImage(aDraw, pFire1, 0);
-                if (--pEntry->nCountdown <= 0)
+                if (nStep + 1 == kFireStepCount) {
                     pEntry->nPhase = PHASE_IDLE;
+                } else {
+                    pEntry->nCountdown = kFireStepFrames;
+                    pEntry->nPhase = nStep + 1;
+                }
             }
         }
 
