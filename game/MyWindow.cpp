@@ -73,20 +73,22 @@ MyWindow::MyWindow(Window* pParent, ResMgr* pNewResMgr)
 }
 
 MyWindow::~MyWindow() {
+    // The constructor's steps undone in reverse order; every owned pointer may still be null here
+    // (delete of null does nothing).
+    aDlgTimer.Stop();
     aPaintTimer.Stop();
-    // Every owned pointer may still be null here (delete of null does nothing).
     delete pVirtDev;
     delete pGegner;
     delete pFighter;
-    delete pMunition;
-    delete pExplosion;
-    delete pBombe;
-    delete pWall;
-    delete pHeroImage;
-    delete pTitleImage;
-    delete pIntroImage;
-    delete pScoreWin;
     delete pPauseWin;
+    delete pScoreWin;
+    delete pWall;
+    delete pExplosion;
+    delete pMunition;
+    delete pBombe;
+    delete pTitleImage;
+    delete pHeroImage;
+    delete pIntroImage;
     delete pResMgr;
 }
 

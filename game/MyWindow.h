@@ -34,7 +34,8 @@ public:
     // Builds the window and every object it owns, sized so that the client area is kFieldWidth x
     // kFieldHeight, and shows it. Takes ownership of pResMgr.
     MyWindow(Window* pParent, ResMgr* pResMgr);
-    // Stops the frame timer and deletes everything the window owns, the resource manager last.
+    // Undoes the constructor in reverse order: stops both timers, deletes everything the window owns,
+    // the resource manager last.
     ~MyWindow() override;
 
     // Mouse movement: steers the ship during play, changes the pointer over the hero boxes of the title
