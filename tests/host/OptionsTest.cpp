@@ -203,14 +203,22 @@ TEST(Language, ChoiceFromThePacksLanguages) {
         const char* pLang;
         bool bFound;
     } kCases[] = {
-        {"de", &kShipped, "de", true},           {"en", &kShipped, "en", true},
-        {"pt_BR", &kRegions, "pt_BR", true},                                        // region present
-        {"de_AT", &kRegions, "de", true},                                           // region absent: its base
-        {"de-CH", &kRegions, "de", true},                                           // the other separator
-        {"sr-Latn", &kRegions, "sr-Latn", true}, {"pt_PT", &kRegions, "en", false}, // neither: English
-        {"pt", &kRegions, "en", false}, // a base does not reach its regions
-        {"fr", &kShipped, "en", false},          {"", &kShipped, "en", false}, // nothing asked for
+        {"de", &kShipped, "de", true},
+        {"en", &kShipped, "en", true},
+        {"pt_BR", &kRegions, "pt_BR", true}, // region present
+        {"de_AT", &kRegions, "de", true},    // region absent: its base
+        {"de-CH", &kRegions, "de", true},    // the other separator
+        {"sr-Latn", &kRegions, "sr-Latn", true},
+        {"pt_PT", &kRegions, "en", false}, // neither: English
+        {"pt", &kRegions, "en", false},    // a base does not reach its regions
+        {"fr", &kShipped, "en", false},
+        {"", &kShipped, "en", false}, // nothing asked for
         {"pt_BR", &kShipped, "en", false},
+        // Malformed names ask for nothing, not even through their first letters.
+        {"DE", &kShipped, "en", false},
+        {"de-../x", &kShipped, "en", false},
+        {"de_x", &kShipped, "en", false},
+        {"../de", &kShipped, "en", false},
     };
     for (const auto& r : kCases) {
         const LanguageChoice aChoice = ChooseLanguage(r.pWanted, *r.pHave);

@@ -22,13 +22,14 @@ std::string BaseLanguage(std::string_view aLang) {
 }
 
 LanguageChoice ChooseLanguage(std::string_view aWanted, const std::vector<std::string>& rHave) {
+    // A malformed name asks for nothing, so that no part of it can pick a language by accident.
     auto Has = [&](std::string_view aLang) {
-        return !aLang.empty() && std::find(rHave.begin(), rHave.end(), aLang) != rHave.end();
+        return respack::IsValidLanguage(aLang) && std::find(rHave.begin(), rHave.end(), aLang) != rHave.end();
     };
     if (Has(aWanted))
         return {std::string(aWanted), true};
     const std::string aBase = BaseLanguage(aWanted);
-    if (Has(aBase))
+    if (respack::IsValidLanguage(aWanted) && Has(aBase))
         return {aBase, true};
     return {kDefaultLanguage, false};
 }

@@ -25,6 +25,6 @@ struct LanguageChoice {
 
 // The one rule for picking a pack's language: aWanted when rHave holds it, else its base language when
 // rHave holds that, else kDefaultLanguage (whether or not rHave holds it: opening the pack then says what
-// is missing). rHave: the pack's languages, as respack::ListLanguages gives them. aWanted may be empty
-// (nothing asked for) and is compared as it is, so it should be a well-formed name.
+// is missing). rHave: the pack's languages, as respack::ListLanguages gives them. An empty or malformed
+// aWanted asks for nothing (the options refuse a malformed --lang before it gets here).
 LanguageChoice ChooseLanguage(std::string_view aWanted, const std::vector<std::string>& rHave);
