@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -152,25 +153,21 @@ struct BrokenCase {
     const char* pLang = "en";
 };
 
-class BrokenPack : public PackDir {
+// Shown in the test's name and in gtest's listing by its name.
+void PrintTo(const BrokenCase& rCase, std::ostream* pOut) {
+    *pOut << rCase.pName;
+}
+
+// Each broken pack is a test of its own: the good pack made afresh, broken, opened.
+class BrokenPack : public PackDir, public ::testing::WithParamInterface<BrokenCase> {
 public:
     static std::vector<BrokenCase> Cases();
-    void Run(const BrokenCase& rCase) {
-        rCase.aBreak(*this);
-        if (HasFatalFailure())
-            return;
-        std::vector<std::string> aErrors;
-        std::unique_ptr<ResMgr> pMgr =
-            ResMgr::OpenPack(maPack.string(), rCase.pLang, GameResources(), aErrors);
-        EXPECT_TRUE(pMgr == nullptr) << rCase.pName << ": the broken pack was accepted";
-        const std::string aExpected = rCase.aExpected(*this);
-        ASSERT_EQ(aErrors.size(), 1u)
-            << rCase.pName << ": expected one error\n  " << aExpected << "\ngot:" << Join(aErrors);
-        if (rCase.bPrefix)
-            EXPECT_EQ(aErrors[0].substr(0, aExpected.size()), aExpected)
-                << rCase.pName << ", got\n  " << aErrors[0];
-        else
-            EXPECT_EQ(aErrors[0], aExpected) << rCase.pName;
+    // "missing bitmap id" becomes missing_bitmap_id.
+    static std::string Name(const ::testing::TestParamInfo<BrokenCase>& rInfo) {
+        std::string aName;
+        for (const char* p = rInfo.param.pName; *p; ++p)
+            aName += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        return aName;
     }
 };
 
@@ -331,14 +328,23 @@ std::vector<BrokenCase> BrokenPack::Cases() {
     };
 }
 
-TEST_F(BrokenPack, EachIsRefusedWithItsMessage) {
-    for (const BrokenCase& rCase : Cases()) {
-        SCOPED_TRACE(rCase.pName);
-        TearDown();
-        SetUp();
-        Run(rCase);
-    }
+TEST_P(BrokenPack, IsRefusedWithItsMessage) {
+    const BrokenCase& rCase = GetParam();
+    rCase.aBreak(*this);
+    if (HasFatalFailure())
+        return;
+    std::vector<std::string> aErrors;
+    std::unique_ptr<ResMgr> pMgr = ResMgr::OpenPack(maPack.string(), rCase.pLang, GameResources(), aErrors);
+    EXPECT_TRUE(pMgr == nullptr) << "the broken pack was accepted";
+    const std::string aExpected = rCase.aExpected(*this);
+    ASSERT_EQ(aErrors.size(), 1u) << "expected one error\n  " << aExpected << "\ngot:" << Join(aErrors);
+    if (rCase.bPrefix)
+        EXPECT_EQ(aErrors[0].substr(0, aExpected.size()), aExpected) << "got\n  " << aErrors[0];
+    else
+        EXPECT_EQ(aErrors[0], aExpected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, BrokenPack, ::testing::ValuesIn(BrokenPack::Cases()), BrokenPack::Name);
 
 TEST_F(PackDir, EveryProblemIsReportedInLineOrder) {
     fs::remove(maPack / "b17000.png");
