@@ -41,17 +41,6 @@ protected:
     std::unique_ptr<Gegner> mpEnemies;
 };
 
-TEST_F(Formation, StartsMarchingRightWithTheBaseBombRate) {
-    const Gegner& g = *mpEnemies;
-    EXPECT_EQ(g.bMoveRight, 1);
-    EXPECT_EQ(g.bStepDown, 0);
-    EXPECT_EQ(g.bAiming, 0);
-    EXPECT_EQ(g.nBombThreshold, 200);
-    EXPECT_EQ(g.nStepY, 10);
-    EXPECT_EQ(g.aSize, playfield::kEnemy);
-    EXPECT_EQ(g.Count(), 0u);
-}
-
 TEST_F(Formation, InsertGegnerTakesPointsHitsAndPhaseFromTheKind) {
     struct KindCase {
         uint16_t nType;

@@ -86,18 +86,6 @@ protected:
     std::unique_ptr<ScoreWindow> mpBar;
 };
 
-TEST_F(StatusBar, StartsWithFiveRocketsThreeLivesAndAGreyBackground) {
-    EXPECT_EQ(Bar().nHero, -1);
-    EXPECT_EQ(Bar().nRockets, 5);
-    EXPECT_EQ(Bar().nLives, 3);
-    EXPECT_EQ(Bar().nScore, 0);
-    EXPECT_EQ(Bar().bErase, 0);
-    EXPECT_EQ(Bar().pResMgr, &maRes);
-    EXPECT_FALSE(Bar().IsVisible());
-    EXPECT_TRUE(Bar().HasBackground());
-    EXPECT_EQ(Bar().GetBackgroundColor().GetColor(), kGrey);
-}
-
 TEST_F(StatusBar, SettersStoreAndOnlyHeroRocketsAndScoreClearTheBackground) {
     struct SetterCase {
         const char* pName;

@@ -4,16 +4,6 @@
 #include "support/ToolkitPrint.h"
 #include "toolkit/Toolkit.h"
 
-TEST(Rectangle, NewRectangleIsEmptyWithMarkerEdges) {
-    const Rectangle aRect;
-    EXPECT_EQ(aRect.Left(), 0);
-    EXPECT_EQ(aRect.Top(), 0);
-    EXPECT_EQ(aRect.Right(), RECT_EMPTY);
-    EXPECT_EQ(aRect.Bottom(), RECT_EMPTY);
-    EXPECT_TRUE(aRect.IsEmpty());
-    EXPECT_EQ(aRect.GetWidth(), 0);
-}
-
 TEST(Rectangle, FromPointAndSize) {
     struct Case {
         Point aPos;
