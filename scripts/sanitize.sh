@@ -13,9 +13,9 @@ cmake --build "$build" -j "$jobs"
 # A test that sets its own LSAN_OPTIONS keeps them.
 . "$top/scripts/sanitizer-env.sh"
 cd "$build"
-ctest --output-on-failure --no-tests=error -j "$jobs" --timeout 900 -E '^sdl\.'
+ctest --output-on-failure --no-tests=error -j "$jobs" --timeout 900 -LE window
 # The real-window tests: SDL opens the X11 client libraries itself and closes them again at its end, so
 # what they keep for the life of the connection is reported as leaks of no module, which no suppression
 # can name. These run with leak checking off; ASan and UBSan still watch every access.
 ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" \
-  ctest --output-on-failure --no-tests=error -j "$jobs" --timeout 900 -R '^sdl\.'
+  ctest --output-on-failure --no-tests=error -j "$jobs" --timeout 900 -L window
