@@ -4,9 +4,11 @@
 // scene steady between frames stays outside the timed region; allocations made inside the timed region
 // are counted through the program's own operator new.
 //
-// After the runs a summary prints each goal as a tab-separated line: measure, value, goal, PASS or FAIL.
-// A time is the median frame of a repetition, and the summary takes the median over the repetitions of
-// the run (--benchmark_repetitions); ratios are taken within the one run.
+// The runs are reported as the standard flags say (--benchmark_format, --benchmark_out, ...). After them
+// a summary prints each goal as a tab-separated line: measure, value, goal, PASS or FAIL; on standard
+// output after the console format, on standard error after the others, so that JSON or CSV on standard
+// output stays whole. A time is the median frame of a repetition, and the summary takes the median over
+// the repetitions of the run (--benchmark_repetitions); ratios are taken within the one run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <string>
@@ -251,11 +254,17 @@ void BM_Limit(benchmark::State& rState) {
     aTimes.Report(rState);
 }
 
-// The console output as usual, and the figures of every repetition kept for the summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
+// Passes every report on to the display reporter that the command line chose and keeps the figures of
+// every repetition for the summary.
+class SummaryReporter : public benchmark::BenchmarkReporter {
 public:
+    // pDisplay: the library's reporter for --benchmark_format (not owned).
+    explicit SummaryReporter(benchmark::BenchmarkReporter* pDisplay) : mpDisplay(pDisplay) {}
+
+    bool ReportContext(const Context& rContext) override { return mpDisplay->ReportContext(rContext); }
+    void Finalize() override { mpDisplay->Finalize(); }
     void ReportRuns(const std::vector<Run>& rRuns) override {
-        ConsoleReporter::ReportRuns(rRuns);
+        mpDisplay->ReportRuns(rRuns);
         for (const Run& r : rRuns) {
             if (r.error_occurred)
                 mbError = true;
@@ -274,12 +283,15 @@ public:
     // True when a benchmark could not run (the pack is missing, for example).
     bool HadError() const { return mbError; }
 
-    // Prints the goals that this run measured; false when one was missed.
-    bool PrintSummary() const {
-        std::printf("\nSummary (medians over the repetitions)\n");
+    // True when the runs are shown as console text: the summary then follows them on standard output.
+    bool IsConsole() const { return dynamic_cast<const benchmark::ConsoleReporter*>(mpDisplay) != nullptr; }
+
+    // Prints the goals that this run measured to pOut; false when one was missed.
+    bool PrintSummary(std::FILE* pOut) const {
+        std::fprintf(pOut, "\nSummary (medians over the repetitions)\n");
         bool bAllMet = true;
         const double fLimit = MedianTime(kLimitName);
-        std::printf("limit: fill 640x480 and copy 458 rows\t%.1f us\t-\t-\n", fLimit);
+        std::fprintf(pOut, "limit: fill 640x480 and copy 458 rows\t%.1f us\t-\t-\n", fLimit);
         struct RatioGoal {
             const char* pName;
             const char* pLabel;
@@ -299,10 +311,10 @@ public:
             if (rGoal.fMax > 0) {
                 const bool bMet = fRatio <= rGoal.fMax;
                 bAllMet = bAllMet && bMet;
-                std::printf("%s\t%.2f x (%.1f us)\t<= %.1f x\t%s\n", rGoal.pLabel, fRatio, fTime, rGoal.fMax,
-                            bMet ? "PASS" : "FAIL");
+                std::fprintf(pOut, "%s\t%.2f x (%.1f us)\t<= %.1f x\t%s\n", rGoal.pLabel, fRatio, fTime,
+                             rGoal.fMax, bMet ? "PASS" : "FAIL");
             } else
-                std::printf("%s\t%.2f x (%.1f us)\t-\t-\n", rGoal.pLabel, fRatio, fTime);
+                std::fprintf(pOut, "%s\t%.2f x (%.1f us)\t-\t-\n", rGoal.pLabel, fRatio, fTime);
         }
         for (const SceneSpec& rSpec : kScenes) {
             auto it = maFigures.find(rSpec.pName);
@@ -311,8 +323,8 @@ public:
             const double fMax = *std::max_element(it->second.aAllocs.begin(), it->second.aAllocs.end());
             const bool bMet = fMax == 0;
             bAllMet = bAllMet && bMet;
-            std::printf("allocations per frame, %s\t%.3f\t0\t%s\n", rSpec.pName + std::strlen("frame/"), fMax,
-                        bMet ? "PASS" : "FAIL");
+            std::fprintf(pOut, "allocations per frame, %s\t%.3f\t0\t%s\n",
+                         rSpec.pName + std::strlen("frame/"), fMax, bMet ? "PASS" : "FAIL");
         }
         return bAllMet;
     }
@@ -328,6 +340,7 @@ private:
         return it == maFigures.end() ? 0 : Median(it->second.aTimes);
     }
 
+    benchmark::BenchmarkReporter* mpDisplay;
     std::map<std::string, Figures> maFigures;
     bool mbError = false;
 };
@@ -344,10 +357,12 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 2;
-    SummaryReporter aReporter;
+    SummaryReporter aReporter(benchmark::CreateDefaultDisplayReporter());
     benchmark::RunSpecifiedBenchmarks(&aReporter);
     // A missed goal is reported in the summary, not in the exit status: the figures are the result.
-    aReporter.PrintSummary();
+    std::fflush(stdout);
+    std::cout.flush();
+    aReporter.PrintSummary(aReporter.IsConsole() ? stdout : stderr);
     benchmark::Shutdown();
     return aReporter.HadError() ? 1 : 0;
 }
