@@ -9,7 +9,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 build=${QUORVAN_FUZZ_BUILD:-"$top/build-fuzz"}
 jobs=${QUORVAN_JOBS:-8}
-targets=(strings index png script)
+targets=(strings index png wav script)
 rss_limit_mb=2048
 malloc_limit_mb=256
 
@@ -28,6 +28,7 @@ dict_of() {
   case "$1" in
     strings|index) echo "$top/fuzz/pack.dict" ;;
     script) echo "$top/fuzz/script.dict" ;;
+    wav) echo "$top/fuzz/wav.dict" ;;
     *) echo "" ;;
   esac
 }

@@ -118,7 +118,8 @@ TEST(Index, BadLinesNameLineAndId) {
         const char* pLine;
         const char* pError; // the bad line is line 1 of "pack.txt"
     } const aCases[] = {
-        {"picture 17000 a.png", "pack.txt:1: unknown entry \"picture\"; expected \"bitmap ID FILE\""},
+        {"picture 17000 a.png",
+         "pack.txt:1: unknown entry \"picture\"; expected \"bitmap ID FILE\" or \"sound ID FILE\""},
         {"bitmap", "pack.txt:1: expected \"bitmap ID FILE\", got 1 fields"},
         {"bitmap 17000", "pack.txt:1: expected \"bitmap ID FILE\", got 2 fields (id 17000)"},
         {"bitmap 17000 a b.png", "pack.txt:1: expected \"bitmap ID FILE\", got 4 fields (id 17000)"},

@@ -9,3 +9,8 @@ const Bitmap* ResMgr::FindBitmap(uint16_t nId) const {
     auto it = maBitmaps.find(nId);
     return it == maBitmaps.end() ? nullptr : &it->second;
 }
+
+const Sound* ResMgr::FindSound(uint16_t nId) const {
+    auto it = maSounds.find(nId);
+    return it == maSounds.end() ? nullptr : &it->second;
+}

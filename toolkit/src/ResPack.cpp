@@ -1,5 +1,5 @@
-// Opening a resource pack folder: the index, the strings file of one language and every picture, all
-// checked before anything is handed out.
+// Opening a resource pack folder: the index, the strings file of one language, every picture and every
+// sound, all checked before anything is handed out.
 #include "toolkit/ResPack.h"
 
 #include <dirent.h>
@@ -17,6 +17,7 @@
 #include "toolkit/PngCodec.h"
 #include "toolkit/ResMgr.h"
 #include "toolkit/ResPackParser.h"
+#include "toolkit/WavFile.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ struct PackFolder {
 struct ByteBudget {
     uint64_t nLeft;
     uint64_t nTotal;
+    const char* pKind; // "PNG", "WAV"
     bool bSpent = false;
 };
 
@@ -87,7 +89,8 @@ bool ReadPackFile(const PackFolder& rPack, const std::string& rRelative, size_t 
         return false;
     }
     if (pBudget && uint64_t(aStat.st_size) > pBudget->nLeft) {
-        rWhy = "would take the pack's PNG files past " + std::to_string(pBudget->nTotal) + " bytes in all";
+        rWhy = "would take the pack's " + std::string(pBudget->pKind) + " files past " +
+               std::to_string(pBudget->nTotal) + " bytes in all";
         pBudget->bSpent = true;
         ::close(nFd);
         return false;
@@ -141,6 +144,22 @@ void SortByLine(std::vector<std::string>& rErrors, size_t nFirst, const std::str
                      [&](const std::string& a, const std::string& b) { return LineOf(a) < LineOf(b); });
 }
 
+// Reads, checks and decodes the sound of one "sound ID FILE" entry; a problem is one line naming the
+// index line and the id.
+void LoadSound(const PackFolder& rPack, const std::string& rIndexShown, const respack::IndexEntry& rEntry,
+               ByteBudget& rBudget, ResMgr& rMgr, std::vector<std::string>& rErrors) {
+    std::string aBytes;
+    std::string aWhy;
+    Sound aSound;
+    if (!ReadPackFile(rPack, rEntry.aFile, respack::MAX_WAV_FILE_BYTES, aBytes, aWhy, &rBudget) ||
+        !respack::DecodeWav(aBytes, aSound, aWhy)) {
+        rErrors.push_back(
+            respack::FormatError(rIndexShown, rEntry.nLine, rEntry.aFile + " " + aWhy, rEntry.nId));
+        return;
+    }
+    rMgr.AddSound(rEntry.nId, std::move(aSound));
+}
+
 void LoadBitmaps(const PackFolder& rPack, const ResRequirements& rRequired,
                  const respack::PackBudget& rBudget, ResMgr& rMgr, std::vector<std::string>& rErrors) {
     const size_t nFirstError = rErrors.size();
@@ -154,9 +173,17 @@ void LoadBitmaps(const PackFolder& rPack, const ResRequirements& rRequired,
     std::set<uint16_t> aReported;
     const std::vector<respack::BitmapEntry> aEntries =
         respack::ParseIndex(aText, aIndexShown, rErrors, &aReported);
-    ByteBudget aBytesLeft{rBudget.nPngBytes, rBudget.nPngBytes};
+    ByteBudget aBytesLeft{rBudget.nPngBytes, rBudget.nPngBytes, "PNG"};
+    ByteBudget aWavBytesLeft{rBudget.nWavBytes, rBudget.nWavBytes, "WAV"};
     uint64_t nPixelsLeft = rBudget.nPixels;
-    for (const respack::BitmapEntry& rEntry : aEntries) {
+    for (const respack::IndexEntry& rEntry : aEntries) {
+        if (rEntry.eKind == respack::EntryKind::Sound) {
+            if (!aWavBytesLeft.bSpent)
+                LoadSound(rPack, aIndexShown, rEntry, aWavBytesLeft, rMgr, rErrors);
+            continue;
+        }
+        if (aBytesLeft.bSpent)
+            continue;
         auto Report = [&](const std::string& rWhat) {
             rErrors.push_back(
                 respack::FormatError(aIndexShown, rEntry.nLine, rEntry.aFile + " " + rWhat, rEntry.nId));
@@ -165,8 +192,6 @@ void LoadBitmaps(const PackFolder& rPack, const ResRequirements& rRequired,
         if (!ReadPackFile(rPack, rEntry.aFile, respack::MAX_PNG_FILE_BYTES, aBytes, aWhy, &aBytesLeft)) {
             Report(aWhy);
             // Past the budget the pack is refused anyway; the remaining pictures are not read.
-            if (aBytesLeft.bSpent)
-                break;
             continue;
         }
         respack::PngHeader aHeader;
@@ -184,7 +209,8 @@ void LoadBitmaps(const PackFolder& rPack, const ResRequirements& rRequired,
         if (nPixels > nPixelsLeft) {
             Report("would take the pack's pictures past " + std::to_string(rBudget.nPixels) +
                    " pixels in all");
-            break;
+            aBytesLeft.bSpent = true;
+            continue;
         }
         nPixelsLeft -= nPixels;
         Bitmap aBitmap;
@@ -194,8 +220,9 @@ void LoadBitmaps(const PackFolder& rPack, const ResRequirements& rRequired,
         }
         rMgr.AddBitmap(rEntry.nId, std::move(aBitmap));
     }
-    for (const respack::BitmapEntry& rEntry : aEntries)
-        aReported.insert(rEntry.nId);
+    for (const respack::IndexEntry& rEntry : aEntries)
+        if (rEntry.eKind == respack::EntryKind::Bitmap)
+            aReported.insert(rEntry.nId);
     for (uint16_t nId : rRequired.aBitmapIds)
         if (!aReported.count(nId))
             rErrors.push_back(respack::FormatError(aIndexShown, 0, "no bitmap for a required id", nId));

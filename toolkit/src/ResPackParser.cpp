@@ -172,10 +172,10 @@ bool IsValidLanguage(std::string_view aLang) {
     return true;
 }
 
-std::vector<BitmapEntry> ParseIndex(std::string_view aText, const std::string& rFile,
-                                    std::vector<std::string>& rErrors, std::set<uint16_t>* pRefusedIds) {
-    std::vector<BitmapEntry> aEntries;
-    std::map<uint16_t, int32_t> aFirstLine;
+std::vector<IndexEntry> ParseIndex(std::string_view aText, const std::string& rFile,
+                                   std::vector<std::string>& rErrors, std::set<uint16_t>* pRefusedIds) {
+    std::vector<IndexEntry> aEntries;
+    std::map<uint16_t, int32_t> aFirstLine[2]; // by kind
     ForEachLine(aText, [&](std::string_view aLine, int32_t nLine) {
         if (IsIgnoredLine(aLine))
             return;
@@ -193,22 +193,25 @@ std::vector<BitmapEntry> ParseIndex(std::string_view aText, const std::string& r
             aFields.push_back(aRest.substr(0, nEnd));
             aRest = Trim(aRest.substr(nEnd));
         }
-        if (aFields[0] != "bitmap") {
-            rErrors.push_back(FormatError(
-                rFile, nLine,
-                "unknown entry \"" + std::string(aFields[0]) + "\"; expected \"bitmap ID FILE\""));
+        IndexEntry aEntry;
+        if (aFields[0] == "sound") {
+            aEntry.eKind = EntryKind::Sound;
+        } else if (aFields[0] != "bitmap") {
+            rErrors.push_back(FormatError(rFile, nLine,
+                                          "unknown entry \"" + std::string(aFields[0]) +
+                                              "\"; expected \"bitmap ID FILE\" or \"sound ID FILE\""));
             return;
         }
-        BitmapEntry aEntry;
+        const std::string aForm = std::string(aFields[0]) + " ID FILE";
         std::string aWhy;
         const bool bId = aFields.size() >= 2 && ParseId(aFields[1], aEntry.nId, aWhy);
         auto Refuse = [&](const std::string& rMessage) {
             rErrors.push_back(FormatError(rFile, nLine, rMessage, bId ? aEntry.nId : -1));
-            if (bId && pRefusedIds)
+            if (bId && pRefusedIds && aEntry.eKind == EntryKind::Bitmap)
                 pRefusedIds->insert(aEntry.nId);
         };
         if (aFields.size() != 3) {
-            Refuse("expected \"bitmap ID FILE\", got " + std::to_string(aFields.size()) + " fields");
+            Refuse("expected \"" + aForm + "\", got " + std::to_string(aFields.size()) + " fields");
             return;
         }
         if (!bId) {
@@ -219,7 +222,7 @@ std::vector<BitmapEntry> ParseIndex(std::string_view aText, const std::string& r
             Refuse("file name \"" + PrintableText(aFields[2]) + "\" " + aWhy);
             return;
         }
-        auto [it, bNew] = aFirstLine.emplace(aEntry.nId, nLine);
+        auto [it, bNew] = aFirstLine[aEntry.eKind == EntryKind::Sound].emplace(aEntry.nId, nLine);
         if (!bNew) {
             rErrors.push_back(FormatError(
                 rFile, nLine, "duplicate id, first given at line " + std::to_string(it->second), aEntry.nId));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ResPackParser.h"
+#include "WavFile.h"
 
 class ResMgr;
 struct ResRequirements;
@@ -16,10 +17,11 @@ namespace respack {
 struct PackBudget {
     uint64_t nPngBytes = MAX_PACK_PNG_BYTES; // all PNG files together
     uint64_t nPixels = MAX_PACK_PIXELS;      // all pictures together
+    uint64_t nWavBytes = MAX_PACK_WAV_BYTES; // all WAV files together
 };
 
-// ResMgr::OpenPack with the given budget in place of the default one; same contract. A picture that
-// would overdraw the budget is refused, and the pictures after it are not read.
+// ResMgr::OpenPack with the given budget in place of the default one; same contract. A picture or sound
+// that would overdraw the budget is refused, and the files of its kind after it are not read.
 std::unique_ptr<ResMgr> OpenPack(const std::string& rDir, const std::string& rLang,
                                  const ResRequirements& rRequired, std::vector<std::string>& rErrors,
                                  const PackBudget& rBudget);

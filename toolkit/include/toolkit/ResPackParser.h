@@ -41,21 +41,27 @@ size_t FindInvalidUtf8(std::string_view aText);
 // optionally '-' or '_' and two to eight letters or digits ("en", "de", "pt_BR").
 bool IsValidLanguage(std::string_view aLang);
 
-// One "bitmap ID FILE" entry of the index.
-struct BitmapEntry {
+// What an entry of the index names: a picture or a sound.
+enum class EntryKind { Bitmap, Sound };
+
+// One "bitmap ID FILE" or "sound ID FILE" entry of the index.
+struct IndexEntry {
+    EntryKind eKind = EntryKind::Bitmap;
     uint16_t nId = 0;
     std::string aFile;
     int32_t nLine = 0;
 };
+using BitmapEntry = IndexEntry;
 
-// Parses the index. Lines are "bitmap ID FILE" with blanks or tabs between the fields; blank lines and
-// lines whose first non-blank character is '#' are ignored. FILE must pass IsSafeRelativePath
-// (toolkit/EdgeRules.h). Returns the well-formed entries in file
-// order; a duplicate id is reported and only its first entry kept. The ids of refused lines that did name
-// an id go to pRefusedIds, so that a caller does not report them once more as missing.
-std::vector<BitmapEntry> ParseIndex(std::string_view aText, const std::string& rFile,
-                                    std::vector<std::string>& rErrors,
-                                    std::set<uint16_t>* pRefusedIds = nullptr);
+// Parses the index. Lines are "bitmap ID FILE" or "sound ID FILE" with blanks or tabs between the
+// fields; blank lines and lines whose first non-blank character is '#' are ignored. FILE must pass
+// IsSafeRelativePath (toolkit/EdgeRules.h). Returns the well-formed entries in file order; an id given
+// twice for the same kind is reported and only its first entry kept (a bitmap and a sound may share an
+// id). The ids of refused bitmap lines that did name an id go to pRefusedIds, so that a caller does not
+// report them once more as missing.
+std::vector<IndexEntry> ParseIndex(std::string_view aText, const std::string& rFile,
+                                   std::vector<std::string>& rErrors,
+                                   std::set<uint16_t>* pRefusedIds = nullptr);
 
 // Decodes the inside of a quoted text: "\"" "\\" and "\n" are the escapes; a bare '"', any other
 // backslash and control characters are errors. On failure returns false and sets rWhy. EscapeText
