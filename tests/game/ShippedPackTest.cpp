@@ -9,6 +9,7 @@
 #include "TestResources.h"
 #include "backend/headless/HeadlessBackend.h"
 #include "game/MyWindow.h"
+#include "game/SoundIds.h"
 #include "objects/Fighter.h"
 #include "support/HeadlessGame.h"
 #include "support/ToolkitPrint.h"
@@ -116,3 +117,19 @@ TEST_P(ShippedBoxes, NoLineOfABoxHoldsASingleWordOfALongerSentence) {
 INSTANTIATE_TEST_SUITE_P(Languages, ShippedBoxes, ::testing::Values("en", "de"));
 
 } // namespace
+
+TEST(ShippedPack, CarriesEverySoundOfTheGameAsTheSynthesiserMakesThem) {
+    std::string aError;
+    std::unique_ptr<ResMgr> pMgr = OpenGamePack(QUORVAN_PACK_DIR, "en", aError);
+    ASSERT_NE(pMgr, nullptr) << aError;
+    EXPECT_EQ(pMgr->GetSounds().size(), snd::ALL.size());
+    for (uint16_t nId : snd::ALL) {
+        const Sound* pSound = pMgr->FindSound(nId);
+        ASSERT_NE(pSound, nullptr) << "id " << nId;
+        EXPECT_EQ(pSound->nRate, 44100) << "id " << nId;
+        EXPECT_EQ(pSound->nChannels, 1) << "id " << nId;
+        // Short enough to sit among the frames of play; the game over tune is the longest.
+        EXPECT_GT(pSound->Milliseconds(), 30) << "id " << nId;
+        EXPECT_LE(pSound->Milliseconds(), 2500) << "id " << nId;
+    }
+}

@@ -413,7 +413,7 @@ std::vector<BrokenCase> BrokenPack::Cases() {
         {"WAV reference with ..", [](P& r) { r.AddSound("sound 27000 ../s.wav"); },
          [=](P& r) {
              return At(r, "pack.txt", "s.wav") +
-                    "file reference \"../s.wav\" leaves the pack folder (id 27000)";
+                    "file name \"../s.wav\" leaves the pack folder through '..' (id 27000)";
          }},
         {"WAV link pointing outside",
          [](P& r) {

@@ -1,5 +1,5 @@
-// quorvan-packtool: turns text pixel art into PNG, lays out a resource pack from its sources, checks a
-// pack and draws a contact sheet of its pictures.
+// quorvan-packtool: turns text pixel art into PNG and effect text into WAV, lays out a resource pack
+// from its sources, checks a pack and draws a contact sheet of its pictures.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -18,8 +18,10 @@
 #include "toolkit/ResMgr.h"
 #include "toolkit/ResPack.h"
 #include "toolkit/ResPackParser.h"
+#include "toolkit/WavFile.h"
 #include "tools/packtool/ArtFile.h"
 #include "tools/packtool/ContactSheet.h"
+#include "tools/packtool/SfxFile.h"
 
 namespace fs = std::filesystem;
 
@@ -33,7 +35,9 @@ const char* const kUsage =
     "\n"
     "  art IN.art OUT.png              convert text pixel art to PNG\n"
     "  icon IN.art OUT.png SIDE        render art as a SIDE x SIDE icon, scaled by whole pixels\n"
+    "  sfx IN.sfx OUT.wav              render effect text as a 16-bit 44100 Hz mono WAV\n"
     "  pack SRC_DIR OUT_DIR            lay out a pack: every SRC_DIR/art/NAME.art as OUT_DIR/NAME.png,\n"
+    "                                  every SRC_DIR/sound/NAME.sfx as OUT_DIR/NAME.wav,\n"
     "                                  pack.txt and strings.*.txt copied\n"
     "  check PACK_DIR [LANG]           check a pack in LANG (default: every language it has)\n"
     "  contact-sheet PACK_DIR OUT.png [--zoom N]\n"
@@ -93,6 +97,51 @@ bool WritePng(const std::string& rPath, const Bitmap& rBitmap, std::vector<std::
         return false;
     }
     return true;
+}
+
+// Writes the bytes through a temporary file, so a failed run leaves no half-written file.
+bool WriteBytes(const std::string& rPath, const std::string& rBytes, std::vector<std::string>& rErrors) {
+    const std::string aTemp = rPath + ".tmp";
+    {
+        std::ofstream aFile(aTemp, std::ios::binary | std::ios::trunc);
+        aFile.write(rBytes.data(), std::streamsize(rBytes.size()));
+        if (!aFile.flush()) {
+            std::remove(aTemp.c_str());
+            rErrors.push_back(rPath + ": cannot be written");
+            return false;
+        }
+    }
+    std::error_code aEc;
+    fs::rename(aTemp, rPath, aEc);
+    if (aEc) {
+        std::remove(aTemp.c_str());
+        rErrors.push_back(rPath + ": cannot be written: " + aEc.message());
+        return false;
+    }
+    return true;
+}
+
+// Renders effect text into WAV bytes; false with rErrors filled when the text does not parse.
+bool RenderSfxFile(const std::string& rPath, std::string& rWav, std::vector<std::string>& rErrors) {
+    std::string aText;
+    SfxEffect aEffect;
+    if (!ReadSource(rPath, respack::MAX_TEXT_FILE_BYTES, aText, rErrors) ||
+        !ParseSfx(aText, rPath, aEffect, rErrors))
+        return false;
+    const std::vector<int16_t> aSamples = RenderSfx(aEffect);
+    rWav = respack::EncodeWav(aSamples.data(), aSamples.size(), SFX_RATE, 1);
+    return true;
+}
+
+int CmdSfx(const std::vector<std::string>& rArgs) {
+    if (rArgs.size() != 2)
+        return UsageError("sfx takes IN.sfx OUT.wav");
+    std::vector<std::string> aErrors;
+    std::string aWav;
+    if (RenderSfxFile(rArgs[0], aWav, aErrors))
+        WriteBytes(rArgs[1], aWav, aErrors);
+    PrintErrors(aErrors);
+    return aErrors.empty() ? 0 : kExitProblems;
 }
 
 bool LoadArt(const std::string& rPath, ArtPicture& rArt, std::vector<std::string>& rErrors) {
@@ -179,10 +228,25 @@ int CmdPack(const std::vector<std::string>& rArgs) {
         if (WritePng((aOut / aName).string(), RenderArt(aArt), aErrors))
             aWritten.push_back(aName);
     }
-    // A picture whose art is gone must not linger in the pack and hide that it is missing.
+    std::vector<fs::path> aSfxFiles;
+    if (fs::is_directory(aSrc / "sound", aEc))
+        for (const auto& rEntry : fs::directory_iterator(aSrc / "sound", aEc))
+            if (rEntry.is_regular_file() && rEntry.path().extension() == ".sfx")
+                aSfxFiles.push_back(rEntry.path());
+    std::sort(aSfxFiles.begin(), aSfxFiles.end());
+    for (const fs::path& rSfxPath : aSfxFiles) {
+        std::string aWav;
+        if (!RenderSfxFile(rSfxPath.string(), aWav, aErrors))
+            continue;
+        const std::string aName = rSfxPath.stem().string() + ".wav";
+        if (WriteBytes((aOut / aName).string(), aWav, aErrors))
+            aWritten.push_back(aName);
+    }
+    // A picture or sound whose source is gone must not linger in the pack and hide that it is missing.
     for (const auto& rEntry : fs::directory_iterator(aOut, aEc)) {
         const std::string aName = rEntry.path().filename().string();
-        const bool bOurs = rEntry.path().extension() == ".png" || IsPackTextFile(aName);
+        const bool bOurs = rEntry.path().extension() == ".png" || rEntry.path().extension() == ".wav" ||
+                           IsPackTextFile(aName);
         if (bOurs && rEntry.is_regular_file() &&
             std::find(aWritten.begin(), aWritten.end(), aName) == aWritten.end())
             fs::remove(rEntry.path(), aEc);
@@ -206,12 +270,14 @@ int CmdCheck(const std::vector<std::string>& rArgs) {
     std::vector<std::string> aAll;
     size_t nBitmaps = 0;
     size_t nStrings = 0;
+    size_t nSounds = 0;
     for (const std::string& rLang : aLangs) {
         std::vector<std::string> aErrors;
         std::unique_ptr<ResMgr> pMgr = ResMgr::OpenPack(rArgs[0], rLang, GameResources(), aErrors);
         if (pMgr) {
             nBitmaps = pMgr->GetBitmaps().size();
             nStrings = pMgr->GetStrings().size();
+            nSounds = pMgr->GetSounds().size();
         }
         // The index and the pictures are checked once per language; report each problem once.
         for (std::string& r : aErrors)
@@ -226,8 +292,8 @@ int CmdCheck(const std::vector<std::string>& rArgs) {
     std::string aJoined;
     for (const std::string& r : aLangs)
         aJoined += (aJoined.empty() ? "" : ", ") + r;
-    std::cout << rArgs[0] << ": ok (" << nBitmaps << " bitmaps; " << nStrings << " strings in " << aJoined
-              << ")\n";
+    std::cout << rArgs[0] << ": ok (" << nBitmaps << " bitmaps; " << nSounds << " sounds; " << nStrings
+              << " strings in " << aJoined << ")\n";
     return 0;
 }
 
@@ -272,6 +338,8 @@ int main(int argc, char** argv) {
     }
     if (aCommand == "art")
         return CmdArt(aArgs);
+    if (aCommand == "sfx")
+        return CmdSfx(aArgs);
     if (aCommand == "icon")
         return CmdIcon(aArgs);
     if (aCommand == "pack")
