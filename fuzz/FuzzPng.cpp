@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "FuzzCheck.h"
+#include "media/PngCodec.h"
 #include "toolkit/Bitmap.h"
-#include "toolkit/PngCodec.h"
 #include "toolkit/ResPackParser.h"
 
 extern "C" size_t LLVMFuzzerMutate(uint8_t* pData, size_t nSize, size_t nMaxSize);
@@ -59,9 +59,9 @@ void CheckDecoded(const Bitmap& rBitmap, int32_t nLimit) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     using fuzzcheck::Require;
     const std::string_view aBytes(reinterpret_cast<const char*>(pData), nSize);
-    respack::PngHeader aHeader;
+    png::Header aHeader;
     std::string aWhy;
-    const bool bInspected = respack::InspectPng(aBytes, aHeader, aWhy);
+    const bool bInspected = png::Inspect(aBytes, aHeader, aWhy);
     Require(bInspected || (!aWhy.empty() && aWhy.find('\n') == std::string::npos),
             "a refused PNG gets no one-line reason");
 

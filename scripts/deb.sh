@@ -54,6 +54,7 @@ fi
 dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's|^\./|/|' | grep -v '/$' >"$work/files"
 
 for f in /usr/games/quorvan /usr/lib/games/quorvan/libquorvan.so /usr/lib/games/quorvan/libquorvan-toolkit.so \
+  /usr/lib/games/quorvan/libquorvan-media.so \
   /usr/share/games/quorvan/packs/default/pack.txt /usr/share/applications/io.github.quorvan.Quorvan.desktop \
   /usr/share/metainfo/io.github.quorvan.Quorvan.metainfo.xml /usr/share/man/man6/quorvan.6.gz \
   /usr/share/icons/hicolor/48x48/apps/quorvan.png; do

@@ -8,12 +8,12 @@
 
 #include "backend/headless/HeadlessBackend.h"
 #include "host/ScriptRunner.h"
+#include "media/PngCodec.h"
 #include "support/ToolkitPrint.h"
 #include "tests/host/FakeGame.h"
 #include "toolkit/Application.h"
 #include "toolkit/Bitmap.h"
 #include "toolkit/EdgeRules.h"
-#include "toolkit/PngCodec.h"
 #include "toolkit/ResMgr.h"
 
 namespace {

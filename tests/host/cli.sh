@@ -247,13 +247,13 @@ data)
 install)
   [ -n "${QUORVAN_PLUGIN:-}" ] || { echo "install: the game plug-in is not part of this build"; exit 1; }
   cmake --install "$QUORVAN_BUILD" --prefix "$work/prefix" >"$work/log" 2>&1 || fail "cmake --install: $(tail -5 "$work/log")"
-  for f in bin/quorvan lib/quorvan/libquorvan.so lib/quorvan/libquorvan-toolkit.so \
+  for f in bin/quorvan lib/quorvan/libquorvan.so lib/quorvan/libquorvan-toolkit.so lib/quorvan/libquorvan-media.so \
            share/quorvan/packs/default/pack.txt share/applications/io.github.quorvan.Quorvan.desktop \
            share/metainfo/io.github.quorvan.Quorvan.metainfo.xml share/man/man6/quorvan.6 \
            share/icons/hicolor/48x48/apps/quorvan.png; do
     [ -e "$work/prefix/$f" ] || fail "install: $f missing"
   done
-  for f in bin/quorvan lib/quorvan/libquorvan.so lib/quorvan/libquorvan-toolkit.so; do
+  for f in bin/quorvan lib/quorvan/libquorvan.so lib/quorvan/libquorvan-toolkit.so lib/quorvan/libquorvan-media.so; do
     if readelf -d "$work/prefix/$f" | grep -E 'R(UN)?PATH' | grep -q "$QUORVAN_BUILD"; then
       fail "install: $f keeps a run path into the build tree"
     fi

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "game/ResourceIds.h"
+#include "media/PngCodec.h"
 #include "support/ToolkitPrint.h"
-#include "toolkit/PngCodec.h"
 #include "toolkit/ResMgr.h"
 #include "toolkit/ResPack.h"
 #include "toolkit/ResPackParser.h"

@@ -17,9 +17,9 @@
 
 #include "ScreenTools.h"
 #include "XClient.h"
+#include "media/PngCodec.h"
 #include "support/ToolkitPrint.h"
 #include "toolkit/Bitmap.h"
-#include "toolkit/PngCodec.h"
 #include "toolkit/Point.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "toolkit/PngCodec.h"
+#include "media/PngCodec.h"
 
 std::string RunCommand(const std::string& rCommand) {
     std::string aOut;

@@ -1,5 +1,5 @@
 # Shared by the shell tests of the program: sourced, never run. The paths of the build come in the
-# environment (QUORVAN_BIN, QUORVAN_TOOLKIT, QUORVAN_PACK, QUORVAN_PLUGIN, and QUORVAN_FAKE_PLUGINS for
+# environment (QUORVAN_BIN, QUORVAN_TOOLKIT (the media library lies beside it), QUORVAN_PACK, QUORVAN_PLUGIN, and QUORVAN_FAKE_PLUGINS for
 # the fake plug-ins); the test keeps its own `failures` count.
 
 fail() {
@@ -13,7 +13,7 @@ make_tree() {
   local dir=$1 plugin=$2
   mkdir -p "$dir/bin" "$dir/lib/quorvan" "$dir/share/quorvan/packs"
   cp "$QUORVAN_BIN" "$dir/bin/quorvan"
-  cp "$QUORVAN_TOOLKIT" "$dir/lib/quorvan/"
+  cp "$QUORVAN_TOOLKIT" "$(dirname "$QUORVAN_TOOLKIT")/libquorvan-media.so" "$dir/lib/quorvan/"
   cp -r "$QUORVAN_PACK" "$dir/share/quorvan/packs/default"
   case $plugin in
     none) ;;

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "media/PngCodec.h"
 #include "support/ToolkitPrint.h"
-#include "toolkit/PngCodec.h"
 
 namespace {
 

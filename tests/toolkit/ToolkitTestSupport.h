@@ -24,12 +24,12 @@ inline ::testing::AssertionResult PixelIs(const OutputDevice& rDev, int32_t nX, 
                                          << ": expected " << Hex(nExpected) << ", got " << Hex(nGot);
 }
 
-// Every test runs on its own headless backend with a fresh quit flag.
+// Every test runs on its own headless backend, in a fresh loop context.
 class HeadlessTest : public ::testing::Test {
 protected:
     HeadlessTest() {
+        Application::ResetLoop();
         Application::SetBackend(&maBackend);
-        Application::ResetQuit();
     }
     ~HeadlessTest() override {
         Application::SetObserver(nullptr);

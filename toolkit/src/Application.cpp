@@ -3,33 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <unordered_map>
 
-#include "LoopState.h"
+#include "LoopContext.h"
 #include "backend/Backend.h"
 #include "toolkit/MessBox.h"
 #include "toolkit/ToolkitObserver.h"
 #include "toolkit/Window.h"
 
 namespace {
-
-struct LoopData {
-    Backend* pBackend = nullptr;
-    ToolkitObserver* pObserver = nullptr;
-    bool bQuit = false;
-    uint64_t nLastSerial = 0;
-    std::unordered_map<uint64_t, Window*> aBySerial;
-    std::unordered_map<const Window*, uint64_t> aByWindow;
-    std::vector<Window*> aTopLevels;
-    std::unordered_map<const Window*, uint64_t> aLastPresent;
-    Window* pFocus = nullptr;
-};
-
-// Never destroyed: windows and timers that outlive main still unregister themselves.
-LoopData& Data() {
-    static auto* pData = new LoopData;
-    return *pData;
-}
 
 bool IsPaintPending(const Window& rWin) {
     if (rWin.IsVisible() && rWin.IsInvalid())
@@ -46,26 +27,28 @@ bool IsPaintPending(const Window& rWin) {
 uint64_t PresentDue(const Window& rTop, uint64_t nNow) {
     if (!rTop.IsVisible() || !rTop.ImplNeedsPresent())
         return UINT64_MAX;
-    const uint64_t nInterval = loopstate::RequireBackend("presenting a window").GetPresentInterval();
-    auto& rLast = Data().aLastPresent;
-    auto it = rLast.find(&rTop);
-    if (nInterval == 0 || it == rLast.end() || it->second + nInterval <= nNow)
+    LoopContext& rLoop = LoopContext::Get();
+    const uint64_t nInterval = rLoop.RequireBackend("presenting a window").GetPresentInterval();
+    uint64_t nLast = 0;
+    if (nInterval == 0 || !rLoop.GetLastPresent(rTop, nLast) || nLast + nInterval <= nNow)
         return nNow;
-    return it->second + nInterval;
+    return nLast + nInterval;
 }
 
 // The window that takes a key: the innermost modal box, else the focused window when it lies in the
 // event's window, else the event's window, else the last visible top-level window.
 Window* KeyTarget(const BackendEvent& rEvent) {
-    if (MessBox* pBox = MessBox::GetExecuting())
+    LoopContext& rLoop = LoopContext::Get();
+    if (MessBox* pBox = rLoop.mpExecutingBox)
         return pBox;
-    LoopData& r = Data();
-    Window* pEventWin = loopstate::IsAliveWindow(rEvent.pWindow) ? rEvent.pWindow : nullptr;
-    if (r.pFocus && (!pEventWin || r.pFocus->GetTopLevel() == pEventWin))
-        return r.pFocus;
+    Window* pEventWin = rLoop.IsAliveWindow(rEvent.pWindow) ? rEvent.pWindow : nullptr;
+    Window* pFocus = rLoop.GetFocus();
+    if (pFocus && (!pEventWin || pFocus->GetTopLevel() == pEventWin))
+        return pFocus;
     if (pEventWin)
         return pEventWin;
-    for (auto it = r.aTopLevels.rbegin(); it != r.aTopLevels.rend(); ++it) {
+    const std::vector<Window*>& rTops = rLoop.GetTopLevels();
+    for (auto it = rTops.rbegin(); it != rTops.rend(); ++it) {
         if ((*it)->IsVisible())
             return *it;
     }
@@ -79,9 +62,9 @@ void Deliver(const BackendEvent& rEvent) {
         return;
     }
     Window* pTop = rEvent.pWindow;
-    if (!loopstate::IsAliveWindow(pTop))
+    if (!LoopContext::Get().IsAliveWindow(pTop))
         return;
-    MessBox* pModal = MessBox::GetExecuting();
+    MessBox* pModal = LoopContext::Get().mpExecutingBox;
     if (pModal && pTop != pModal)
         return; // a modal box blocks input to every other window
     if (rEvent.eType == BackendEvent::Type::Close) {
@@ -111,7 +94,7 @@ void Deliver(const BackendEvent& rEvent) {
 // Snapshot of the top-level windows with their serials, so that a handler deleting any of them is safe.
 std::vector<std::pair<Window*, uint64_t>> TopLevelSnapshot() {
     std::vector<std::pair<Window*, uint64_t>> aList;
-    for (Window* p : Data().aTopLevels)
+    for (Window* p : LoopContext::Get().GetTopLevels())
         aList.emplace_back(p, p->ImplGetSerial());
     return aList;
 }
@@ -124,7 +107,7 @@ void PaintAll() {
 }
 
 void PresentAll() {
-    Backend& rBackend = loopstate::RequireBackend("presenting a window");
+    Backend& rBackend = LoopContext::Get().RequireBackend("presenting a window");
     const uint64_t nNow = rBackend.GetMonotonicMs();
     for (auto& [pWin, nSerial] : TopLevelSnapshot()) {
         if (!Application::IsAlive(nSerial) || PresentDue(*pWin, nNow) > nNow || !pWin->ImplGetNative())
@@ -135,80 +118,49 @@ void PresentAll() {
             pObserver->OnPresent(*pWin);
         if (Application::IsAlive(nSerial)) {
             pWin->ImplSetPresented();
-            Data().aLastPresent[pWin] = nNow;
+            LoopContext::Get().SetLastPresent(*pWin, nNow);
         }
     }
 }
 
 } // namespace
 
-namespace loopstate {
+// Made at first use and never destroyed: windows and timers that outlive main still unregister.
+LoopContext* Application::spLoop = nullptr;
 
-uint64_t Register(Window* pWindow) {
-    LoopData& r = Data();
-    const uint64_t nSerial = ++r.nLastSerial;
-    r.aBySerial[nSerial] = pWindow;
-    r.aByWindow[pWindow] = nSerial;
-    return nSerial;
+LoopContext& Application::ImplGetLoop() {
+    if (!spLoop)
+        spLoop = new LoopContext;
+    return *spLoop;
 }
 
-void Unregister(Window* pWindow, uint64_t nSerial) {
-    LoopData& r = Data();
-    r.aBySerial.erase(nSerial);
-    r.aByWindow.erase(pWindow);
-    r.aLastPresent.erase(pWindow);
-    if (r.pFocus == pWindow)
-        r.pFocus = nullptr;
+void Application::ResetLoop() {
+    LoopContext& rOld = ImplGetLoop();
+    if (rOld.mnTurnDepth > 0) {
+        std::fprintf(stderr, "toolkit: Application::ResetLoop inside a turn of the loop\n");
+        std::abort();
+    }
+    if (const size_t nLeft = rOld.GetWindowCount()) {
+        std::fprintf(stderr,
+                     "toolkit: Application::ResetLoop with %zu window(s) still alive; delete them first\n",
+                     nLeft);
+        std::abort();
+    }
+    rOld.maTimers.StopAll();
+    delete spLoop;
+    spLoop = new LoopContext;
 }
-
-bool IsAliveWindow(const Window* pWindow) {
-    return pWindow && Data().aByWindow.count(pWindow) != 0;
-}
-
-std::vector<Window*> AllWindows() {
-    std::vector<Window*> aList;
-    for (auto& [nSerial, pWin] : Data().aBySerial)
-        aList.push_back(pWin);
-    return aList;
-}
-
-void AddTopLevel(Window* pWindow) {
-    Data().aTopLevels.push_back(pWindow);
-}
-
-void RemoveTopLevel(Window* pWindow) {
-    auto& rList = Data().aTopLevels;
-    rList.erase(std::remove(rList.begin(), rList.end(), pWindow), rList.end());
-}
-
-Backend& RequireBackend(const char* pUse) {
-    if (Backend* pBackend = Data().pBackend)
-        return *pBackend;
-    std::fprintf(stderr, "toolkit: no backend: call Application::SetBackend before %s\n", pUse);
-    std::abort();
-}
-
-void SetFocus(Window* pWindow) {
-    LoopData& r = Data();
-    Window* pOldTop = r.pFocus ? r.pFocus->GetTopLevel() : nullptr;
-    r.pFocus = pWindow;
-    Window* pTop = pWindow ? pWindow->GetTopLevel() : nullptr;
-    if (pTop && pTop != pOldTop && pTop->IsVisible() && pTop->ImplGetNative())
-        RequireBackend("focusing a window").FocusNative(pTop->ImplGetNative());
-}
-
-} // namespace loopstate
 
 void Application::SetBackend(Backend* pBackend) {
-    Data().pBackend = pBackend;
+    ImplGetLoop().mpBackend = pBackend;
 }
 
 Backend* Application::GetBackend() {
-    return Data().pBackend;
+    return ImplGetLoop().mpBackend;
 }
 
 bool Application::PressOk() {
-    MessBox* pBox = MessBox::GetExecuting();
+    MessBox* pBox = ImplGetLoop().mpExecutingBox;
     if (!pBox)
         return false;
     pBox->EndDialog(RET_OK);
@@ -216,53 +168,55 @@ bool Application::PressOk() {
 }
 
 void Application::SetObserver(ToolkitObserver* pObserver) {
-    Data().pObserver = pObserver;
+    ImplGetLoop().mpObserver = pObserver;
 }
 ToolkitObserver* Application::GetObserver() {
-    return Data().pObserver;
+    return ImplGetLoop().mpObserver;
 }
 
 bool Application::Yield(bool bWait) {
-    LoopData& r = Data();
-    if (r.bQuit)
+    LoopContext& rLoop = ImplGetLoop();
+    if (rLoop.mbQuit)
         return false;
-    Backend& rBackend = loopstate::RequireBackend("running the event loop (Application::Yield)");
+    Backend& rBackend = rLoop.RequireBackend("running the event loop (Application::Yield)");
+    ++rLoop.mnTurnDepth;
     const uint64_t nDeadline = bWait ? GetNextDue() : rBackend.GetMonotonicMs();
     std::vector<BackendEvent> aEvents;
     const bool bMore = rBackend.WaitEvents(nDeadline, aEvents);
     for (const BackendEvent& rEvent : aEvents)
         Deliver(rEvent);
-    TimerQueue::FireDue(rBackend.GetMonotonicMs());
+    rLoop.maTimers.FireDue(rBackend.GetMonotonicMs());
     PaintAll();
     PresentAll();
+    --rLoop.mnTurnDepth;
     if (!bMore)
-        r.bQuit = true;
-    return !r.bQuit;
+        rLoop.mbQuit = true;
+    return !rLoop.mbQuit;
 }
 
 void Application::Execute() {
-    while (!Data().aTopLevels.empty() && Yield(true)) {
+    while (!ImplGetLoop().GetTopLevels().empty() && Yield(true)) {
     }
 }
 
 void Application::Quit() {
-    Data().bQuit = true;
+    ImplGetLoop().mbQuit = true;
 }
 bool Application::IsQuitting() {
-    return Data().bQuit;
+    return ImplGetLoop().mbQuit;
 }
 void Application::ResetQuit() {
-    Data().bQuit = false;
+    ImplGetLoop().mbQuit = false;
 }
 
 uint64_t Application::GetNow() {
-    return loopstate::RequireBackend("reading the loop's clock (Application::GetNow)").GetMonotonicMs();
+    return ImplGetLoop().RequireBackend("reading the loop's clock (Application::GetNow)").GetMonotonicMs();
 }
 
 uint64_t Application::GetNextDue() {
     const uint64_t nNow = GetNow();
-    uint64_t nDue = TimerQueue::NextDue();
-    for (const Window* pTop : Data().aTopLevels) {
+    uint64_t nDue = ImplGetLoop().maTimers.NextDue();
+    for (const Window* pTop : ImplGetLoop().GetTopLevels()) {
         if (IsPaintPending(*pTop))
             return nNow;
         nDue = std::min(nDue, PresentDue(*pTop, nNow));
@@ -271,13 +225,13 @@ uint64_t Application::GetNextDue() {
 }
 
 const std::vector<Window*>& Application::GetTopLevelWindows() {
-    return Data().aTopLevels;
+    return ImplGetLoop().GetTopLevels();
 }
 
 Window* Application::GetFocusWindow() {
-    return Data().pFocus;
+    return ImplGetLoop().GetFocus();
 }
 
 bool Application::IsAlive(uint64_t nSerial) {
-    return nSerial && Data().aBySerial.count(nSerial) != 0;
+    return ImplGetLoop().IsAliveSerial(nSerial);
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "LoopState.h"
+#include "LoopContext.h"
 #include "backend/Backend.h"
 #include "toolkit/Application.h"
 #include "toolkit/ToolkitObserver.h"
@@ -21,8 +21,6 @@ constexpr uint32_t kButtonColor = 0xF6F6F6;
 constexpr uint32_t kButtonDownColor = 0xC8C8C8;
 constexpr uint32_t kEdgeColor = 0x505050;
 constexpr uint32_t kTextColor = 0x000000;
-
-MessBox* gpExecuting = nullptr;
 
 size_t Utf8CharLen(const std::string& r, size_t i) {
     size_t n = 1;
@@ -97,7 +95,7 @@ MessBox::MessBox(Window* pParent, uint32_t nStyle, const String& rTitle, const S
     const int32_t nOuterW = nClientW + nL + nR;
     const int32_t nOuterH = nClientH + nT + nB;
     Point aOrigin;
-    Size aArea = loopstate::RequireBackend("making a message box").GetScreenSize();
+    Size aArea = LoopContext::Get().RequireBackend("making a message box").GetScreenSize();
     if (pParent) {
         aOrigin = pParent->GetPosPixel();
         aArea = pParent->GetSizePixel();
@@ -107,12 +105,13 @@ MessBox::MessBox(Window* pParent, uint32_t nStyle, const String& rTitle, const S
 }
 
 MessBox::~MessBox() {
-    if (gpExecuting == this)
-        gpExecuting = mpOuterExecuting;
+    LoopContext& rLoop = LoopContext::Get();
+    if (rLoop.mpExecutingBox == this)
+        rLoop.mpExecutingBox = mpOuterExecuting;
 }
 
 MessBox* MessBox::GetExecuting() {
-    return gpExecuting;
+    return LoopContext::Get().mpExecutingBox;
 }
 
 int16_t MessBox::Execute() {
@@ -128,8 +127,8 @@ int16_t MessBox::Execute() {
     mbEnd = false;
     mbButtonDown = false;
     mnResult = RET_OK;
-    mpOuterExecuting = gpExecuting;
-    gpExecuting = this;
+    mpOuterExecuting = LoopContext::Get().mpExecutingBox;
+    LoopContext::Get().mpExecutingBox = this;
     Show();
     GrabFocus();
     while (!mbEnd) {
@@ -138,7 +137,7 @@ int16_t MessBox::Execute() {
     }
     if (!Application::IsAlive(nSerial))
         return RET_CANCEL; // deleted during its own run; the destructor has unlinked it
-    gpExecuting = mpOuterExecuting;
+    LoopContext::Get().mpExecutingBox = mpOuterExecuting;
     mpOuterExecuting = nullptr;
     mbInExecute = false;
     Hide();

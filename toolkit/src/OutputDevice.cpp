@@ -7,7 +7,8 @@
 #include <cstring>
 #include <typeinfo>
 
-#include "FontRaster.h"
+#include "LoopContext.h"
+#include "media/FontRaster.h"
 #include "toolkit/Application.h"
 #include "toolkit/Image.h"
 #include "toolkit/ToolkitObserver.h"
@@ -199,11 +200,11 @@ void OutputDevice::DrawImage(const Point& rPos, const Image& rImage, uint16_t /*
 }
 
 int32_t OutputDevice::GetTextWidth(const String& rText) const {
-    return fontraster::TextWidth(maFont.GetFamily(), maFont.GetPixelHeight(), rText.str());
+    return LoopContext::Get().GetFonts().TextWidth(maFont.GetFamily(), maFont.GetPixelHeight(), rText.str());
 }
 
 int32_t OutputDevice::GetTextHeight() const {
-    return fontraster::LineHeight(maFont.GetFamily(), maFont.GetPixelHeight());
+    return LoopContext::Get().GetFonts().LineHeight(maFont.GetFamily(), maFont.GetPixelHeight());
 }
 
 void OutputDevice::DrawText(const Point& rPos, const String& rText, uint16_t nIndex, uint16_t nLen) {
@@ -213,8 +214,9 @@ void OutputDevice::DrawText(const Point& rPos, const String& rText, uint16_t nIn
     if (aText.IsEmpty())
         return;
 
-    fontraster::TextRun aRun;
-    const bool bGlyphs = fontraster::Render(maFont.GetFamily(), maFont.GetPixelHeight(), aText.str(), aRun);
+    FontRaster::TextRun aRun;
+    const bool bGlyphs =
+        LoopContext::Get().GetFonts().Render(maFont.GetFamily(), maFont.GetPixelHeight(), aText.str(), aRun);
     const int32_t nW = maSize.Width();
     bool bDrawn = false;
     if (!maFont.IsTransparent() && bGlyphs) {

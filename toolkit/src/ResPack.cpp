@@ -14,7 +14,7 @@
 #include <cstring>
 #include <set>
 
-#include "toolkit/PngCodec.h"
+#include "media/PngCodec.h"
 #include "toolkit/ResMgr.h"
 #include "toolkit/ResPackParser.h"
 #include "toolkit/WavFile.h"
@@ -194,8 +194,8 @@ void LoadBitmaps(const PackFolder& rPack, const ResRequirements& rRequired,
             // Past the budget the pack is refused anyway; the remaining pictures are not read.
             continue;
         }
-        respack::PngHeader aHeader;
-        if (!respack::InspectPng(aBytes, aHeader, aWhy)) {
+        png::Header aHeader;
+        if (!png::Inspect(aBytes, aHeader, aWhy)) {
             Report(aWhy);
             continue;
         }

@@ -2,54 +2,50 @@
 
 #include <algorithm>
 
-#include "LoopState.h"
+#include "LoopContext.h"
 #include "backend/Backend.h"
 #include "toolkit/Application.h"
 
-uint64_t TimerQueue::snNextSeq = 0;
-
-std::vector<Timer*>& TimerQueue::Active() {
-    // Never destroyed: timers that are globals may stop during static destruction.
-    static auto* pActive = new std::vector<Timer*>;
-    return *pActive;
-}
-
-void TimerQueue::Start(Timer& rTimer) {
+void TimerQueue::Start(Timer& rTimer, uint64_t nNow) {
     if (rTimer.mbActive)
         Stop(rTimer);
-    rTimer.mnStarted = loopstate::RequireBackend("starting a timer").GetMonotonicMs();
+    rTimer.mnStarted = nNow;
     rTimer.mnDue = rTimer.mnStarted + rTimer.mnTimeout;
-    rTimer.mnSeq = ++snNextSeq;
+    rTimer.mnSeq = ++mnNextSeq;
     rTimer.mbActive = true;
-    Active().push_back(&rTimer);
+    maActive.push_back(&rTimer);
 }
 
 void TimerQueue::Stop(Timer& rTimer) {
     if (!rTimer.mbActive)
         return;
     rTimer.mbActive = false;
-    auto& rActive = Active();
-    rActive.erase(std::remove(rActive.begin(), rActive.end(), &rTimer), rActive.end());
+    maActive.erase(std::remove(maActive.begin(), maActive.end(), &rTimer), maActive.end());
+}
+
+void TimerQueue::StopAll() {
+    for (Timer* p : maActive)
+        p->mbActive = false;
+    maActive.clear();
 }
 
 void TimerQueue::Retime(Timer& rTimer) {
     rTimer.mnDue = rTimer.mnStarted + rTimer.mnTimeout;
 }
 
-uint64_t TimerQueue::NextDue() {
+uint64_t TimerQueue::NextDue() const {
     uint64_t nDue = UINT64_MAX;
-    for (const Timer* p : Active())
+    for (const Timer* p : maActive)
         nDue = std::min(nDue, p->mnDue);
     return nDue;
 }
 
 void TimerQueue::FireDue(uint64_t nNow) {
-    const uint64_t nLastSeq = snNextSeq;
-    auto& rActive = Active();
+    const uint64_t nLastSeq = mnNextSeq;
     for (;;) {
         // Searched afresh each time: a handler may stop, start or destroy any timer.
         Timer* pNext = nullptr;
-        for (Timer* p : rActive) {
+        for (Timer* p : maActive) {
             if (p->mnDue > nNow || p->mnSeq > nLastSeq)
                 continue;
             if (!pNext || p->mnDue < pNext->mnDue || (p->mnDue == pNext->mnDue && p->mnSeq < pNext->mnSeq))
@@ -64,8 +60,10 @@ void TimerQueue::FireDue(uint64_t nNow) {
 
 Timer::Timer() = default;
 
+// A timer that is a global may stop during static destruction: the loop context is never destroyed.
 Timer::~Timer() {
-    TimerQueue::Stop(*this);
+    if (mbActive)
+        LoopContext::Get().maTimers.Stop(*this);
 }
 
 void Timer::SetTimeout(uint32_t nMs) {
@@ -75,9 +73,11 @@ void Timer::SetTimeout(uint32_t nMs) {
 }
 
 void Timer::Start() {
-    TimerQueue::Start(*this);
+    LoopContext& rLoop = LoopContext::Get();
+    rLoop.maTimers.Start(*this, rLoop.RequireBackend("starting a timer").GetMonotonicMs());
 }
 
 void Timer::Stop() {
-    TimerQueue::Stop(*this);
+    if (mbActive)
+        LoopContext::Get().maTimers.Stop(*this);
 }

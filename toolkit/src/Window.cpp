@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "LoopState.h"
+#include "LoopContext.h"
 #include "backend/Backend.h"
 #include "toolkit/Application.h"
 #include "toolkit/ToolkitObserver.h"
@@ -21,12 +21,12 @@ void Window::ImplInit(Window* pParent, uint32_t nStyle, bool bFloating) {
     mnStyle = nStyle;
     mbFloating = bFloating;
     mbInvalid = true;
-    mnSerial = loopstate::Register(this);
+    mnSerial = LoopContext::Get().Register(this);
     if (IsTopLevel()) {
-        Backend& rBackend = loopstate::RequireBackend("making a top-level window");
+        Backend& rBackend = LoopContext::Get().RequireBackend("making a top-level window");
         rBackend.GetDefaultBorder(mnBorderLeft, mnBorderTop, mnBorderRight, mnBorderBottom);
         mpNative = rBackend.CreateNative(*this);
-        loopstate::AddTopLevel(this);
+        LoopContext::Get().AddTopLevel(this);
     } else {
         mpParent->maChildren.push_back(this);
     }
@@ -39,7 +39,7 @@ Window::~Window() {
         pChild->mbDetached = true;
     }
     maChildren.clear();
-    for (Window* pOther : loopstate::AllWindows()) {
+    for (Window* pOther : LoopContext::Get().AllWindows()) {
         if (pOther->mbFloating && pOther->mpParent == this)
             pOther->mpParent = nullptr;
     }
@@ -50,12 +50,12 @@ Window::~Window() {
             mpParent->ImplChanged();
     }
     if (mpNative) {
-        loopstate::RequireBackend("destroying a top-level window").DestroyNative(mpNative);
+        LoopContext::Get().RequireBackend("destroying a top-level window").DestroyNative(mpNative);
         mpNative = nullptr;
     }
     if (IsTopLevel())
-        loopstate::RemoveTopLevel(this);
-    loopstate::Unregister(this, mnSerial);
+        LoopContext::Get().RemoveTopLevel(this);
+    LoopContext::Get().Unregister(this, mnSerial);
 }
 
 void Window::Paint(const Rectangle&) {}
@@ -93,7 +93,9 @@ void Window::SetPosSizePixel(int32_t nX, int32_t nY, int32_t nWidth, int32_t nHe
     }
     if (bTop) {
         if (mpNative && (aClient != aOldSize || maPos != aOldPos))
-            loopstate::RequireBackend("moving a top-level window").SetNativePosSize(mpNative, maPos, aClient);
+            LoopContext::Get()
+                .RequireBackend("moving a top-level window")
+                .SetNativePosSize(mpNative, maPos, aClient);
     } else if (maPos != aOldPos && mbVisible) {
         ImplChanged();
     }
@@ -120,7 +122,7 @@ void Window::ImplSetText(const String& rText, bool bNotify) {
             pObserver->OnTitle(*this, rText);
     }
     if (mpNative)
-        loopstate::RequireBackend("setting a window title").SetNativeTitle(mpNative, rText);
+        LoopContext::Get().RequireBackend("setting a window title").SetNativeTitle(mpNative, rText);
 }
 
 void Window::Show(BOOL bVisible, uint16_t) {
@@ -132,7 +134,7 @@ void Window::Show(BOOL bVisible, uint16_t) {
         mbInvalid = true;
     if (IsTopLevel()) {
         if (mpNative)
-            loopstate::RequireBackend("showing a top-level window").ShowNative(mpNative, bShow);
+            LoopContext::Get().RequireBackend("showing a top-level window").ShowNative(mpNative, bShow);
         // A frame that appears is activated, as a window manager does.
         if (bShow)
             GrabFocus();
@@ -154,11 +156,11 @@ void Window::SetPointer(const Pointer& rPointer) {
     maPointer = rPointer;
     Window* pTop = GetTopLevel();
     if (pTop && pTop->mpNative)
-        loopstate::RequireBackend("setting a pointer").SetNativePointer(pTop->mpNative, rPointer);
+        LoopContext::Get().RequireBackend("setting a pointer").SetNativePointer(pTop->mpNative, rPointer);
 }
 
 void Window::GrabFocus() {
-    loopstate::SetFocus(this);
+    LoopContext::Get().SetFocus(this);
 }
 
 bool Window::HasFocus() const {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "game/ResourceIds.h"
-#include "toolkit/PngCodec.h"
+#include "media/PngCodec.h"
 #include "toolkit/ResMgr.h"
 #include "toolkit/ResPack.h"
 #include "toolkit/ResPackParser.h"

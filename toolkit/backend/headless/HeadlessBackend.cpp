@@ -2,7 +2,7 @@
 
 #include "backend/BackendTable.h"
 #include "toolkit/Application.h"
-#include "toolkit/PngCodec.h"
+#include "media/PngCodec.h"
 #include "toolkit/Window.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <vector>
 
 class Backend;
+class LoopContext;
 class ToolkitObserver;
 class Window;
 
@@ -46,4 +47,15 @@ public:
     static Window* GetFocusWindow();
     // True while the window (by serial, see Window::ImplGetSerial) still exists.
     static bool IsAlive(uint64_t nSerial);
+
+    // Replaces the loop's whole state (backend, observer, quit flag, windows, focus, the running box,
+    // timers, the glyph cache) with a fresh one, as the process starts with. For tests, between cases:
+    // every window must be gone and no turn of the loop running (else the program stops with one line);
+    // timers still running are stopped.
+    static void ResetLoop();
+    // The loop's state in use (src/LoopContext.h, internal to the toolkit). Made at first use.
+    static LoopContext& ImplGetLoop();
+
+private:
+    static LoopContext* spLoop;
 };

@@ -76,14 +76,4 @@ std::map<uint16_t, std::string> ParseStrings(std::string_view aText, const std::
                                              std::vector<std::string>& rErrors,
                                              std::set<uint16_t>* pRefusedIds = nullptr);
 
-// What the chunk structure of a PNG file says before any pixel is unpacked.
-struct PngHeader {
-    int32_t nWidth = 0;
-    int32_t nHeight = 0;
-};
-
-// Checks the PNG signature, the header chunk and that the chunks run whole up to the end chunk. On
-// failure returns false and sets rWhy ("is not a PNG file", "is truncated ...").
-bool InspectPng(std::string_view aBytes, PngHeader& rHeader, std::string& rWhy);
-
 } // namespace respack

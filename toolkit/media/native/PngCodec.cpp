@@ -1,4 +1,5 @@
-#include "toolkit/PngCodec.h"
+// PNG through SDL_image: the native media implementation of PngCodec.h.
+#include "media/PngCodec.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -9,37 +10,10 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string_view>
 
 namespace png {
 namespace {
-
-constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-
-uint32_t ReadBe32(const uint8_t* p) {
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-}
-
-// Checks that the chunks after the signature run whole up to the end chunk. A chunk that claims more
-// bytes than the data holds keeps the decoder reading nothing for minutes, so such data never reaches it.
-bool ChunksRunWhole(const uint8_t* pBytes, size_t nLen, std::string& rError) {
-    size_t nPos = 8;
-    while (nLen - nPos >= 12) {
-        const uint32_t nChunk = ReadBe32(pBytes + nPos);
-        if (nChunk > nLen - nPos - 12) {
-            rError =
-                "truncated PNG: a chunk at byte " + std::to_string(nPos) + " runs past the end of the data";
-            return false;
-        }
-        if (std::memcmp(pBytes + nPos + 4, "IEND", 4) == 0)
-            return true;
-        nPos += 12 + size_t(nChunk);
-    }
-    rError = "truncated PNG: the data ends before the end chunk";
-    return false;
-}
 
 // While it lives, whatever the process writes to its standard error goes to a buffer in memory
 // instead. The PNG library writes its own message for a broken file there, beside the one line the
@@ -109,32 +83,32 @@ bool EnsureImageLib(std::string& rError) {
 
 } // namespace
 
-bool DecodeMemory(const void* pData, size_t nLen, Bitmap& rBitmap, std::string& rError, int32_t nMaxDim) {
-    rBitmap = Bitmap();
-    const auto* pBytes = static_cast<const uint8_t*>(pData);
-    // The header is checked by hand so that a huge picture is refused before it is unpacked.
-    if (!pBytes || nLen < 33 || std::memcmp(pBytes, kSignature, 8) != 0 ||
-        std::memcmp(pBytes + 12, "IHDR", 4) != 0) {
-        rError = "not a PNG file";
-        return false;
-    }
-    const uint32_t nWidth = ReadBe32(pBytes + 16);
-    const uint32_t nHeight = ReadBe32(pBytes + 20);
-    if (nWidth == 0 || nHeight == 0) {
-        rError = "PNG has no pixels";
-        return false;
-    }
-    if (nWidth > uint32_t(nMaxDim) || nHeight > uint32_t(nMaxDim)) {
-        rError = "PNG is " + std::to_string(nWidth) + " x " + std::to_string(nHeight) +
-                 " pixels, more than the limit of " + std::to_string(nMaxDim);
+bool DecodePixels(const void* pData, size_t nLen, Size& rSize, std::vector<uint32_t>& rPixels,
+                  std::string& rError, int32_t nMaxDim) {
+    rSize = Size();
+    rPixels.clear();
+    // The chunks are walked by hand first, so that a huge picture is refused before it is unpacked and
+    // a chunk that claims more bytes than the data holds (which keeps the decoder reading nothing for
+    // minutes) never reaches the library.
+    if (!pData) {
+        rError = "not a PNG file: no data";
         return false;
     }
     if (nLen > size_t(INT_MAX)) {
         rError = "PNG data larger than " + std::to_string(INT_MAX) + " bytes";
         return false;
     }
-    if (!ChunksRunWhole(pBytes, nLen, rError))
+    Header aHeader;
+    std::string aWhy;
+    if (!Inspect(std::string_view(static_cast<const char*>(pData), nLen), aHeader, aWhy)) {
+        rError = "the data " + aWhy;
         return false;
+    }
+    if (aHeader.nWidth > nMaxDim || aHeader.nHeight > nMaxDim) {
+        rError = "PNG is " + std::to_string(aHeader.nWidth) + " x " + std::to_string(aHeader.nHeight) +
+                 " pixels, more than the limit of " + std::to_string(nMaxDim);
+        return false;
+    }
     if (!EnsureImageLib(rError))
         return false;
     StderrCapture aLibraryMessages;
@@ -177,23 +151,9 @@ bool DecodeMemory(const void* pData, size_t nLen, Bitmap& rBitmap, std::string& 
     const Size aSize(pArgb->w, pArgb->h);
     SDL_UnlockSurface(pArgb);
     SDL_FreeSurface(pArgb);
-    rBitmap = Bitmap(aSize, std::move(aPixels));
+    rSize = aSize;
+    rPixels = std::move(aPixels);
     return true;
-}
-
-bool DecodeFile(const std::string& rPath, Bitmap& rBitmap, std::string& rError, int32_t nMaxDim) {
-    rBitmap = Bitmap();
-    std::ifstream aIn(rPath, std::ios::binary);
-    if (!aIn) {
-        rError = std::string("cannot open: ") + std::strerror(errno);
-        return false;
-    }
-    const std::vector<char> aData((std::istreambuf_iterator<char>(aIn)), std::istreambuf_iterator<char>());
-    if (aIn.bad()) {
-        rError = "cannot read the file";
-        return false;
-    }
-    return DecodeMemory(aData.data(), aData.size(), rBitmap, rError, nMaxDim);
 }
 
 bool EncodeFile(const std::string& rPath, const uint32_t* pPixels, const Size& rSize, std::string& rError) {

@@ -1,0 +1,115 @@
+// The portable part of the PNG code, shared by every media implementation: the walk over a file's
+// chunks and reading a file.
+#include "media/PngCodec.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace png {
+namespace {
+
+uint32_t ReadBe32(const unsigned char* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+uint32_t Crc32(const unsigned char* p, size_t n) {
+    static const std::array<uint32_t, 256> aTable = [] {
+        std::array<uint32_t, 256> a{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            a[i] = c;
+        }
+        return a;
+    }();
+    uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i)
+        c = aTable[(c ^ p[i]) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+} // namespace
+
+bool Inspect(std::string_view aBytes, Header& rHeader, std::string& rWhy) {
+    static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const auto* p = reinterpret_cast<const unsigned char*>(aBytes.data());
+    const size_t n = aBytes.size();
+    if (n < sizeof kSignature || !std::equal(kSignature, kSignature + sizeof kSignature, p)) {
+        // A file that starts like a PNG but ends within the signature is cut off, not foreign.
+        if (n > 0 && n < sizeof kSignature && std::equal(p, p + n, kSignature)) {
+            rWhy = "is truncated (" + std::to_string(n) + " bytes, within the PNG signature)";
+        } else {
+            rWhy = "is not a PNG file (no PNG signature)";
+        }
+        return false;
+    }
+    size_t nPos = sizeof kSignature;
+    bool bFirst = true;
+    while (true) {
+        if (n - nPos < 12) {
+            rWhy = "is truncated (the file ends at byte " + std::to_string(n) + " before the end chunk)";
+            return false;
+        }
+        const uint32_t nLen = ReadBe32(p + nPos);
+        // The type goes into messages: a byte that is not printable ASCII is shown as '?', so that a
+        // damaged type cannot break the message's line.
+        std::string aType(reinterpret_cast<const char*>(p + nPos + 4), 4);
+        for (char& c : aType)
+            if (c < 0x20 || c > 0x7E)
+                c = '?';
+        if (nLen > 0x7FFFFFFFu) {
+            rWhy = "is damaged (chunk at byte " + std::to_string(nPos) + " has an impossible length)";
+            return false;
+        }
+        if (n - nPos - 12 < nLen) {
+            rWhy = "is truncated (the file ends inside chunk " + aType + " at byte " + std::to_string(nPos) +
+                   ")";
+            return false;
+        }
+        if (Crc32(p + nPos + 4, nLen + 4) != ReadBe32(p + nPos + 8 + nLen)) {
+            rWhy = "is damaged (bad checksum in chunk " + aType + " at byte " + std::to_string(nPos) + ")";
+            return false;
+        }
+        if (bFirst) {
+            if (aType != "IHDR" || nLen != 13) {
+                rWhy = "is damaged (the first chunk is not a PNG header)";
+                return false;
+            }
+            const uint32_t nWidth = ReadBe32(p + nPos + 8);
+            const uint32_t nHeight = ReadBe32(p + nPos + 12);
+            if (nWidth == 0 || nHeight == 0 || nWidth > 0x7FFFFFFFu || nHeight > 0x7FFFFFFFu) {
+                rWhy = "is damaged (picture size " + std::to_string(nWidth) + " x " +
+                       std::to_string(nHeight) + ")";
+                return false;
+            }
+            rHeader.nWidth = int32_t(nWidth);
+            rHeader.nHeight = int32_t(nHeight);
+            bFirst = false;
+        }
+        nPos += 12 + nLen;
+        if (aType == "IEND")
+            return true;
+    }
+}
+
+bool ReadFile(const std::string& rPath, std::vector<char>& rBytes, std::string& rError) {
+    rBytes.clear();
+    std::ifstream aIn(rPath, std::ios::binary);
+    if (!aIn) {
+        rError = std::string("cannot open: ") + std::strerror(errno);
+        return false;
+    }
+    rBytes.assign(std::istreambuf_iterator<char>(aIn), std::istreambuf_iterator<char>());
+    if (aIn.bad()) {
+        rError = "cannot read the file";
+        return false;
+    }
+    return true;
+}
+
+} // namespace png

@@ -1,0 +1,168 @@
+// The native glyph rasteriser: SDL_ttf renders, fontconfig finds the face files.
+#include "media/FontRaster.h"
+
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr const char* kDefaultFamily = "DejaVu Sans";
+constexpr size_t kMaxCachedRuns = 512;
+
+// The font libraries are set up once per process; they keep their own state from then on.
+bool FontLibrariesReady() {
+    static const bool bReady = FcInit() && (TTF_WasInit() || TTF_Init() == 0);
+    return bReady;
+}
+
+// Asks fontconfig which file serves the family at that size; empty when none does.
+std::string FindFontFile(const std::string& rFamily, int32_t nPixelHeight, int& rIndex) {
+    FcPattern* pPattern = FcNameParse(reinterpret_cast<const FcChar8*>(rFamily.c_str()));
+    if (!pPattern)
+        return {};
+    FcPatternAddDouble(pPattern, FC_PIXEL_SIZE, double(nPixelHeight));
+    FcPatternAddBool(pPattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pPattern, FcMatchPattern);
+    FcDefaultSubstitute(pPattern);
+    FcResult eResult = FcResultNoMatch;
+    FcPattern* pMatch = FcFontMatch(nullptr, pPattern, &eResult);
+    FcPatternDestroy(pPattern);
+    std::string aFile;
+    if (pMatch) {
+        FcChar8* pFile = nullptr;
+        if (FcPatternGetString(pMatch, FC_FILE, 0, &pFile) == FcResultMatch && pFile)
+            aFile = reinterpret_cast<const char*>(pFile);
+        int nIndex = 0;
+        if (FcPatternGetInteger(pMatch, FC_INDEX, 0, &nIndex) == FcResultMatch)
+            rIndex = nIndex;
+        FcPatternDestroy(pMatch);
+    }
+    return aFile;
+}
+
+// Faces through SDL_ttf, found with fontconfig; each face keeps its rendered runs.
+class NativeFontRaster : public FontRaster {
+public:
+    NativeFontRaster() = default;
+    ~NativeFontRaster() override {
+        for (auto& [aKey, rFace] : maFaces) {
+            if (rFace.pFont)
+                TTF_CloseFont(rFace.pFont);
+        }
+    }
+    NativeFontRaster(const NativeFontRaster&) = delete;
+    NativeFontRaster& operator=(const NativeFontRaster&) = delete;
+
+    bool Render(const std::string& rFamily, int32_t nPixelHeight, const std::string& rUtf8,
+                TextRun& rRun) override {
+        rRun = TextRun();
+        const Run* pRun = GetRun(GetFace(rFamily, nPixelHeight), rUtf8);
+        if (!pRun || pRun->nWidth <= 0)
+            return false;
+        rRun.nWidth = pRun->nWidth;
+        rRun.nHeight = pRun->nHeight;
+        rRun.pCoverage = pRun->aCoverage.data();
+        return true;
+    }
+
+    int32_t TextWidth(const std::string& rFamily, int32_t nPixelHeight, const std::string& rUtf8) override {
+        Face& rFace = GetFace(rFamily, nPixelHeight);
+        if (!rFace.pFont || rUtf8.empty())
+            return 0;
+        int nW = 0, nH = 0;
+        if (TTF_SizeUTF8(rFace.pFont, rUtf8.c_str(), &nW, &nH) != 0)
+            return 0;
+        return nW;
+    }
+
+    int32_t LineHeight(const std::string& rFamily, int32_t nPixelHeight) override {
+        return GetFace(rFamily, nPixelHeight).nLineHeight;
+    }
+
+private:
+    struct Run {
+        int32_t nWidth = 0;
+        int32_t nHeight = 0;
+        std::vector<uint8_t> aCoverage;
+    };
+    struct Face {
+        TTF_Font* pFont = nullptr;
+        int32_t nLineHeight = 0;
+        std::unordered_map<std::string, Run> aRuns;
+    };
+
+    Face& GetFace(const std::string& rFamily, int32_t nPixelHeight) {
+        auto aKey = std::make_pair(rFamily, nPixelHeight);
+        auto it = maFaces.find(aKey);
+        if (it != maFaces.end())
+            return it->second;
+
+        Face& rFace = maFaces[aKey];
+        rFace.nLineHeight = nPixelHeight;
+        const std::string aFamily = rFamily.empty() ? kDefaultFamily : rFamily;
+        int nIndex = 0;
+        const std::string aFile =
+            FontLibrariesReady() ? FindFontFile(aFamily, nPixelHeight, nIndex) : std::string();
+        if (!aFile.empty())
+            rFace.pFont = TTF_OpenFontIndex(aFile.c_str(), nPixelHeight, nIndex);
+        if (rFace.pFont) {
+            rFace.nLineHeight = TTF_FontHeight(rFace.pFont);
+        } else if (!mbReported) {
+            mbReported = true;
+            std::fprintf(stderr,
+                         "quorvan-toolkit: no font found for \"%s\" at %d pixels; text is not drawn\n",
+                         aFamily.c_str(), int(nPixelHeight));
+        }
+        return rFace;
+    }
+
+    const Run* GetRun(Face& rFace, const std::string& rUtf8) {
+        if (!rFace.pFont || rUtf8.empty())
+            return nullptr;
+        auto it = rFace.aRuns.find(rUtf8);
+        if (it != rFace.aRuns.end())
+            return &it->second;
+        if (rFace.aRuns.size() >= kMaxCachedRuns)
+            rFace.aRuns.clear();
+
+        Run aRun;
+        const SDL_Color aWhite = {255, 255, 255, 255};
+        SDL_Surface* pRendered = TTF_RenderUTF8_Blended(rFace.pFont, rUtf8.c_str(), aWhite);
+        if (pRendered) {
+            SDL_Surface* pArgb = SDL_ConvertSurfaceFormat(pRendered, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_FreeSurface(pRendered);
+            if (pArgb) {
+                aRun.nWidth = pArgb->w;
+                aRun.nHeight = pArgb->h;
+                aRun.aCoverage.resize(size_t(pArgb->w) * size_t(pArgb->h));
+                SDL_LockSurface(pArgb);
+                for (int y = 0; y < pArgb->h; ++y) {
+                    const auto* pRow = reinterpret_cast<const uint32_t*>(
+                        static_cast<const uint8_t*>(pArgb->pixels) + size_t(y) * size_t(pArgb->pitch));
+                    uint8_t* pOut = aRun.aCoverage.data() + size_t(y) * size_t(pArgb->w);
+                    for (int x = 0; x < pArgb->w; ++x)
+                        pOut[x] = uint8_t(pRow[x] >> 24);
+                }
+                SDL_UnlockSurface(pArgb);
+                SDL_FreeSurface(pArgb);
+            }
+        }
+        return &(rFace.aRuns[rUtf8] = std::move(aRun));
+    }
+
+    std::map<std::pair<std::string, int32_t>, Face> maFaces;
+    bool mbReported = false;
+};
+
+} // namespace
+
+std::unique_ptr<FontRaster> FontRaster::Create() {
+    return std::make_unique<NativeFontRaster>();
+}
