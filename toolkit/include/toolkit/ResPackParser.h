@@ -1,7 +1,9 @@
 #pragma once
-// The text formats of a resource pack, parsed from byte buffers: the index pack.txt, the strings files
-// strings.LANG.txt, and the checks a PNG file passes before it is decoded. Nothing here touches the file
-// system, so tests and fuzzers feed these functions any bytes. ResMgr::OpenPack puts them together.
+// The text formats of a resource pack, parsed from byte buffers: the index pack.txt (ResPackIndex.cpp)
+// and the strings files strings.LANG.txt (ResPackStrings.cpp), with the line lexing and checks they share
+// (ResPackLex.cpp); the checks a PNG file passes before it is decoded are png::Inspect (media/PngCodec.h).
+// Nothing here touches the file system, so tests and fuzzers feed these functions any bytes.
+// ResMgr::OpenPack puts them together.
 //
 // Every problem is appended to rErrors as one line "FILE:LINE: message (id N)"; the line or the id part
 // is left out where none applies.
