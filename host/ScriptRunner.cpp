@@ -5,8 +5,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <vector>
 
 #include "backend/headless/HeadlessBackend.h"
+#include "host/ShotFile.h"
 #include "toolkit/Application.h"
 #include "toolkit/Color.h"
 #include "toolkit/EdgeRules.h"
@@ -96,23 +99,17 @@ void ScriptRunner::Shot(const ScriptCommand& rCommand) {
         Fail(rCommand, "shot name '" + PrintableText(rCommand.aName) + "' " + aWhy, 2);
         return;
     }
-    // Written beside the target and renamed over it, so that a link planted at the name is replaced,
-    // never followed.
-    std::string aTemp = aPath + ".tmp-" + std::to_string(getpid());
+    std::vector<uint8_t> aBytes;
     std::string aError;
-    if (!HeadlessBackend::WritePng(*pGame, aTemp, aError)) {
-        std::remove(aTemp.c_str());
+    if (!HeadlessBackend::EncodePng(*pGame, aBytes, aError)) {
         Fail(rCommand, "shot " + PrintableText(rCommand.aName) + ": " + aError, 1);
         return;
     }
-    if (std::rename(aTemp.c_str(), aPath.c_str()) != 0) {
-        std::string aReason = std::strerror(errno);
-        std::remove(aTemp.c_str());
+    const std::filesystem::path aFile(aPath);
+    if (!WriteFileInFolder(aFile.parent_path().string(), aFile.filename().string(), aBytes, aError))
         Fail(rCommand,
-             "shot " + PrintableText(rCommand.aName) + ": cannot write " + PrintableText(aPath) + ": " +
-                 aReason,
+             "shot " + PrintableText(rCommand.aName) + ": cannot write " + PrintableText(aPath) + ": " + aError,
              1);
-    }
 }
 
 void ScriptRunner::Fail(const ScriptCommand& rCommand, const std::string& rMessage, int nStatus) {
@@ -133,9 +130,21 @@ int ScriptRunner::Finish() {
 }
 
 void ScriptRunner::Log(const std::string& rEvent) {
+    if (mbLogFailed)
+        return;
     std::string aLine = std::to_string(mrBackend.GetElapsedMs()) + " " + rEvent + "\n";
-    std::fputs(aLine.c_str(), mpLog);
-    std::fflush(mpLog);
+    errno = 0;
+    if (std::fputs(aLine.c_str(), mpLog) < 0 || std::fflush(mpLog) != 0) {
+        // A log that cannot be written is a failed run, whatever the script did.
+        mbLogFailed = true;
+        const int nErr = errno ? errno : EIO;
+        if (maError.empty()) {
+            maError = std::string("quorvan: cannot write the log to standard output: ") + std::strerror(nErr);
+            mnStatus = 1;
+            std::fprintf(stderr, "%s\n", maError.c_str());
+            Application::Quit();
+        }
+    }
 }
 
 void ScriptRunner::OnBoxExecute(const MessBox& rBox) {

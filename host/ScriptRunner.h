@@ -62,4 +62,5 @@ private:
     int mnStatus = 0;
     size_t mnCurrent = 0;
     std::string maError;
+    bool mbLogFailed = false;
 };

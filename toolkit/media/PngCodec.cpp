@@ -1,10 +1,11 @@
 // The portable part of the PNG code, shared by every media implementation: the walk over a file's
-// chunks and reading a file.
+// chunks, reading a file, and writing one with every step checked.
 #include "media/PngCodec.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -107,6 +108,26 @@ bool ReadFile(const std::string& rPath, std::vector<char>& rBytes, std::string& 
     rBytes.assign(std::istreambuf_iterator<char>(aIn), std::istreambuf_iterator<char>());
     if (aIn.bad()) {
         rError = "cannot read the file";
+        return false;
+    }
+    return true;
+}
+
+bool EncodeFile(const std::string& rPath, const uint32_t* pPixels, const Size& rSize, std::string& rError) {
+    std::vector<uint8_t> aBytes;
+    if (!EncodeMemory(pPixels, rSize, aBytes, rError))
+        return false;
+    FILE* pFile = std::fopen(rPath.c_str(), "wb");
+    if (!pFile) {
+        rError = std::string("cannot open: ") + std::strerror(errno);
+        return false;
+    }
+    const bool bWritten =
+        std::fwrite(aBytes.data(), 1, aBytes.size(), pFile) == aBytes.size() && std::fflush(pFile) == 0;
+    const int nWriteErr = errno;
+    const bool bClosed = std::fclose(pFile) == 0;
+    if (!bWritten || !bClosed) {
+        rError = std::string("cannot write: ") + std::strerror(bWritten ? errno : nWriteErr);
         return false;
     }
     return true;

@@ -8,7 +8,7 @@
 // and pixel vectors, and the Bitmap forms below are inline. Inspect (the walk over the file's chunks) and
 // ReadFile are portable and shared (PngCodec.cpp). The build links exactly one implementation of the rest
 // (toolkit/media/CMakeLists.txt, QUORVAN_MEDIA): native/ uses SDL_image. An implementation provides
-// DecodePixels and EncodeFile with the contracts below; DecodePixels calls Inspect first, so that a
+// DecodePixels and EncodeMemory with the contracts below; DecodePixels calls Inspect first, so that a
 // picture past the limit or a chunk that runs past the end of the data never reaches its library, and
 // says nothing on stderr (the reason goes into rError).
 #include <cstddef>
@@ -43,8 +43,14 @@ bool Inspect(std::string_view aBytes, Header& rHeader, std::string& rWhy);
 bool DecodePixels(const void* pData, size_t nLen, Size& rSize, std::vector<uint32_t>& rPixels,
                   std::string& rError, int32_t nMaxDim = MAX_DIMENSION);
 
-// Writes rSize.Width() x rSize.Height() pixels (pPixels, row by row, no padding) to rPath as an opaque
-// 24-bit PNG. On failure returns false and sets rError to one line. Provided by the implementation.
+// Encodes rSize.Width() x rSize.Height() pixels (pPixels, row by row, no padding) as an opaque 24-bit
+// PNG into rOut. On failure returns false, leaves rOut empty and sets rError to one line. Provided by the
+// implementation.
+bool EncodeMemory(const uint32_t* pPixels, const Size& rSize, std::vector<uint8_t>& rOut,
+                  std::string& rError);
+
+// Writes the same PNG to rPath, checking every write, the flush and the close. On failure returns false
+// and sets rError to one line with the reason (the caller names the file and removes what was left).
 bool EncodeFile(const std::string& rPath, const uint32_t* pPixels, const Size& rSize, std::string& rError);
 
 // Reads the whole file at rPath into rBytes; false with a one-line rError ("cannot open: ...").

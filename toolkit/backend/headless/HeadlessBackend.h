@@ -44,6 +44,8 @@ public:
     static std::vector<uint32_t> Capture(const Window& rTop);
     // Writes the composed client area as PNG; false (with rError set) when the file cannot be written.
     static bool WritePng(const Window& rTop, const std::string& rPath, std::string& rError);
+    // The same picture encoded as PNG into rBytes; false (with rError set) when it cannot be encoded.
+    static bool EncodePng(const Window& rTop, std::vector<uint8_t>& rBytes, std::string& rError);
 
     // Backend
     const char* GetName() const override { return "headless"; }

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 namespace png {
@@ -156,7 +157,52 @@ bool DecodePixels(const void* pData, size_t nLen, Size& rSize, std::vector<uint3
     return true;
 }
 
-bool EncodeFile(const std::string& rPath, const uint32_t* pPixels, const Size& rSize, std::string& rError) {
+namespace {
+
+// An SDL stream that appends everything written to it to a vector: the encoder's output stays in memory
+// until the caller writes it out, checking every step.
+struct VectorStream {
+    std::vector<uint8_t>* pOut;
+};
+
+size_t VectorWrite(SDL_RWops* pOps, const void* pData, size_t nSize, size_t nCount) {
+    auto* pStream = static_cast<VectorStream*>(pOps->hidden.unknown.data1);
+    if (nSize == 0 || nCount == 0)
+        return 0;
+    if (nCount > SIZE_MAX / nSize)
+        return 0;
+    const auto* p = static_cast<const uint8_t*>(pData);
+    try {
+        pStream->pOut->insert(pStream->pOut->end(), p, p + nSize * nCount);
+    } catch (const std::bad_alloc&) {
+        return 0; // the encoder reports a short write; no exception crosses its C frames
+    }
+    return nCount;
+}
+
+Sint64 VectorSize(SDL_RWops* pOps) {
+    return Sint64(static_cast<VectorStream*>(pOps->hidden.unknown.data1)->pOut->size());
+}
+
+Sint64 VectorSeek(SDL_RWops* pOps, Sint64, int nWhence) {
+    // The encoder only asks where it is; the stream is always at its end.
+    return nWhence == RW_SEEK_END || nWhence == RW_SEEK_CUR ? VectorSize(pOps) : -1;
+}
+
+size_t VectorRead(SDL_RWops*, void*, size_t, size_t) {
+    return 0;
+}
+
+int VectorClose(SDL_RWops* pOps) {
+    SDL_FreeRW(pOps);
+    return 0;
+}
+
+} // namespace
+
+bool EncodeMemory(const uint32_t* pPixels, const Size& rSize, std::vector<uint8_t>& rOut,
+                  std::string& rError) {
+    rOut.clear();
     if (!pPixels || rSize.Width() <= 0 || rSize.Height() <= 0) {
         rError = "nothing to write: the picture is empty";
         return false;
@@ -180,10 +226,25 @@ bool EncodeFile(const std::string& rPath, const uint32_t* pPixels, const Size& r
         }
     }
     SDL_UnlockSurface(pRgb);
-    const int nResult = IMG_SavePNG(pRgb, rPath.c_str());
+    SDL_RWops* pOps = SDL_AllocRW();
+    if (!pOps) {
+        SDL_FreeSurface(pRgb);
+        rError = "out of memory";
+        return false;
+    }
+    VectorStream aStream = {&rOut};
+    pOps->type = SDL_RWOPS_UNKNOWN;
+    pOps->size = VectorSize;
+    pOps->seek = VectorSeek;
+    pOps->read = VectorRead;
+    pOps->write = VectorWrite;
+    pOps->close = VectorClose;
+    pOps->hidden.unknown.data1 = &aStream;
+    const int nResult = IMG_SavePNG_RW(pRgb, pOps, 1);
     SDL_FreeSurface(pRgb);
-    if (nResult != 0) {
-        rError = std::string("cannot write PNG: ") + IMG_GetError();
+    if (nResult != 0 || rOut.empty()) {
+        rError = std::string("cannot encode PNG: ") + IMG_GetError();
+        rOut.clear();
         return false;
     }
     return true;

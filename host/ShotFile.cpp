@@ -1,0 +1,112 @@
+#include "host/ShotFile.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/random.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// The stop signals blocked for as long as the object lives; a signal that came meanwhile acts when the
+// old mask returns.
+class StopSignalsHeld {
+public:
+    StopSignalsHeld() {
+        sigset_t aStop;
+        sigemptyset(&aStop);
+        for (int n : {SIGTERM, SIGINT, SIGHUP, SIGQUIT})
+            sigaddset(&aStop, n);
+        sigprocmask(SIG_BLOCK, &aStop, &maOld);
+    }
+    ~StopSignalsHeld() { sigprocmask(SIG_SETMASK, &maOld, nullptr); }
+    StopSignalsHeld(const StopSignalsHeld&) = delete;
+    StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
+
+private:
+    sigset_t maOld;
+};
+
+// ".quorvan-" and 16 random hex digits: short enough beside any name, and not to be guessed.
+std::string RandomName() {
+    uint8_t aRandom[8] = {};
+    size_t nGot = 0;
+    while (nGot < sizeof aRandom) {
+        const ssize_t n = getrandom(aRandom + nGot, sizeof aRandom - nGot, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        nGot += size_t(n);
+    }
+    static const char kHex[] = "0123456789abcdef";
+    std::string aName = ".quorvan-";
+    for (uint8_t b : aRandom) {
+        aName += kHex[b >> 4];
+        aName += kHex[b & 15];
+    }
+    return aName + ".tmp";
+}
+
+bool WriteAll(int nFd, const uint8_t* p, size_t nLen) {
+    while (nLen > 0) {
+        const ssize_t n = write(nFd, p, nLen);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        p += n;
+        nLen -= size_t(n);
+    }
+    return true;
+}
+
+} // namespace
+
+bool WriteFileInFolder(const std::string& rDir, const std::string& rName, const std::vector<uint8_t>& rBytes,
+                       std::string& rWhy) {
+    if (rName.empty() || rName.find('/') != std::string::npos || rName == "." || rName == "..") {
+        rWhy = "not a file name";
+        return false;
+    }
+    StopSignalsHeld aHeld;
+    const int nDir = open(rDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (nDir < 0) {
+        rWhy = "cannot open the folder " + rDir + ": " + std::strerror(errno);
+        return false;
+    }
+    std::string aTemp;
+    int nFd = -1;
+    for (int nTry = 0; nTry < 16 && nFd < 0; ++nTry) {
+        aTemp = RandomName();
+        nFd = openat(nDir, aTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (nFd < 0 && errno != EEXIST)
+            break;
+    }
+    if (nFd < 0) {
+        rWhy = std::strerror(errno);
+        close(nDir);
+        return false;
+    }
+    bool bOk = WriteAll(nFd, rBytes.data(), rBytes.size()) && fsync(nFd) == 0;
+    int nErr = errno;
+    if (close(nFd) != 0 && bOk) {
+        bOk = false;
+        nErr = errno;
+    }
+    if (bOk && renameat(nDir, aTemp.c_str(), nDir, rName.c_str()) != 0) {
+        bOk = false;
+        nErr = errno;
+    }
+    if (!bOk) {
+        unlinkat(nDir, aTemp.c_str(), 0);
+        rWhy = std::strerror(nErr);
+    }
+    close(nDir);
+    return bOk;
+}
