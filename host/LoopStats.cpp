@@ -59,19 +59,32 @@ void LoopStats::OnPresent(const Window& rWindow) {
 bool LoopStats::Write(std::string& rError) {
     if (!mpFile)
         return true;
-    std::fprintf(mpFile, "# quorvan loop statistics\n");
-    std::fprintf(mpFile, "first_present_realtime_ns %lld\n", static_cast<long long>(mnFirstPresentRealNs));
-    std::fprintf(mpFile, "first_present_after_start_ms %llu\n",
-                 static_cast<unsigned long long>(mnFirstPresentMs));
-    std::fprintf(mpFile, "step_ms %llu\n", static_cast<unsigned long long>(kStepMs));
-    for (size_t i = 0; i < maSteps.size(); ++i)
-        std::fprintf(mpFile, "%llu %u %u\n", static_cast<unsigned long long>(i * kStepMs), maSteps[i].nPaints,
-                     maSteps[i].nPresents);
-    const bool bOk = std::ferror(mpFile) == 0;
-    const bool bClosed = std::fclose(mpFile) == 0;
+    // Every write is checked: the first failure gives the reason, and a short file is never taken for
+    // the statistics.
+    int nErr = 0;
+    auto put = [&](int nResult) {
+        if (nResult < 0 && nErr == 0)
+            nErr = errno ? errno : EIO;
+    };
+    errno = 0;
+    put(std::fprintf(mpFile, "# quorvan loop statistics\n"));
+    put(std::fprintf(mpFile, "first_present_realtime_ns %lld\n",
+                     static_cast<long long>(mnFirstPresentRealNs)));
+    put(std::fprintf(mpFile, "first_present_after_start_ms %llu\n",
+                     static_cast<unsigned long long>(mnFirstPresentMs)));
+    put(std::fprintf(mpFile, "step_ms %llu\n", static_cast<unsigned long long>(kStepMs)));
+    for (size_t i = 0; i < maSteps.size() && nErr == 0; ++i)
+        put(std::fprintf(mpFile, "%llu %u %u\n", static_cast<unsigned long long>(i * kStepMs),
+                         maSteps[i].nPaints, maSteps[i].nPresents));
+    if (nErr == 0 && std::fflush(mpFile) != 0)
+        nErr = errno ? errno : EIO;
+    if (nErr == 0 && std::ferror(mpFile))
+        nErr = EIO;
+    if (std::fclose(mpFile) != 0 && nErr == 0)
+        nErr = errno ? errno : EIO;
     mpFile = nullptr;
-    if (!bOk || !bClosed) {
-        rError = "QUORVAN_STATS=" + maPath + ": cannot write the statistics";
+    if (nErr != 0) {
+        rError = "QUORVAN_STATS=" + maPath + ": cannot write the statistics: " + std::strerror(nErr);
         return false;
     }
     return true;

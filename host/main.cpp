@@ -1,8 +1,13 @@
 // The quorvan program: reads its options, opens the resource pack, loads the game plug-in from its own
 // installation and runs the game, in a window or headless from a script.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -40,6 +45,31 @@ int Fail(const std::string& rMessage, int nStatus = kExitFailure) {
 
 int UsageError(const std::string& rMessage) {
     return Fail(rMessage + " (try --help)", kExitUsage);
+}
+
+// Opens /dev/null on any of the descriptors 0 to 2 that is closed, so that no file the program opens
+// later takes its place (a shot must never receive the log). Returns whether standard output was open.
+bool FillClosedStandardDescriptors() {
+    bool bStdoutOpen = true;
+    for (int nFd = 0; nFd <= 2; ++nFd) {
+        if (fcntl(nFd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        if (nFd == 1)
+            bStdoutOpen = false;
+        const int nNull = open("/dev/null", nFd == 0 ? O_RDONLY : O_WRONLY);
+        if (nNull >= 0 && nNull != nFd) {
+            dup2(nNull, nFd);
+            close(nNull);
+        }
+    }
+    return bStdoutOpen;
+}
+
+int StdoutFailed(const Options& rOptions, int nErr) {
+    return Fail(std::string(rOptions.eMode == Options::Mode::Headless
+                                ? "cannot write the log to standard output: "
+                                : "cannot write to standard output: ") +
+                std::strerror(nErr));
 }
 
 bool HasEnv(const char* pName) {
@@ -244,22 +274,35 @@ int Run(const Options& rOptions) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const bool bStdoutOpen = FillClosedStandardDescriptors();
     std::vector<std::string> aArgs(argv + (argc > 0 ? 1 : 0), argv + argc);
     Options aOptions;
     std::string aError;
     if (!ParseOptions(aArgs, aOptions, aError))
         return UsageError(aError);
+    const bool bWritesStdout = aOptions.eMode != Options::Mode::Play;
+    if (bWritesStdout && !bStdoutOpen)
+        return StdoutFailed(aOptions, EBADF);
+    int nStatus = 0;
     try {
         switch (aOptions.eMode) {
         case Options::Mode::Help:
             std::fputs(GetHelpText().c_str(), stdout);
-            return 0;
+            break;
         case Options::Mode::Version:
-            return PrintVersion();
+            nStatus = PrintVersion();
+            break;
         default:
-            return Run(aOptions);
+            nStatus = Run(aOptions);
+            break;
         }
     } catch (const std::exception& rEx) {
         return Fail(std::string("stopped: ") + rEx.what());
     }
+    // What went to standard output must have got there: a full disk or a closed pipe is a failure. The
+    // headless log is checked line by line and has said so already.
+    errno = 0;
+    if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && nStatus == 0)
+        return StdoutFailed(aOptions, errno ? errno : EIO);
+    return nStatus;
 }
