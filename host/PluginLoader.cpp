@@ -1,6 +1,8 @@
 #include "host/PluginLoader.h"
 
 #include <dlfcn.h>
+#include <elf.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "game/PluginInterface.h"
 
@@ -31,6 +34,79 @@ bool GetProgramDir(std::filesystem::path& rDir, std::string& rError) {
 std::string Field(const unsigned char* p, size_t nWidth) {
     const char* s = reinterpret_cast<const char*>(p);
     return std::string(s, strnlen(s, nWidth));
+}
+
+// Checks that the file at rPath is a whole ELF shared object of this machine: the loader maps its
+// loadable segments, and one that lies past the end of a file cut short faults when it is touched
+// (SIGBUS) instead of failing. False with rWhy set when the file cannot be loaded safely.
+bool CheckElfFile(const std::string& rPath, std::string& rWhy) {
+    const int nFd = open(rPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (nFd < 0) {
+        rWhy = std::string("cannot read it: ") + std::strerror(errno);
+        return false;
+    }
+    struct stat aStat;
+    Elf64_Ehdr aHeader;
+    std::memset(&aHeader, 0, sizeof aHeader);
+    const ssize_t nHeader = fstat(nFd, &aStat) == 0 ? pread(nFd, &aHeader, sizeof aHeader, 0) : -1;
+    const uint64_t nSize = uint64_t(aStat.st_size);
+    if (nHeader < SELFMAG || std::memcmp(aHeader.e_ident, ELFMAG, SELFMAG) != 0) {
+        rWhy = "not a shared library (no ELF header)";
+        close(nFd);
+        return false;
+    }
+    if (nHeader < ssize_t(sizeof aHeader)) {
+        rWhy = "the file is cut short: the file of " + std::to_string(nSize) +
+               " bytes ends inside its ELF header; reinstall it";
+        close(nFd);
+        return false;
+    }
+    if (aHeader.e_ident[EI_CLASS] != ELFCLASS64 || aHeader.e_ident[EI_DATA] != ELFDATA2LSB ||
+        aHeader.e_type != ET_DYN || aHeader.e_phentsize != sizeof(Elf64_Phdr)) {
+        rWhy = "not a shared library for this machine";
+        close(nFd);
+        return false;
+    }
+    const uint64_t nTable = uint64_t(aHeader.e_phnum) * sizeof(Elf64_Phdr);
+    if (aHeader.e_phnum == 0 || aHeader.e_phoff > nSize || nTable > nSize - aHeader.e_phoff) {
+        rWhy = "the file is cut short: its program headers run past the end of the file (" +
+               std::to_string(nSize) + " bytes); reinstall it";
+        close(nFd);
+        return false;
+    }
+    // The section table comes last in the file: when it is not all there, the end of the file is gone.
+    const uint64_t nSections = uint64_t(aHeader.e_shnum) * aHeader.e_shentsize;
+    if (aHeader.e_shoff > nSize || nSections > nSize - aHeader.e_shoff) {
+        rWhy = "the file is cut short: its section table ends at byte " +
+               std::to_string(aHeader.e_shoff + nSections) + " of a file of " + std::to_string(nSize) +
+               " bytes; reinstall it";
+        close(nFd);
+        return false;
+    }
+    std::vector<Elf64_Phdr> aSegments(aHeader.e_phnum);
+    const bool bOk = pread(nFd, aSegments.data(), nTable, off_t(aHeader.e_phoff)) == ssize_t(nTable);
+    close(nFd);
+    if (!bOk) {
+        rWhy = std::string("cannot read it: ") + std::strerror(errno ? errno : EIO);
+        return false;
+    }
+    bool bLoadable = false;
+    for (const Elf64_Phdr& r : aSegments) {
+        if (r.p_type != PT_LOAD && r.p_type != PT_DYNAMIC)
+            continue;
+        bLoadable = bLoadable || r.p_type == PT_LOAD;
+        if (r.p_offset > nSize || r.p_filesz > nSize - r.p_offset) {
+            rWhy = "the file is cut short: a loadable segment ends at byte " +
+                   std::to_string(r.p_offset + r.p_filesz) + " of a file of " + std::to_string(nSize) +
+                   " bytes; reinstall it";
+            return false;
+        }
+    }
+    if (!bLoadable) {
+        rWhy = "not a shared library (no loadable segment)";
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -68,6 +144,11 @@ bool PluginLoader::Load(const std::string& rPath, std::string& rError) {
     }
     if (!S_ISREG(aStat.st_mode)) {
         rError = "plug-in " + rPath + " is not a regular file";
+        return false;
+    }
+    std::string aWhy;
+    if (!CheckElfFile(rPath, aWhy)) {
+        rError = "cannot load plug-in " + rPath + ": " + aWhy;
         return false;
     }
     dlerror();
