@@ -6,6 +6,7 @@
 #include <sys/prctl.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "backend/sdl/SdlWindows.h"
 #include "toolkit/Window.h"
@@ -27,6 +28,10 @@ int32_t SdlBackend::Impl::ScaleFor(const Size& rClient) const {
         return mnScale;
     if (maOptions.nScale > 0)
         return maOptions.nScale;
+    return FittingScale(rClient);
+}
+
+int32_t SdlBackend::Impl::FittingScale(const Size& rClient) const {
     SDL_Rect aUsable;
     if (SDL_GetDisplayUsableBounds(0, &aUsable) != 0)
         return 1;
@@ -214,8 +219,16 @@ void SdlBackend::ShowNative(NativeWindow* pBase, bool bVisible) {
     }
     const bool bFirst = r.mnScale == 0 && pNative->maClient.Width() > 0 && pNative->maClient.Height() > 0;
     if (bFirst) {
-        // The first window shown fixes the zoom for all, so that every window shows at one scale.
+        // The first window shown fixes the zoom for all, so that every window shows at one scale. A zoom
+        // asked for that would not fit the screen is brought down to the largest that does.
         r.mnScale = r.ScaleFor(pNative->maClient);
+        const int32_t nFit = r.FittingScale(pNative->maClient);
+        SDL_Rect aUsable;
+        if (r.mnScale > nFit && SDL_GetDisplayUsableBounds(0, &aUsable) == 0) {
+            std::fprintf(stderr, "quorvan: --scale %d does not fit the screen (%d x %d): using %d\n",
+                         int(r.mnScale), aUsable.w, aUsable.h, int(nFit));
+            r.mnScale = nFit;
+        }
     }
     if (!r.Realize(*pNative))
         return;

@@ -8,7 +8,7 @@
 //   focused window between windowed and fullscreen and is not passed on;
 // - mouse motion and buttons mapped back to client coordinates; the frame's close button closes;
 // - waiting without spinning on the display connection, to the nanosecond, until the deadline or input;
-//   SIGINT and SIGTERM end the loop.
+//   SIGINT, SIGTERM, SIGHUP and SIGPIPE end the loop.
 // Screen coordinates that the toolkit sees (frame positions, the screen size) are desktop pixels divided
 // by the zoom factor, so that windows placed relative to one another keep their places when zoomed;
 // border widths are the window manager's own, in desktop pixels.

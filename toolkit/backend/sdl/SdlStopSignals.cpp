@@ -1,5 +1,7 @@
 #include "backend/sdl/SdlStopSignals.h"
 
+#include <iterator>
+
 namespace {
 
 volatile sig_atomic_t gnStopSignal = 0;
@@ -15,22 +17,22 @@ SdlStopSignals::SdlStopSignals() {
     struct sigaction aAction = {};
     aAction.sa_handler = StopSignalHandler;
     sigemptyset(&aAction.sa_mask);
-    sigaction(SIGINT, &aAction, &maOldInt);
-    sigaction(SIGTERM, &aAction, &maOldTerm);
     sigset_t aStop;
     sigemptyset(&aStop);
-    sigaddset(&aStop, SIGINT);
-    sigaddset(&aStop, SIGTERM);
+    for (size_t i = 0; i < std::size(kSignals); ++i) {
+        sigaction(kSignals[i], &aAction, &maOldActions[i]);
+        sigaddset(&aStop, kSignals[i]);
+    }
     pthread_sigmask(SIG_BLOCK, &aStop, &maOldMask);
     maWaitMask = maOldMask;
-    sigdelset(&maWaitMask, SIGINT);
-    sigdelset(&maWaitMask, SIGTERM);
+    for (int nSignal : kSignals)
+        sigdelset(&maWaitMask, nSignal);
 }
 
 SdlStopSignals::~SdlStopSignals() {
     pthread_sigmask(SIG_SETMASK, &maOldMask, nullptr);
-    sigaction(SIGTERM, &maOldTerm, nullptr);
-    sigaction(SIGINT, &maOldInt, nullptr);
+    for (size_t i = 0; i < std::size(kSignals); ++i)
+        sigaction(kSignals[i], &maOldActions[i], nullptr);
 }
 
 int SdlStopSignals::Pending() {

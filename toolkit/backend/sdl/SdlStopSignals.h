@@ -1,8 +1,9 @@
 #pragma once
-// SIGINT and SIGTERM as the SDL backend's stop request, for as long as one object of this class lives.
-// While it lives both signals are blocked in every thread started after it (SDL's own threads among
-// them), and a handler records the last one; the waiting thread opens them only inside its wait, with
-// WaitMask, so that a signal raised before the wait ends it at once instead of being lost. The
+// SIGINT, SIGTERM, SIGHUP (the terminal is gone) and SIGPIPE (a reader of standard output is gone) as
+// the SDL backend's stop request, for as long as one object of this class lives: each ends the loop as a
+// closed window does. While it lives the signals are blocked in every thread started after it (SDL's own
+// threads among them), and a handler records the last one; the waiting thread opens them only inside its
+// wait, with WaitMask, so that a signal raised before the wait ends it at once instead of being lost. The
 // destructor puts the old handlers and the old mask back.
 #include <signal.h>
 
@@ -19,7 +20,8 @@ public:
     const sigset_t& WaitMask() const { return maWaitMask; }
 
 private:
-    struct sigaction maOldInt = {}, maOldTerm = {};
+    static constexpr int kSignals[4] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+    struct sigaction maOldActions[4] = {};
     sigset_t maOldMask = {};
     sigset_t maWaitMask = {};
 };

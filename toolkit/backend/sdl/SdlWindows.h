@@ -56,6 +56,8 @@ struct SdlBackend::Impl {
 
     // Windows (SdlBackend.cpp)
     int32_t ScaleFor(const Size& rClient) const;
+    // The largest zoom at which a client of rClient fits the usable screen with its frame.
+    int32_t FittingScale(const Size& rClient) const;
     // Makes the SDL window, its renderer and its record in maWindows; false (logged) when SDL cannot.
     bool Realize(SdlNative& rNative);
     void Unrealize(SdlNative& rNative);
