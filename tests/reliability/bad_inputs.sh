@@ -17,6 +17,22 @@ mkdir -p "$box/home" "$box/tmp" "$box/cwd" "$box/out" "$box/elsewhere"
 make_tree "$tree" real
 make_tree "$box/noplugin" none
 make_tree "$box/nostart" "$QUORVAN_NOSTART_PLUGIN"
+# Plug-ins cut short as an interrupted copy leaves them: inside the ELF header, in the middle of the
+# loadable segments (the loader would fault on the missing pages), and just short of the whole file; and
+# a file that is no library at all.
+plugin_size=$(stat -c %s "$QUORVAN_PLUGIN")
+load_end=0
+while read -r _ offset _ _ filesz _; do
+  end=$((offset + filesz))
+  [ "$end" -le "$load_end" ] || load_end=$end
+done < <(readelf -lW "$QUORVAN_PLUGIN" | grep '^ *LOAD')
+[ "$load_end" -gt 0 ] || fail "cannot read the loadable segments of $QUORVAN_PLUGIN"
+for cut in 40:40 load:$((load_end / 2)) most:$((plugin_size - 100)); do
+  make_tree "$box/cut-${cut%%:*}" none
+  head -c "${cut#*:}" "$QUORVAN_PLUGIN" >"$box/cut-${cut%%:*}/lib/quorvan/libquorvan.so"
+done
+make_tree "$box/textplugin" none
+printf 'not a library\n' >"$box/textplugin/lib/quorvan/libquorvan.so"
 printf 'wait 100\n' >"$box/ok.script"
 printf 'wait 10\njump 1 2\n' >"$box/unknown.script"
 printf 'wait soon\n' >"$box/badarg.script"
@@ -92,6 +108,10 @@ option without its value|2|^quorvan: --lang needs an argument LANG \(try --help\
 no display|1|^quorvan: cannot open a window: .*run --headless --script FILE$|tree|NODISPLAY
 missing plug-in|1|^quorvan: plug-in $box/noplugin/lib/quorvan/libquorvan.so not found|noplugin|--headless --script $box/ok.script --out $box/out
 plug-in without StartQuorvan|1|^quorvan: plug-in $box/nostart/lib/quorvan/libquorvan.so lacks the export StartQuorvan$|nostart|--headless --script $box/ok.script --out $box/out
+plug-in cut inside its headers|1|^quorvan: cannot load plug-in $box/cut-40/lib/quorvan/libquorvan.so: the file is cut short: .*reinstall it$|cut-40|--headless --script $box/ok.script --out $box/out
+plug-in cut inside its segments|1|^quorvan: cannot load plug-in $box/cut-load/lib/quorvan/libquorvan.so: the file is cut short: .* of a file of [0-9]+ bytes; reinstall it$|cut-load|--headless --script $box/ok.script --out $box/out
+plug-in missing its last bytes|1|^quorvan: cannot load plug-in $box/cut-most/lib/quorvan/libquorvan.so: the file is cut short: .*reinstall it$|cut-most|--version
+plug-in that is a text file|1|^quorvan: cannot load plug-in $box/textplugin/lib/quorvan/libquorvan.so: not a shared library \(no ELF header\)$|textplugin|--headless --script $box/ok.script --out $box/out
 plug-in without StartQuorvan, version|1|^quorvan: plug-in $box/nostart/lib/quorvan/libquorvan.so lacks the export StartQuorvan$|nostart|--version
 EOF
 )
@@ -137,6 +157,115 @@ while IFS='|' read -r name status pattern which args; do
   [ -z "$(ls -A "$box/elsewhere")" ] || fail "$name: wrote through the link out of the output folder"
   [ ! -e /tmp/escaped.png ] || fail "$name: wrote /tmp/escaped.png"
 done <<<"$cases"
+
+# Cases that need a setup of their own: a full disk, a closed or full standard output, links planted
+# where the program writes, stop signals in the middle of a run. `expect` checks a run's exit status
+# ($got) and its single line on stderr, as the table does.
+expect() {
+  local name=$1 status=$2 pattern=$3 lines
+  checks=$((checks + 1))
+  lines=$(wc -l <"$work/stderr")
+  if [ "$got" -ne "$status" ]; then
+    fail "$name: expected exit status $status, got $got; stderr: $(head -c 400 "$work/stderr")"
+  elif [ "$status" -eq 0 ] && [ "$lines" -ne 0 ]; then
+    fail "$name: expected nothing on stderr, got: $(head -c 400 "$work/stderr")"
+  elif [ "$status" -ne 0 ] && { [ "$lines" -ne 1 ] || [ -n "$(tail -c 1 "$work/stderr")" ]; }; then
+    fail "$name: expected one line on stderr, got $lines: $(head -c 600 "$work/stderr")"
+  elif [ "$status" -ne 0 ] && ! grep -Eq -- "$pattern" "$work/stderr"; then
+    fail "$name: expected stderr matching '$pattern', got '$(cat "$work/stderr")'"
+  fi
+}
+# The program of the real tree with the sandbox's home and temp folders; the caller redirects.
+quorvan() {
+  (cd "$box/cwd" && exec timeout 60 env HOME="$box/home" TMPDIR="$box/tmp" "$tree/bin/$q" "$@")
+}
+# Files in the output folder that a finished or stopped write has left behind.
+leftovers() {
+  find "$box/out" -name '.quorvan-*' -o -name '*.tmp*' -o -type f -size 0
+}
+out_clean() {
+  rm -rf "${box:?}/out" && mkdir "$box/out"
+}
+
+# A full disk (the file size limit stands in for it): the earlier shot stays as it was, nothing is left
+# behind, and the run fails naming the shot and the reason.
+out_clean
+printf 'wait 10\nshot good.png\n' >"$box/good.script"
+quorvan --headless --script "$box/good.script" --out "$box/out" >"$work/stdout" 2>"$work/stderr"
+got=$?
+expect "first shot before the disk fills" 0 ""
+cp "$box/out/good.png" "$work/good.png"
+(trap '' XFSZ && ulimit -f 1 && quorvan --headless --script "$box/good.script" --out "$box/out") \
+  >"$work/stdout" 2>"$work/stderr"
+got=$?
+expect "shot on a full disk" 1 "^$box/good.script:2: shot good.png: cannot write $box/out/good.png: File too large$"
+cmp -s "$work/good.png" "$box/out/good.png" || fail "shot on a full disk: the earlier shot was replaced"
+[ -z "$(leftovers)" ] || fail "shot on a full disk: left $(leftovers | tr '\n' ' ')"
+
+# The log on standard output: a full device or a closed descriptor is a failed run.
+quorvan --headless --script "$box/ok.script" >/dev/full 2>"$work/stderr"
+got=$?
+expect "log to a full device" 1 "^quorvan: cannot write the log to standard output: No space left on device$"
+quorvan --headless --script "$box/ok.script" >&- 2>"$work/stderr"
+got=$?
+expect "log to a closed standard output" 1 "^quorvan: cannot write the log to standard output: Bad file descriptor$"
+quorvan --check-resources >/dev/full 2>"$work/stderr"
+got=$?
+expect "pack check to a full device" 1 "^quorvan: cannot write to standard output: No space left on device$"
+quorvan --help >&- 2>"$work/stderr"
+got=$?
+expect "help to a closed standard output" 1 "^quorvan: cannot write to standard output: Bad file descriptor$"
+
+# Links planted at every name a predictable temporary file could have (the shot's name with a process
+# id of the next few thousand), each to an empty file elsewhere: none is followed, the shot becomes a
+# file of its own, and the links stay. Two commands make them all, so the ids stay ahead.
+out_clean
+next=$(sh -c 'echo $$')
+names=()
+for ((pid = next + 1; pid <= next + 2000; pid++)); do names+=("good.png.tmp-$pid"); done
+(cd "$box/elsewhere" && touch "${names[@]}")
+ln -s -t "$box/out" "${names[@]/#/$box/elsewhere/}"
+quorvan --headless --script "$box/good.script" --out "$box/out" >"$work/stdout" 2>"$work/stderr"
+got=$?
+expect "shot beside planted links" 0 ""
+[ -z "$(find "$box/elsewhere" -type f -size +0)" ] || fail "shot beside planted links: wrote through a link"
+[ -f "$box/out/good.png" ] && [ ! -L "$box/out/good.png" ] ||
+  fail "shot beside planted links: good.png is not a file of its own"
+[ "$(find "$box/out" -type l | wc -l)" -eq 2000 ] || fail "shot beside planted links: the links changed"
+rm -f "$box/elsewhere"/*
+
+# Shot names as long as a file name may be: 255 bytes work, 256 are refused naming the shot.
+out_clean
+long=$(printf 'x%.0s' $(seq 251))
+printf 'wait 10\nshot %s.png\n' "$long" >"$box/long.script"
+quorvan --headless --script "$box/long.script" --out "$box/out" >"$work/stdout" 2>"$work/stderr"
+got=$?
+expect "shot name of 255 bytes" 0 ""
+[ -s "$box/out/$long.png" ] || fail "shot name of 255 bytes: no shot written"
+printf 'wait 10\nshot %sx.png\n' "$long" >"$box/long.script"
+quorvan --headless --script "$box/long.script" --out "$box/out" >"$work/stdout" 2>"$work/stderr"
+got=$?
+expect "shot name of 256 bytes" 1 "^$box/long.script:2: shot ${long}x.png: cannot write $box/out/${long}x.png: File name too long$"
+[ -z "$(leftovers)" ] || fail "shot name of 256 bytes: left $(leftovers | tr '\n' ' ')"
+
+# Stop signals in the middle of a run of many shots: whatever moment they come, no temporary or empty
+# file is left in the output folder.
+{
+  for i in $(seq 400); do printf 'shot s%d.png\nwait 1\n' "$i"; done
+} >"$box/many.script"
+for sig in TERM INT HUP; do
+  for delay in 0.05 0.1 0.15 0.2 0.3 0.4 0.6 0.8; do
+    out_clean
+    checks=$((checks + 1))
+    (cd "$box/cwd" && exec env HOME="$box/home" TMPDIR="$box/tmp" "$tree/bin/$q" --headless \
+      --script "$box/many.script" --out "$box/out") >/dev/null 2>"$work/stderr" &
+    pid=$!
+    sleep "$delay"
+    kill -s "$sig" "$pid" 2>/dev/null
+    wait "$pid"
+    [ -z "$(leftovers)" ] || fail "SIG$sig after $delay s: left $(leftovers | head -3 | tr '\n' ' ')"
+  done
+done
 
 echo "bad inputs: $checks cases, $failures failures"
 [ "$failures" -eq 0 ]

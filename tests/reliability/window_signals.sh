@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# The program in a real window (run under scripts/xvfb-run-test.sh, 1024 x 768): the stop signals end
+# it as a closed window does, with exit status 0 and the loop statistics written; statistics that
+# cannot be written fail the run with the reason; a zoom too large for the screen is brought down to
+# fit, with one line saying so. Paths of the build come in the environment (see CMakeLists.txt).
+set -u
+work=$(mktemp -d)
+pid=
+trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+failures=0
+. "$(dirname "$0")/../shell/tree.sh"
+make_tree "$work/tree" real
+
+# Starts the program with one environment assignment and the arguments after it; waits for its window.
+start() {
+  env "$1" "$work/tree/bin/quorvan" --lang en "${@:2}" >"$work/stdout" 2>"$work/stderr" &
+  pid=$!
+  for _ in $(seq 200); do
+    win=$(xdotool search --name '^Quorvan$' 2>/dev/null | head -1)
+    [ -n "$win" ] && return 0
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  fail "$*: no game window"
+  return 1
+}
+
+# Sends the signal and waits for the end; sets $got to the exit status.
+stop() {
+  kill -s "$1" "$pid"
+  for _ in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    fail "SIG$1: still running 10 s later"
+    kill -9 "$pid"
+  fi
+  wait "$pid"
+  got=$?
+  pid=
+}
+
+for sig in TERM INT HUP PIPE; do
+  start QUORVAN_STATS="$work/stats" || continue
+  sleep 1
+  stop "$sig"
+  [ "$got" -eq 0 ] || fail "SIG$sig: exit status $got, expected 0; stderr: $(head -c 300 "$work/stderr")"
+  [ ! -s "$work/stderr" ] || fail "SIG$sig: wrote to stderr: $(head -c 300 "$work/stderr")"
+  if [ "$(head -1 "$work/stats")" != "# quorvan loop statistics" ] || ! grep -q '^step_ms ' "$work/stats"; then
+    fail "SIG$sig: the statistics were not written: $(head -c 200 "$work/stats")"
+  fi
+  rm -f "$work/stats"
+done
+
+if start QUORVAN_STATS=/dev/full; then
+  stop TERM
+  [ "$got" -eq 1 ] || fail "statistics to a full device: exit status $got, expected 1"
+  [ "$(wc -l <"$work/stderr")" -eq 1 ] &&
+    grep -qx 'quorvan: QUORVAN_STATS=/dev/full: cannot write the statistics: No space left on device' "$work/stderr" ||
+    fail "statistics to a full device: stderr '$(cat "$work/stderr")'"
+fi
+
+if start QUORVAN_STATS= --scale 16; then
+  geometry=$(xdotool getwindowgeometry "$win" | sed -n 's/^ *Geometry: //p')
+  [ "$geometry" = 640x480 ] || fail "--scale 16: window $geometry, expected 640x480 on a 1024 x 768 screen"
+  stop TERM
+  [ "$got" -eq 0 ] || fail "--scale 16: exit status $got"
+  [ "$(wc -l <"$work/stderr")" -eq 1 ] &&
+    grep -qx 'quorvan: --scale 16 does not fit the screen (1024 x 768): using 1' "$work/stderr" ||
+    fail "--scale 16: stderr '$(cat "$work/stderr")'"
+fi
+
+echo "window signals: $failures failures"
+[ "$failures" -eq 0 ]
