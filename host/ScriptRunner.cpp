@@ -108,7 +108,8 @@ void ScriptRunner::Shot(const ScriptCommand& rCommand) {
     const std::filesystem::path aFile(aPath);
     if (!WriteFileInFolder(aFile.parent_path().string(), aFile.filename().string(), aBytes, aError))
         Fail(rCommand,
-             "shot " + PrintableText(rCommand.aName) + ": cannot write " + PrintableText(aPath) + ": " + aError,
+             "shot " + PrintableText(rCommand.aName) + ": cannot write " + PrintableText(aPath) + ": " +
+                 aError,
              1);
 }
 
