@@ -1,8 +1,8 @@
 #include "backend/headless/HeadlessBackend.h"
 
 #include "backend/BackendTable.h"
-#include "toolkit/Application.h"
 #include "media/PngCodec.h"
+#include "toolkit/Application.h"
 #include "toolkit/Window.h"
 
 namespace {
