@@ -39,6 +39,85 @@ protected:
     }
 };
 
+namespace {
+
+// One row per projectile and what it can hit: the pass must both damage the target and use up the
+// projectile. Each row places one projectile and one target on the emptied field.
+struct HitCase {
+    const char* pName;
+    void (*pPlace)(MyWindow& rWin);
+    bool (*pTargetHit)(const MyWindow& rWin);
+    bool bRocket; // the projectile is a rocket, else a bomb
+};
+
+void PrintTo(const HitCase& rCase, std::ostream* pOut) {
+    *pOut << rCase.pName;
+}
+
+// A rocket whose collision point is (x, y).
+void PlaceRocket(MyWindow& rWin, int32_t x, int32_t y) {
+    rWin.pMunition->Start(Point(x, y));
+    rWin.pMunition->GetEntry(rWin.pMunition->Count() - 1)->aKoll = At(x, y);
+}
+
+// A bomb whose collision point is (x, y).
+void PlaceBomb(MyWindow& rWin, int32_t x, int32_t y) {
+    rWin.pBombe->InsertBombe(Point(x - 4, y - 10));
+    rWin.pBombe->GetEntry(rWin.pBombe->Count() - 1)->aKoll = At(x, y);
+}
+
+const HitCase kHitCases[] = {
+    {"RocketInAnEnemy",
+     [](MyWindow& w) {
+         w.pGegner->InsertGegner(3, 100, 100); // five hits destroy a kind-3 enemy
+         w.pGegner->GetEntry(w.pGegner->Count() - 1)->aHitRect = Rectangle(200, 200, 230, 220);
+         PlaceRocket(w, 210, 210);
+     },
+     [](const MyWindow& w) { return w.pGegner->GetEntry(w.pGegner->Count() - 1)->nHits == 1; }, true},
+    {"RocketInAWallBlock",
+     [](MyWindow& w) {
+         w.pWall->InsertWall(Point(64, 0)); // hit box x 64 to 96, y 392 to 408
+         PlaceRocket(w, 70, 400);
+     },
+     [](const MyWindow& w) { return w.pWall->GetEntry(0)->nStage == 1; }, true},
+    {"RocketInABomb",
+     [](MyWindow& w) {
+         w.pBombe->InsertBombe(Point(405, 205));
+         PlaceRocket(w, 410, 210);
+     },
+     [](const MyWindow& w) { return w.pBombe->Count() == 0 && w.pExplosion->Count() == 1; }, true},
+    {"BombInAWallBlock",
+     [](MyWindow& w) {
+         w.pWall->InsertWall(Point(64, 0));
+         PlaceBomb(w, 70, 400);
+     },
+     [](const MyWindow& w) { return w.pWall->GetEntry(0)->nStage == 1; }, false},
+    {"BombInTheShip", [](MyWindow& w) { PlaceBomb(w, 310, 450); }, // the ship stands at (300, 440)
+     [](const MyWindow& w) { return w.bFighterHit && w.pFighter->nState == Fighter::STATE_DESTROYED; },
+     false},
+};
+
+} // namespace
+
+class CollisionPairs : public CollisionTest, public ::testing::WithParamInterface<HitCase> {};
+
+TEST_P(CollisionPairs, TargetTakesTheHitAndTheProjectileIsUsedUp) {
+    const HitCase& rCase = GetParam();
+    rCase.pPlace(*pWin);
+    ASSERT_EQ(pWin->pMunition->Count(), rCase.bRocket ? 1u : 0u);
+    pWin->Kollision();
+    EXPECT_TRUE(rCase.pTargetHit(*pWin)) << "the target was not hit";
+    if (rCase.bRocket)
+        EXPECT_EQ(pWin->pMunition->Count(), 0u) << "the rocket flies on";
+    else
+        EXPECT_EQ(pWin->pBombe->Count(), 0u) << "the bomb falls on";
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, CollisionPairs, ::testing::ValuesIn(kHitCases),
+                         [](const ::testing::TestParamInfo<HitCase>& r) {
+                             return std::string(r.param.pName);
+                         });
+
 TEST_F(CollisionTest, RocketDestroysAnEnemyAndABombInOnePass) {
     Enemy(2, Rectangle(200, 200, 230, 220));
     pWin->pGegner->GetEntry(1)->nHits = 2; // the third hit destroys a kind-2 enemy
