@@ -255,6 +255,9 @@ TEST(Script, ShotPathsStayInsideTheOutputFolder) {
     fs::create_directory_symlink(aBase / "elsewhere", aOut / "escape");
     fs::create_directory_symlink(aOut / "sub", aOut / "inside");
     fs::create_symlink(aBase / "victim.png", aOut / "link.png");
+    // A sibling whose name starts with the output folder's: "outside" begins with "out".
+    fs::create_directories(aBase / "outside");
+    fs::create_directory_symlink("../outside", aOut / "esc");
     const std::string aRoot = fs::canonical(aOut).string();
     const struct {
         const char* pName;
@@ -265,6 +268,7 @@ TEST(Script, ShotPathsStayInsideTheOutputFolder) {
         {"sub/b.png", aRoot + "/sub/b.png", ""},
         {"inside/c.png", aRoot + "/sub/c.png", ""},
         {"escape/d.png", "", "leaves the output folder through a symbolic link"},
+        {"esc/x.png", "", "leaves the output folder through a symbolic link"},
         {"link.png", "", "is a symbolic link"},
         {"sub", "", "exists and is not a regular file"},
         {"missing/e.png", "", "cannot be written: folder "},
