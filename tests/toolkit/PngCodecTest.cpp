@@ -75,15 +75,16 @@ TEST(PngCodec, BrokenInputGivesOneLineAndNoPixels) {
         aLongChunk.push_back(c);
     aLongChunk.insert(aLongChunk.end(), aGood.begin() + 33, aGood.end());
     std::vector<char> aNoEnd(aGood.begin(), aGood.end() - 12);
+    // The header's checksum no longer matches: the one chunk walk (png::Inspect) refuses it.
+    std::vector<char> aBadChecksum = aGood;
+    aBadChecksum[29] ^= char(0x01);
     struct Case {
         const char* pName;
         const std::vector<char>* pData;
     };
-    const Case aCases[] = {{"truncated", &aTruncated},
-                           {"not a PNG", &aGarbage},
-                           {"zero width", &aZeroWidth},
-                           {"chunk longer than the file", &aLongChunk},
-                           {"no end chunk", &aNoEnd}};
+    const Case aCases[] = {{"truncated", &aTruncated},  {"not a PNG", &aGarbage},
+                           {"zero width", &aZeroWidth}, {"chunk longer than the file", &aLongChunk},
+                           {"no end chunk", &aNoEnd},   {"bad checksum", &aBadChecksum}};
     for (const Case& c : aCases) {
         SCOPED_TRACE(c.pName);
         Bitmap aBmp(Size(1, 1), {0});

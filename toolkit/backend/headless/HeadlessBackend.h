@@ -5,6 +5,9 @@
 // - the composed pixels of any top-level window, readable and writable as PNG;
 // - frame border widths that a test can set.
 // When the loop waits, the backend runs the next step; when no step is left it tells the loop to quit.
+// Its row in the table of backends (backend/BackendTable.h) is "headless": CreateHeadlessBackend starts
+// the virtual clock at BackendConfig::nStartTimeOfDayMs. The OK step presses OK through
+// Application::PressOk, like any other caller of the toolkit.
 #include <cstdint>
 #include <deque>
 #include <functional>
