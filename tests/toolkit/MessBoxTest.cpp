@@ -52,7 +52,6 @@ TEST_F(MessBoxTest, ModalRunKeepsOtherWindowsTimersAndPaintsAndDropsTheirInput) 
     maBackend.QueueWait(1000);
     maBackend.QueueKey(KEY_LEFT);                   // to the box: not an OK key, ignored
     maBackend.QueueClick(&maGame, Point(320, 240)); // to the game: dropped while the box runs
-    maBackend.QueueClose(&maGame);                  // dropped too
     maBackend.QueueCall([&] { EXPECT_EQ(MessBox::GetExecuting(), &aBox); });
     maBackend.QueueWait(500);
     maBackend.QueueKey(KEY_RETURN);
@@ -79,7 +78,12 @@ TEST_F(MessBoxTest, ModalRunEndsOnEveryWayOfPressingOk) {
     };
     const Case aCases[] = {
         {"Return", [](HeadlessBackend& b, MessBox&) { b.QueueKey(KEY_RETURN); }, RET_OK},
-        {"Space", [](HeadlessBackend& b, MessBox&) { b.QueueKey(KEY_SPACE); }, RET_OK},
+        {"Space once the box has been open a while",
+         [](HeadlessBackend& b, MessBox&) {
+             b.QueueWait(MessBox::kSpaceDelayMs);
+             b.QueueKey(KEY_SPACE);
+         },
+         RET_OK},
         {"Escape", [](HeadlessBackend& b, MessBox&) { b.QueueKey(KEY_ESCAPE); }, RET_OK},
         {"click on OK",
          [](HeadlessBackend& b, MessBox& r) {
@@ -112,6 +116,78 @@ TEST_F(MessBoxTest, ModalRunEndsOnEveryWayOfPressingOk) {
         maBackend.RunSteps();
         Application::ResetQuit();
     }
+}
+
+TEST_F(MessBoxTest, HeldKeysAndAnEarlySpaceLeaveTheBoxOpen) {
+    // Each case: the keys that reach the box at the given time after it opened, and whether the box
+    // is still open after them. A player firing when the box opens must get to read it.
+    struct Press {
+        uint64_t nAtMs;
+        uint16_t nCode;
+        bool bRepeat;
+    };
+    struct Case {
+        const char* pName;
+        std::vector<Press> aPresses;
+        bool bStillOpen;
+    };
+    const uint64_t nDelay = MessBox::kSpaceDelayMs;
+    const Case aCases[] = {
+        {"space at once", {{0, KEY_SPACE, false}}, true},
+        {"space just before the delay", {{nDelay - 1, KEY_SPACE, false}}, true},
+        {"space held from before, repeating past the delay",
+         {{0, KEY_SPACE, true}, {nDelay, KEY_SPACE, true}, {nDelay + 300, KEY_SPACE, true}},
+         true},
+        {"return held from before", {{0, KEY_RETURN, true}, {30, KEY_RETURN, true}}, true},
+        {"escape repeating", {{100, KEY_ESCAPE, true}}, true},
+        {"space once the delay has passed", {{nDelay, KEY_SPACE, false}}, false},
+        {"return at once", {{0, KEY_RETURN, false}}, false},
+        {"escape at once", {{0, KEY_ESCAPE, false}}, false},
+        {"a new press after a held one", {{0, KEY_RETURN, true}, {40, KEY_RETURN, false}}, false},
+    };
+    for (const Case& c : aCases) {
+        SCOPED_TRACE(c.pName);
+        Application::ResetQuit();
+        MessBox aBox(&maGame, WB_OK, String("Quorvan"), String("Level 1 cleared!"));
+        bool bOpenAfter = false;
+        uint64_t nAt = 0;
+        for (const Press& rPress : c.aPresses) {
+            if (rPress.nAtMs > nAt)
+                maBackend.QueueWait(rPress.nAtMs - nAt);
+            nAt = rPress.nAtMs;
+            maBackend.QueueCall([rPress] {
+                if (Window* pTarget = MessBox::GetExecuting())
+                    pTarget->KeyInput(KeyEvent(rPress.nCode, rPress.bRepeat));
+            });
+        }
+        maBackend.QueueCall([&] { bOpenAfter = MessBox::GetExecuting() == &aBox; });
+        maBackend.QueueOk(); // ends a box that is still open
+        aBox.Execute();
+        EXPECT_EQ(bOpenAfter, c.bStillOpen);
+        Application::ResetQuit();
+        maBackend.RunSteps();
+    }
+}
+
+TEST_F(MessBoxTest, AnotherWindowsCloseRequestClosesTheBoxesFirstThenTheWindow) {
+    MessBox aFirst(&maGame, WB_OK, String("Quorvan"), String("You lost a ship"));
+    MessBox aSecond(&maGame, WB_OK, String("Quorvan"), String("Game over"));
+    maBackend.QueueWait(100);
+    maBackend.QueueClose(&maGame);
+    bool bRanPast = false;
+    maBackend.QueueCall([&] { bRanPast = true; });
+    const uint64_t nStart = maBackend.GetElapsedMs();
+    EXPECT_EQ(aFirst.Execute(), RET_CANCEL) << "the box closes as its own frame would close it";
+    EXPECT_FALSE(bRanPast) << "the box ran past the close request";
+    EXPECT_EQ(maBackend.GetElapsedMs() - nStart, 100u);
+    EXPECT_EQ(maGame.mnInput, 0) << "the window is asked only once no box runs";
+    // As a game does after a box: it opens the next one before it returns to the loop.
+    EXPECT_EQ(aSecond.Execute(), RET_CANCEL) << "a box opened while the close is pending closes too";
+    EXPECT_EQ(maGame.mnInput, 0);
+    Application::Yield(false);
+    EXPECT_EQ(maGame.mnInput, 1) << "then the window is asked to close, once";
+    maBackend.RunSteps();
+    EXPECT_EQ(maGame.mnInput, 1);
 }
 
 TEST_F(MessBoxTest, IsDrawnByTheToolkitSizedToItsTextAndPlaced) {

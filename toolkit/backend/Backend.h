@@ -26,6 +26,7 @@ struct BackendEvent {
     Point aPos;            // client coordinates of pWindow (mouse events)
     uint16_t nCode = 0;    // key code (Key)
     uint16_t nButtons = 0; // MOUSE_LEFT, ... (mouse events)
+    bool bRepeat = false;  // Key: the key was already down (held since an earlier press, or a repeat)
 };
 
 class Backend {

@@ -58,15 +58,24 @@ Window* KeyTarget(const BackendEvent& rEvent) {
 void Deliver(const BackendEvent& rEvent) {
     if (rEvent.eType == BackendEvent::Type::Key) {
         if (Window* pTarget = KeyTarget(rEvent))
-            pTarget->KeyInput(KeyEvent(rEvent.nCode));
+            pTarget->KeyInput(KeyEvent(rEvent.nCode, rEvent.bRepeat));
         return;
     }
     Window* pTop = rEvent.pWindow;
     if (!LoopContext::Get().IsAliveWindow(pTop))
         return;
-    MessBox* pModal = LoopContext::Get().mpExecutingBox;
-    if (pModal && pTop != pModal)
-        return; // a modal box blocks input to every other window
+    LoopContext& rLoop = LoopContext::Get();
+    MessBox* pModal = rLoop.mpExecutingBox;
+    if (pModal && pTop != pModal) {
+        // A modal box blocks input to every other window; a close request is never lost, though: the
+        // box closes now and the window once no box runs.
+        if (rEvent.eType == BackendEvent::Type::Close) {
+            rLoop.mpCloseAfterBox = pTop;
+            rLoop.mnCloseAfterBox = pTop->ImplGetSerial();
+            pModal->Close();
+        }
+        return;
+    }
     if (rEvent.eType == BackendEvent::Type::Close) {
         pTop->Close();
         return;
@@ -97,6 +106,27 @@ std::vector<std::pair<Window*, uint64_t>> TopLevelSnapshot() {
     for (Window* p : LoopContext::Get().GetTopLevels())
         aList.emplace_back(p, p->ImplGetSerial());
     return aList;
+}
+
+// Goes on with a close request that came while a box ran: the box running now closes, and once none
+// runs, the window that was asked.
+void ServeCloseAfterBox() {
+    LoopContext& rLoop = LoopContext::Get();
+    if (!rLoop.mnCloseAfterBox)
+        return;
+    if (!rLoop.IsAliveSerial(rLoop.mnCloseAfterBox)) {
+        rLoop.mnCloseAfterBox = 0;
+        rLoop.mpCloseAfterBox = nullptr;
+        return;
+    }
+    if (MessBox* pBox = rLoop.mpExecutingBox) {
+        pBox->Close();
+        return;
+    }
+    Window* pWindow = rLoop.mpCloseAfterBox;
+    rLoop.mnCloseAfterBox = 0;
+    rLoop.mpCloseAfterBox = nullptr;
+    pWindow->Close();
 }
 
 void PaintAll() {
@@ -185,6 +215,7 @@ bool Application::Yield(bool bWait) {
     const bool bMore = rBackend.WaitEvents(nDeadline, aEvents);
     for (const BackendEvent& rEvent : aEvents)
         Deliver(rEvent);
+    ServeCloseAfterBox();
     rLoop.maTimers.FireDue(rBackend.GetMonotonicMs());
     PaintAll();
     PresentAll();
@@ -215,6 +246,8 @@ uint64_t Application::GetNow() {
 
 uint64_t Application::GetNextDue() {
     const uint64_t nNow = GetNow();
+    if (ImplGetLoop().mnCloseAfterBox)
+        return nNow;
     uint64_t nDue = ImplGetLoop().maTimers.NextDue();
     for (const Window* pTop : ImplGetLoop().GetTopLevels()) {
         if (IsPaintPending(*pTop))

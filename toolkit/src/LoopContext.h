@@ -82,6 +82,9 @@ public:
     bool mbQuit = false;
     int mnTurnDepth = 0;               // turns of the loop (Application::Yield) running now, nested
     MessBox* mpExecutingBox = nullptr; // the innermost running message box
+    // A window whose close was asked while a box ran (and its serial): the boxes close first, then it.
+    Window* mpCloseAfterBox = nullptr;
+    uint64_t mnCloseAfterBox = 0;
     TimerQueue maTimers;
 
 private:

@@ -127,6 +127,7 @@ int16_t MessBox::Execute() {
     mbEnd = false;
     mbButtonDown = false;
     mnResult = RET_OK;
+    mnOpenedAt = Application::GetNow();
     mpOuterExecuting = LoopContext::Get().mpExecutingBox;
     LoopContext::Get().mpExecutingBox = this;
     Show();
@@ -186,9 +187,14 @@ void MessBox::Paint(const Rectangle&) {
 }
 
 void MessBox::KeyInput(const KeyEvent& rEvent) {
+    if (rEvent.IsRepeat())
+        return;
     switch (rEvent.GetKey()) {
-    case KEY_RETURN:
     case KEY_SPACE:
+        if (mbInExecute && Application::GetNow() - mnOpenedAt >= kSpaceDelayMs)
+            EndDialog(RET_OK);
+        break;
+    case KEY_RETURN:
     case KEY_ESCAPE:
         if (mbInExecute)
             EndDialog(RET_OK);

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "backend/sdl/SdlWindows.h"
+#include "backend/sdl/SdlX11.h"
 #include "toolkit/Window.h"
 
 namespace {
@@ -43,6 +44,9 @@ int32_t SdlBackend::Impl::FittingScale(const Size& rClient) const {
 
 void SdlBackend::Impl::ApplySize(SdlNative& rNative) {
     const int32_t nScale = ScaleFor(rNative.maClient);
+    if (!rNative.mpOwner && !rNative.mpWindow->GetParent())
+        SDL_SetWindowMinimumSize(rNative.mpSdl, std::max(1, rNative.maClient.Width()),
+                                 std::max(1, rNative.maClient.Height()));
     SDL_SetWindowSize(rNative.mpSdl, std::max(1, rNative.maClient.Width() * nScale),
                       std::max(1, rNative.maClient.Height() * nScale));
 }
@@ -83,8 +87,47 @@ void SdlBackend::Impl::UpdateFrame(SdlNative& rNative) {
 }
 
 void SdlBackend::Impl::SetFullscreen(SdlNative& rNative, bool bFullscreen) {
-    if (SDL_SetWindowFullscreen(rNative.mpSdl, bFullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
-        rNative.mbFullscreen = bFullscreen;
+    if (SDL_SetWindowFullscreen(rNative.mpSdl, bFullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        return;
+    rNative.mbFullscreen = bFullscreen;
+    rNative.mbRedraw = true;
+    // A box over the window stays over it, in the middle of what the window covers now.
+    if (SdlNative* pDialog = ShownDialogOf(rNative)) {
+        CentreDialog(*pDialog);
+        ActivateDialog(*pDialog);
+    }
+}
+
+SdlNative& SdlBackend::Impl::MainOf(SdlNative& rNative) const {
+    SdlNative* p = &rNative;
+    while (p->mpOwner)
+        p = p->mpOwner;
+    return *p;
+}
+
+SdlNative* SdlBackend::Impl::ShownDialogOf(const SdlNative& rOwner) const {
+    SdlNative* pFound = nullptr;
+    for (auto& [nId, pNative] : maWindows) {
+        if (pNative->mpOwner == &rOwner && pNative->mbShown)
+            pFound = pNative;
+    }
+    return pFound;
+}
+
+void SdlBackend::Impl::CentreDialog(SdlNative& rDialog) {
+    if (!rDialog.mpOwner || !rDialog.mpOwner->mpSdl)
+        return;
+    int nX = 0, nY = 0, nW = 0, nH = 0, nDialogW = 0, nDialogH = 0;
+    SDL_GetWindowPosition(rDialog.mpOwner->mpSdl, &nX, &nY);
+    SDL_GetWindowSize(rDialog.mpOwner->mpSdl, &nW, &nH);
+    SDL_GetWindowSize(rDialog.mpSdl, &nDialogW, &nDialogH);
+    SDL_SetWindowPosition(rDialog.mpSdl, nX + (nW - nDialogW) / 2, nY + (nH - nDialogH) / 2);
+}
+
+void SdlBackend::Impl::ActivateDialog(SdlNative& rDialog) {
+    // Raising asks a window manager to activate it too; without one, the keyboard is handed over here.
+    SDL_RaiseWindow(rDialog.mpSdl);
+    SDL_SetWindowInputFocus(rDialog.mpSdl);
 }
 
 SdlBackend::SdlBackend(std::unique_ptr<Impl> pImpl) : mpImpl(std::move(pImpl)) {}
@@ -120,6 +163,8 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const Options& rOptions, std::str
         rError = std::string("cannot open the display: ") + SDL_GetError();
         return nullptr;
     }
+    // The server's own key reports, to tell a held key from a new press across focus changes.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     pImpl->mpArrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
     pImpl->mpHand = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
     SDL_DisplayMode aMode;
@@ -165,12 +210,28 @@ bool SdlBackend::Impl::Realize(SdlNative& rNative) {
         nX = rNative.maOuterPos.X() * nScale + mnLearnedBorder[0];
         nY = rNative.maOuterPos.Y() * nScale + mnLearnedBorder[1];
     }
-    rNative.mpSdl =
-        SDL_CreateWindow(rNative.maTitle.GetBuffer(), nX, nY, std::max(1, rNative.maClient.Width() * nScale),
-                         std::max(1, rNative.maClient.Height() * nScale), SDL_WINDOW_HIDDEN);
+    // A window with a parent (a message box) is a dialog of the parent's window; any other is a main
+    // window, which the user may resize: the picture then zooms to fit.
+    Window* pParent = rNative.mpWindow->GetParent();
+    Window* pOwnerTop = pParent ? pParent->GetTopLevel() : nullptr;
+    auto* pOwner = pOwnerTop ? static_cast<SdlNative*>(pOwnerTop->ImplGetNative()) : nullptr;
+    const bool bDialog = pParent != nullptr;
+    const Uint32 nFlags = SDL_WINDOW_HIDDEN | (bDialog ? SDL_WINDOW_SKIP_TASKBAR : SDL_WINDOW_RESIZABLE);
+    const int nW = std::max(1, rNative.maClient.Width() * nScale);
+    const int nH = std::max(1, rNative.maClient.Height() * nScale);
+    rNative.mpSdl = SDL_CreateWindow(rNative.maTitle.GetBuffer(), nX, nY, nW, nH, nFlags);
     if (!rNative.mpSdl) {
         SDL_Log("cannot create a window: %s", SDL_GetError());
         return false;
+    }
+    if (bDialog) {
+        // All of it before the window is mapped: a window manager reads the type when it maps.
+        SdlMarkAsDialog(rNative.mpSdl);
+        if (pOwner && pOwner->mpSdl && SDL_SetWindowModalFor(rNative.mpSdl, pOwner->mpSdl) == 0)
+            rNative.mpOwner = pOwner;
+    } else {
+        SDL_SetWindowMinimumSize(rNative.mpSdl, std::max(1, rNative.maClient.Width()),
+                                 std::max(1, rNative.maClient.Height()));
     }
     rNative.mpRenderer = SDL_CreateRenderer(rNative.mpSdl, -1, SDL_RENDERER_ACCELERATED);
     if (!rNative.mpRenderer)
@@ -190,6 +251,11 @@ void SdlBackend::Impl::Unrealize(SdlNative& rNative) {
     if (!rNative.mpSdl)
         return;
     maWindows.erase(rNative.mnId);
+    rNative.mpOwner = nullptr;
+    for (auto& [nId, pOther] : maWindows) {
+        if (pOther->mpOwner == &rNative)
+            pOther->mpOwner = nullptr;
+    }
     if (rNative.mpTexture)
         SDL_DestroyTexture(rNative.mpTexture);
     SDL_DestroyRenderer(rNative.mpRenderer);
@@ -213,6 +279,7 @@ void SdlBackend::ShowNative(NativeWindow* pBase, bool bVisible) {
     if (!pNative)
         return;
     if (!bVisible) {
+        pNative->mbShown = false;
         if (pNative->mpSdl)
             SDL_HideWindow(pNative->mpSdl);
         return;
@@ -234,7 +301,12 @@ void SdlBackend::ShowNative(NativeWindow* pBase, bool bVisible) {
         return;
     if (bFirst && r.maOptions.bFullscreen)
         r.SetFullscreen(*pNative, true);
+    if (pNative->mpOwner)
+        r.CentreDialog(*pNative);
+    pNative->mbShown = true;
     SDL_ShowWindow(pNative->mpSdl);
+    if (pNative->mpOwner)
+        r.ActivateDialog(*pNative);
     r.UpdateFrame(*pNative);
 }
 

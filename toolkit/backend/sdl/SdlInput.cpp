@@ -3,9 +3,11 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "backend/sdl/SdlBackend.h"
 #include "backend/sdl/SdlWindows.h"
+#include "backend/sdl/SdlX11.h"
 #include "toolkit/KeyEvent.h"
 #include "toolkit/MouseEvent.h"
 #include "toolkit/Window.h"
@@ -154,19 +156,43 @@ uint16_t SdlBackend::MapKey(int32_t nSdlKey, uint16_t nSdlMod) {
 void SdlBackend::Impl::Translate(const SDL_Event& rEvent, std::vector<BackendEvent>& rEvents) {
     BackendEvent aOut;
     switch (rEvent.type) {
+    case SDL_SYSWMEVENT: {
+        // Comes just before the SDL event that the same server event makes, if any.
+        const SdlRawKey aKey = rEvent.syswm.msg ? SdlReadRawKey(*rEvent.syswm.msg) : SdlRawKey();
+        mbNextPressHeld = false;
+        if (aKey.eKind == SdlRawKey::Kind::Press)
+            mbNextPressHeld = !maHeldKeys.insert(aKey.nKeycode).second;
+        else if (aKey.eKind == SdlRawKey::Kind::Release)
+            maHeldKeys.erase(aKey.nKeycode);
+        return;
+    }
     case SDL_KEYDOWN: {
+        const bool bHeld = rEvent.key.repeat || mbNextPressHeld;
+        mbNextPressHeld = false;
+        SdlNative* pNative = Find(rEvent.key.windowID);
+        if (!pNative && SDL_GetKeyboardFocus())
+            pNative = Find(SDL_GetWindowID(SDL_GetKeyboardFocus()));
         if (rEvent.key.keysym.sym == SDLK_F11) {
-            SdlNative* pNative = Find(rEvent.key.windowID);
-            if (!pNative && SDL_GetKeyboardFocus())
-                pNative = Find(SDL_GetWindowID(SDL_GetKeyboardFocus()));
-            if (pNative && !rEvent.key.repeat)
-                SetFullscreen(*pNative, !pNative->mbFullscreen);
+            // The main window goes fullscreen, also when its box has the keyboard.
+            if (pNative && !bHeld)
+                SetFullscreen(MainOf(*pNative), !MainOf(*pNative).mbFullscreen);
+            return;
+        }
+        if (rEvent.key.keysym.sym == SDLK_q && (rEvent.key.keysym.mod & KMOD_CTRL) &&
+            !(rEvent.key.keysym.mod & (KMOD_ALT | KMOD_SHIFT))) {
+            // Ctrl+Q asks the main window to close, as its frame's close button does.
+            if (pNative && !bHeld) {
+                aOut.eType = BackendEvent::Type::Close;
+                aOut.pWindow = MainOf(*pNative).mpWindow;
+                rEvents.push_back(aOut);
+            }
             return;
         }
         aOut.nCode = MapKey(rEvent.key.keysym.sym, rEvent.key.keysym.mod);
         if (aOut.nCode == 0)
             return;
         aOut.eType = BackendEvent::Type::Key;
+        aOut.bRepeat = bHeld;
         rEvents.push_back(aOut);
         return;
     }
@@ -177,6 +203,11 @@ void SdlBackend::Impl::Translate(const SDL_Event& rEvent, std::vector<BackendEve
         SdlNative* pNative = Find(bMotion ? rEvent.motion.windowID : rEvent.button.windowID);
         if (!pNative)
             return;
+        if (rEvent.type == SDL_MOUSEBUTTONDOWN) {
+            // A click on a main window while its box runs goes to the box's care: the box comes up again.
+            if (SdlNative* pDialog = ShownDialogOf(*pNative))
+                ActivateDialog(*pDialog);
+        }
         // Pointer positions are in window coordinates, which the renderer's output follows once the
         // server has confirmed a new size.
         int nW = 0, nH = 0;
@@ -198,34 +229,53 @@ void SdlBackend::Impl::Translate(const SDL_Event& rEvent, std::vector<BackendEve
         rEvents.push_back(aOut);
         return;
     }
-    case SDL_WINDOWEVENT: {
-        SdlNative* pNative = Find(rEvent.window.windowID);
-        if (!pNative)
-            return;
-        switch (rEvent.window.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-            aOut.eType = BackendEvent::Type::Close;
-            aOut.pWindow = pNative->mpWindow;
-            rEvents.push_back(aOut);
-            break;
-        case SDL_WINDOWEVENT_ENTER:
-            SDL_SetCursor(pNative->mnPointer == POINTER_HAND ? mpHand : mpArrow);
-            break;
-        case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-            UpdateFrame(*pNative);
-            Render(*pNative);
-            break;
-        case SDL_WINDOWEVENT_SHOWN:
-        case SDL_WINDOWEVENT_MOVED:
-            UpdateFrame(*pNative);
-            break;
-        default:
-            break;
-        }
+    case SDL_WINDOWEVENT:
+        if (SdlNative* pNative = Find(rEvent.window.windowID))
+            TranslateWindowEvent(*pNative, rEvent.window, rEvents);
         return;
-    }
     default:
         return;
+    }
+}
+
+void SdlBackend::Impl::TranslateWindowEvent(SdlNative& rNative, const SDL_WindowEvent& rEvent,
+                                            std::vector<BackendEvent>& rEvents) {
+    switch (rEvent.event) {
+    case SDL_WINDOWEVENT_CLOSE: {
+        BackendEvent aOut;
+        aOut.eType = BackendEvent::Type::Close;
+        aOut.pWindow = rNative.mpWindow;
+        rEvents.push_back(aOut);
+        break;
+    }
+    case SDL_WINDOWEVENT_ENTER:
+        SDL_SetCursor(rNative.mnPointer == POINTER_HAND ? mpHand : mpArrow);
+        break;
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        UpdateFrame(rNative);
+        rNative.mbRedraw = true;
+        break;
+    case SDL_WINDOWEVENT_SHOWN:
+        UpdateFrame(rNative);
+        rNative.mbRedraw = true;
+        break;
+    case SDL_WINDOWEVENT_MOVED:
+        UpdateFrame(rNative);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: {
+        // Keys released while another program had the keyboard were never reported to this one.
+        for (auto it = maHeldKeys.begin(); it != maHeldKeys.end();)
+            it = SdlIsKeyDown(rNative.mpSdl, *it) ? std::next(it) : maHeldKeys.erase(it);
+        // The window manager gave the keyboard to a main window whose box runs: the box takes it back.
+        if (SdlNative* pDialog = ShownDialogOf(rNative))
+            ActivateDialog(*pDialog);
+        break;
+    }
+    default:
+        break;
     }
 }

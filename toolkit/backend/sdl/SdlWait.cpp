@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <ctime>
 
-#include "backend/sdl/SdlDisplayFd.h"
 #include "backend/sdl/SdlWindows.h"
+#include "backend/sdl/SdlX11.h"
 
 namespace {
 
@@ -83,6 +83,9 @@ bool SdlBackend::WaitEvents(uint64_t nDeadline, std::vector<BackendEvent>& rEven
         SDL_Event aEvent;
         while (SDL_PollEvent(&aEvent))
             r.Translate(aEvent, rEvents);
+        // Exposed, resized and toggled windows show their picture again, once per burst of events and
+        // without waking the loop: a paused game draws nothing of its own.
+        r.DrawPending();
         if (rEvents.size() != nBefore)
             return true;
         if (nDeadlineNs != UINT64_MAX && MonotonicNs() >= nDeadlineNs)

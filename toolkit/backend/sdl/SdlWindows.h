@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "backend/sdl/SdlBackend.h"
@@ -33,6 +34,13 @@ public:
     int32_t mnBorder[4] = {0, 0, 0, 0}; // left, top, right, bottom in desktop pixels
     uint16_t mnPointer = POINTER_ARROW;
     String maTitle;
+    // A dialog (a box with a parent window) belongs to its owner's window: transient for it, typed as a
+    // dialog, no taskbar entry, centred over it and kept above it while shown. Null for a main window,
+    // which alone may be resized by the user.
+    SdlNative* mpOwner = nullptr;
+    bool mbShown = false;
+    bool mbPresented = false; // the window has shown a picture: it can be drawn again from its window
+    bool mbRedraw = false;    // exposed, resized or toggled: draw again once the events are read
 };
 
 struct SdlBackend::Impl {
@@ -48,6 +56,10 @@ struct SdlBackend::Impl {
     int32_t mnLearnedBorder[4] = {0, 0, 0, 0};
     unsigned long mnOldSlack = 0;
     std::unique_ptr<SdlStopSignals> mpSignals;
+    // The keys physically down (server key codes), from the server's own press and release reports, so
+    // that a held key stays held when the keyboard focus moves to a box.
+    std::set<uint32_t> maHeldKeys;
+    bool mbNextPressHeld = false; // the press just reported was of a key already held
 
     SdlNative* Find(uint32_t nId) const {
         auto it = maWindows.find(nId);
@@ -65,16 +77,29 @@ struct SdlBackend::Impl {
     void ApplyPos(SdlNative& rNative);
     void UpdateFrame(SdlNative& rNative);
     void SetFullscreen(SdlNative& rNative, bool bFullscreen);
+    // The main window a window belongs to: itself, or its owner's.
+    SdlNative& MainOf(SdlNative& rNative) const;
+    // The shown dialog of rOwner, if any (the newest when several are).
+    SdlNative* ShownDialogOf(const SdlNative& rOwner) const;
+    // Puts the dialog in the middle of its owner's client area.
+    void CentreDialog(SdlNative& rDialog);
+    // Raises the dialog above its owner and gives it the keyboard.
+    void ActivateDialog(SdlNative& rDialog);
 
     // Presenting (SdlPresent.cpp)
     // Where the client area lies in an area of rOutput pixels: the last presented frame's size, before
     // the first present the client size.
     Viewport ViewportIn(const SdlNative& rNative, const Size& rOutput) const;
-    // Draws the last presented frame again: black bars around the zoomed client area.
-    void Render(SdlNative& rNative);
+    // Composes the window's picture into the texture, zoomed to fit the output as it is now, and shows
+    // it: black bars around the zoomed client area.
+    void Draw(SdlNative& rNative);
+    // Draws every presented window that was exposed, resized or toggled since.
+    void DrawPending();
 
     // Events (SdlInput.cpp)
     void Translate(const SDL_Event& rEvent, std::vector<BackendEvent>& rEvents);
+    void TranslateWindowEvent(SdlNative& rNative, const SDL_WindowEvent& rEvent,
+                              std::vector<BackendEvent>& rEvents);
 
     // Waiting (SdlWait.cpp)
     // Blocks until the monotonic clock reaches nDeadlineNs (UINT64_MAX: no deadline), the display

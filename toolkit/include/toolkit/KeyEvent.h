@@ -29,10 +29,14 @@ constexpr uint16_t KEY_SUBTRACT = 1288;
 // A key press, delivered to the focused window.
 class KeyEvent {
 public:
-    explicit KeyEvent(uint16_t nCode = 0) : mnCode(nCode) {}
+    explicit KeyEvent(uint16_t nCode = 0, bool bRepeat = false) : mnCode(nCode), mbRepeat(bRepeat) {}
     uint16_t GetCode() const { return mnCode; } // the whole 16-bit code
     uint16_t GetKey() const { return mnCode & KEY_CODE_MASK; }
+    // True when the key was already down: the keyboard's repeat of a held key, or a key held since
+    // before the window got the keyboard.
+    bool IsRepeat() const { return mbRepeat; }
 
 private:
     uint16_t mnCode;
+    bool mbRepeat;
 };

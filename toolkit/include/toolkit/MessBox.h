@@ -13,7 +13,9 @@ public:
     ~MessBox() override;
 
     // Shows the box and runs a nested turn of the event loop until OK is pressed (a click on the button,
-    // Return, Space or Escape), the box's frame is closed, or the loop is told to quit. While it runs,
+    // Return, Space or Escape), the box's frame is closed, or the loop is told to quit. Keys that were
+    // already down (repeats, a key held since before the box opened) do not press OK, nor does Space in
+    // the first kSpaceDelayMs of the run: a player firing when the box opens reads it first. While it runs,
     // input to other windows is dropped; their timers and paints go on. Hides the box and returns RET_OK,
     // or RET_CANCEL when the frame was closed or the box was already running. The box's title is told
     // to the observer with the box (OnBoxExecute), not as a window title.
@@ -35,11 +37,15 @@ public:
     // The OK button's rectangle in client coordinates.
     Rectangle GetButtonRect() const;
 
+    // How long after the box opens Space starts to press OK (ms).
+    static constexpr uint64_t kSpaceDelayMs = 500;
+
 private:
     String maMessText;
     bool mbInExecute = false;
     bool mbEnd = false;
     bool mbButtonDown = false;
     int16_t mnResult = RET_OK;
+    uint64_t mnOpenedAt = 0; // when the modal run began (the loop's clock)
     MessBox* mpOuterExecuting = nullptr;
 };

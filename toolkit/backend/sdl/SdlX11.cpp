@@ -1,0 +1,74 @@
+#include "backend/sdl/SdlX11.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
+#endif
+
+namespace {
+
+bool GetInfo(SDL_Window* pWindow, SDL_SysWMinfo& rInfo) {
+    SDL_VERSION(&rInfo.version);
+    return pWindow && SDL_GetWindowWMInfo(pWindow, &rInfo);
+}
+
+} // namespace
+
+int SdlGetDisplayFd(SDL_Window* pWindow) {
+    SDL_SysWMinfo aInfo;
+    if (!GetInfo(pWindow, aInfo))
+        return -1;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (aInfo.subsystem == SDL_SYSWM_X11)
+        return ConnectionNumber(aInfo.info.x11.display);
+#endif
+    return -1;
+}
+
+void SdlMarkAsDialog(SDL_Window* pWindow) {
+    SDL_SysWMinfo aInfo;
+    if (!GetInfo(pWindow, aInfo))
+        return;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (aInfo.subsystem != SDL_SYSWM_X11)
+        return;
+    Display* pDisplay = aInfo.info.x11.display;
+    const Atom nType = XInternAtom(pDisplay, "_NET_WM_WINDOW_TYPE", False);
+    const Atom nDialog = XInternAtom(pDisplay, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+    XChangeProperty(pDisplay, aInfo.info.x11.window, nType, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&nDialog), 1);
+    XFlush(pDisplay);
+#endif
+}
+
+SdlRawKey SdlReadRawKey(const SDL_SysWMmsg& rMessage) {
+    SdlRawKey aKey;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (rMessage.subsystem != SDL_SYSWM_X11)
+        return aKey;
+    const XEvent& rEvent = rMessage.msg.x11.event;
+    if (rEvent.type == KeyPress || rEvent.type == KeyRelease) {
+        aKey.eKind = rEvent.type == KeyPress ? SdlRawKey::Kind::Press : SdlRawKey::Kind::Release;
+        aKey.nKeycode = rEvent.xkey.keycode;
+    }
+#else
+    (void)rMessage;
+#endif
+    return aKey;
+}
+
+bool SdlIsKeyDown(SDL_Window* pWindow, uint32_t nKeycode) {
+    SDL_SysWMinfo aInfo;
+    if (!GetInfo(pWindow, aInfo) || nKeycode > 255)
+        return false;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (aInfo.subsystem != SDL_SYSWM_X11)
+        return false;
+    char aKeys[32];
+    XQueryKeymap(aInfo.info.x11.display, aKeys);
+    return (aKeys[nKeycode / 8] >> (nKeycode % 8)) & 1;
+#else
+    return false;
+#endif
+}
