@@ -1,33 +1,79 @@
 #!/usr/bin/env bash
-# Runs a command under a private Xvfb (scripts/xvfb.sh) and stops the server afterwards.
-# Usage: scripts/xvfb-run-test.sh [--screen WxHxDEPTH] COMMAND [ARGS...]
-# Exit status: the command's; 77 (skipped) when Xvfb is not installed; 1 when the server fails to start.
+# Runs a command under a private Xvfb (scripts/xvfb.sh) and stops the server afterwards. With
+# --wm openbox a window manager runs on the server too, started before the command and ready (it has
+# announced itself on the root window) when the command starts; the command sees QUORVAN_TEST_WM set to
+# its name (empty without one).
+# Usage: scripts/xvfb-run-test.sh [--screen WxHxDEPTH] [--wm openbox] COMMAND [ARGS...]
+# Exit status: the command's; 77 (skipped) when Xvfb or the window manager is not installed; 1 when the
+# server or the window manager fails to start.
 set -euo pipefail
 . "$(dirname "$0")/xvfb.sh"
 screen=1024x768x24
-if [ "${1:-}" = --screen ]; then
-  screen=$2
-  shift 2
-fi
+wm=
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --screen) screen=$2; shift 2 ;;
+    --wm) wm=$2; shift 2 ;;
+    *) break ;;
+  esac
+done
 if [ $# -eq 0 ]; then
-  echo "usage: xvfb-run-test.sh [--screen WxHxDEPTH] COMMAND [ARGS...]" >&2
+  echo "usage: xvfb-run-test.sh [--screen WxHxDEPTH] [--wm openbox] COMMAND [ARGS...]" >&2
   exit 2
 fi
 if ! command -v Xvfb >/dev/null 2>&1; then
   echo "SKIPPED: Xvfb is not installed (Debian package xvfb); this test needs a real X server" >&2
   exit 77
 fi
+case "$wm" in
+  "") ;;
+  openbox)
+    for tool in openbox xprop; do
+      if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "SKIPPED: $tool is not installed (Debian packages openbox, x11-utils); this test runs under openbox" >&2
+        exit 77
+      fi
+    done ;;
+  *) echo "xvfb-run-test: unknown window manager '$wm' (known: openbox)" >&2; exit 2 ;;
+esac
 
 tmp=$(mktemp -d)
+wm_pid=
 cleanup() {
+  if [ -n "$wm_pid" ]; then
+    kill "$wm_pid" 2>/dev/null || true
+    wait "$wm_pid" 2>/dev/null || true
+  fi
   xvfb_stop
   rm -rf "$tmp"
 }
 trap cleanup EXIT
 xvfb_start "$screen" "$tmp" || { echo "xvfb-run-test: no X server" >&2; exit 1; }
 
+if [ "$wm" = openbox ]; then
+  # Openbox's own defaults (a configuration folder of its own, so nothing of the user's applies),
+  # ready once its check window names it on the root window.
+  mkdir -p "$tmp/config"
+  DISPLAY="$XVFB_DISPLAY" XDG_CONFIG_HOME="$tmp/config" openbox --sm-disable >"$tmp/openbox.log" 2>&1 &
+  wm_pid=$!
+  ready=
+  for _ in $(seq 100); do
+    if DISPLAY="$XVFB_DISPLAY" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+      ready=1
+      break
+    fi
+    kill -0 "$wm_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ -z "$ready" ]; then
+    echo "xvfb-run-test: openbox did not start:" >&2
+    cat "$tmp/openbox.log" >&2
+    exit 1
+  fi
+fi
+
 set +e
-env -u WAYLAND_DISPLAY DISPLAY="$XVFB_DISPLAY" SDL_VIDEODRIVER=x11 "$@"
+env -u WAYLAND_DISPLAY DISPLAY="$XVFB_DISPLAY" SDL_VIDEODRIVER=x11 QUORVAN_TEST_WM="$wm" "$@"
 rc=$?
 set -e
 exit $rc

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 #include "media/PngCodec.h"
@@ -47,4 +48,9 @@ Bitmap Screenshot(const std::string& rName) {
 
 void Xdotool(const std::string& rArgs) {
     RunCommand("xdotool " + rArgs + " 2>&1");
+}
+
+std::string WindowManager() {
+    const char* pWm = std::getenv("QUORVAN_TEST_WM");
+    return pWm ? pWm : "";
 }

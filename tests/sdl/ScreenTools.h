@@ -20,3 +20,7 @@ XGeometry QueryGeometry(const std::string& rWhich);
 Bitmap Screenshot(const std::string& rName);
 
 void Xdotool(const std::string& rArgs);
+
+// The window manager the test runs under (QUORVAN_TEST_WM, set by scripts/xvfb-run-test.sh); empty on a
+// bare server.
+std::string WindowManager();

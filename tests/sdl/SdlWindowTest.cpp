@@ -1,10 +1,12 @@
-// Toolkit windows shown through the SDL backend on a real X server (the test's own Xvfb, 1600 x 1200,
-// no window manager: frames have no borders and fullscreen, which the window manager grants, does not
-// happen; the letterbox is covered by the mapping tests): the client area on the screen, its pixels,
-// pointer and key input, the frame's close request, and waiting.
+// Toolkit windows shown through the SDL backend on a real X server (the test's own Xvfb, 1600 x 1200),
+// run twice: on a bare server (frames have no borders, and the backend makes fullscreen itself) and under
+// openbox (QUORVAN_TEST_WM): the client area on the screen, its pixels, pointer and key input, the frame's
+// close request, boxes as dialogs of their window, the picture after fullscreen toggles and resizes, and
+// waiting.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <functional>
@@ -20,6 +22,7 @@
 #include "support/ToolkitPrint.h"
 #include "toolkit/Application.h"
 #include "toolkit/Bitmap.h"
+#include "toolkit/FloatingWindow.h"
 #include "toolkit/Timer.h"
 #include "toolkit/Wallpaper.h"
 #include "toolkit/Window.h"
@@ -66,6 +69,42 @@ public:
     std::vector<MouseRecord> maMoves, maDowns, maUps;
     int mnCloses = 0;
 };
+
+// A box over the probe window, as a message box is: a top-level window with the probe as its parent.
+// It records the keys it gets and whether each was already down.
+class ProbeBox : public FloatingWindow {
+public:
+    ProbeBox(Window* pParent, const char* pTitle) : FloatingWindow(pParent, WB_MOVEABLE | WB_CLOSEABLE) {
+        SetText(String(pTitle));
+        SetBackground(Wallpaper(Color(0xE4E4E4)));
+        int32_t nL, nT, nR, nB;
+        GetBorder(nL, nT, nR, nB);
+        SetPosSizePixel(0, 0, 200 + nL + nR, 80 + nT + nB, POSSIZE_POSSIZE);
+    }
+    void KeyInput(const KeyEvent& rEvent) override {
+        maKeys.push_back({rEvent.GetCode(), rEvent.IsRepeat()});
+    }
+    struct Key {
+        uint16_t nCode;
+        bool bRepeat;
+    };
+    std::vector<Key> maKeys;
+};
+
+unsigned long ParseId(const std::string& rId) {
+    return rId.empty() ? 0 : std::stoul(rId);
+}
+
+bool Contains(const std::vector<std::string>& rList, const std::string& rItem) {
+    return std::find(rList.begin(), rList.end(), rItem) != rList.end();
+}
+
+// The place of a window in the stacking order, counted from the bottom; -1 when it is not listed.
+int StackPlace(unsigned long nWindow) {
+    const std::vector<unsigned long> aOrder = XStackingOrder();
+    const auto it = std::find(aOrder.begin(), aOrder.end(), nWindow);
+    return it == aOrder.end() ? -1 : int(it - aOrder.begin());
+}
 
 constexpr int32_t kClientW = 640;
 constexpr int32_t kClientH = 480;
@@ -131,9 +170,57 @@ protected:
         return true;
     }
 
-    std::string WindowId() const {
-        std::string aId = RunCommand("xdotool search --name '^" + maTitle + "$' 2>/dev/null");
+    std::string WindowId() const { return IdOf(maTitle); }
+    static std::string IdOf(const std::string& rTitle) {
+        std::string aId = RunCommand("xdotool search --name '^" + rTitle + "$' 2>/dev/null");
         return aId.substr(0, aId.find('\n'));
+    }
+
+    // Runs the loop for nMs, as a paused game does: nothing new is drawn.
+    static void Idle(uint32_t nMs) {
+        bool bDone = false;
+        struct Stop {
+            static int32_t Fire(void* p, void*) {
+                *static_cast<bool*>(p) = true;
+                return 0;
+            }
+        };
+        Timer aTimer;
+        aTimer.SetTimeout(nMs);
+        aTimer.SetTimeoutHdl(Link(&bDone, &Stop::Fire));
+        aTimer.Start();
+        while (!bDone)
+            Application::Yield(true);
+    }
+
+    // Waits until the screen shows the composed client area at the zoom and place that the window's
+    // current size gives (the largest integer zoom that fits, centred); false, with the last mismatch
+    // described in rWhy, when that did not happen within two seconds. Looks again every 100 ms while
+    // the loop runs.
+    bool ScreenShowsThePicture(const std::string& rShotName, std::string& rWhy) {
+        for (int nTry = 0; nTry < 20; ++nTry) {
+            Idle(100);
+            const XGeometry aGeo = QueryGeometry("-id " + WindowId());
+            const SdlBackend::Viewport aView =
+                SdlBackend::FitViewport(Size(aGeo.nWidth, aGeo.nHeight), Size(kClientW, kClientH));
+            XGeometry aPicture = aGeo;
+            aPicture.nX += aView.nX;
+            aPicture.nY += aView.nY;
+            const Bitmap aShot = Screenshot(rShotName);
+            if (aShot.IsEmpty())
+                return false;
+            std::string aFirst;
+            const int nBad = CountMismatches(aShot, aPicture, aView.nScale, Expected(), aFirst);
+            // The bars around the picture are black.
+            const bool bBars = aView.nX == 0 || aShot.GetPixel(aGeo.nX, aGeo.nY) == 0x000000u;
+            if (nBad == 0 && bBars)
+                return true;
+            rWhy = "window " + std::to_string(aGeo.nWidth) + " x " + std::to_string(aGeo.nHeight) +
+                   ", zoom " + std::to_string(aView.nScale) + ": " + std::to_string(nBad) +
+                   " pixels differ; " + aFirst +
+                   (bBars ? "" : "; the bar at the window's corner is not black");
+        }
+        return false;
     }
 
     // The composed client area expected on the screen.
@@ -189,8 +276,10 @@ TEST_F(SdlWindowTest, ZoomOneShowsTheClientAreaPixelForPixel) {
     ASSERT_FALSE(aShot.IsEmpty());
     std::string aFirst;
     EXPECT_EQ(CountMismatches(aShot, aGeo, 1, aExpected, aFirst), 0) << aFirst;
-    EXPECT_EQ(aShot.GetPixel(aGeo.nX - 1, aGeo.nY - 1), 0x000000u)
-        << "the screen around the window stays black";
+    if (WindowManager().empty()) {
+        EXPECT_EQ(aShot.GetPixel(aGeo.nX - 1, aGeo.nY - 1), 0x000000u)
+            << "the screen around the window stays black";
+    }
 }
 
 TEST_F(SdlWindowTest, AutomaticZoomDoublesEveryPixelAndMapsThePointerBack) {
@@ -289,14 +378,19 @@ TEST_F(SdlWindowTest, KeysArriveAsToolkitCodes) {
         {"F11", 0},
         {"F1", 768},
     };
+    // A window manager keeps some keys for itself (openbox: alt+space opens its window menu).
+    auto Sent = [](const KeyCase& rKey) {
+        return WindowManager().empty() || std::string(rKey.pName) != "alt+space";
+    };
     std::string aArgs = "key --delay 10";
     for (const KeyCase& rKey : kKeys)
-        aArgs += std::string(" ") + rKey.pName;
+        if (Sent(rKey))
+            aArgs += std::string(" ") + rKey.pName;
     Xdotool(aArgs);
     std::vector<uint16_t> aWant;
     std::string aNames;
     for (const KeyCase& rKey : kKeys) {
-        if (rKey.nCode != 0) {
+        if (rKey.nCode != 0 && Sent(rKey)) {
             aWant.push_back(rKey.nCode);
             aNames += std::string(" ") + rKey.pName;
         }
@@ -343,6 +437,187 @@ TEST_F(SdlWindowTest, TheFramesCloseRequestAsksTheWindow) {
     EXPECT_TRUE(RunUntil([&] { return mpWindow->mnCloses == 1; }))
         << "expected one Close, got " << mpWindow->mnCloses;
 }
+
+TEST_F(SdlWindowTest, ABoxIsADialogOfItsWindowCentredOverItAndKeptAboveIt) {
+    ASSERT_NO_FATAL_FAILURE(Open(1, "quorvan sdl owner"));
+    const char* const kBoxTitle = "quorvan sdl dialog";
+    ProbeBox aBox(mpWindow.get(), kBoxTitle);
+    aBox.Show();
+    aBox.GrabFocus();
+    ASSERT_TRUE(RunUntil([&] { return !aBox.ImplNeedsPresent() && !IdOf(kBoxTitle).empty(); }));
+    Idle(200);
+    const unsigned long nGame = ParseId(WindowId()), nBox = ParseId(IdOf(kBoxTitle));
+    ASSERT_NE(nGame, 0u);
+    ASSERT_NE(nBox, 0u);
+
+    EXPECT_EQ(XTransientFor(nBox), nGame) << "WM_TRANSIENT_FOR of the box";
+    EXPECT_TRUE(Contains(XAtomProperty(nBox, "_NET_WM_WINDOW_TYPE"), "_NET_WM_WINDOW_TYPE_DIALOG"));
+    EXPECT_FALSE(Contains(XAtomProperty(nGame, "_NET_WM_WINDOW_TYPE"), "_NET_WM_WINDOW_TYPE_DIALOG"));
+    EXPECT_TRUE(Contains(XAtomProperty(nBox, "_NET_WM_STATE"), "_NET_WM_STATE_SKIP_TASKBAR"))
+        << "no taskbar entry of its own";
+
+    const XGeometry aGame = QueryGeometry("-id " + std::to_string(nGame));
+    const XGeometry aDialog = QueryGeometry("-id " + std::to_string(nBox));
+    EXPECT_NEAR(aDialog.nX + aDialog.nWidth / 2, aGame.nX + aGame.nWidth / 2, 1) << "centred across";
+    EXPECT_NEAR(aDialog.nY + aDialog.nHeight / 2, aGame.nY + aGame.nHeight / 2, 1) << "centred down";
+
+    // A click on the game window, beside the box: the box stays above it and gets the keyboard again.
+    auto BoxOnTopWithTheKeyboard = [&] {
+        const int nBoxAt = StackPlace(nBox), nGameAt = StackPlace(nGame);
+        return nBoxAt > nGameAt && nGameAt >= 0 && XFocusWindow() == nBox;
+    };
+    ASSERT_TRUE(RunUntil(BoxOnTopWithTheKeyboard, 3000)) << "the box did not get the keyboard when shown";
+    for (int i = 0; i < 3; ++i) {
+        Xdotool("mousemove " + std::to_string(aGame.nX + 20 + 40 * i) + " " + std::to_string(aGame.nY + 30) +
+                " click 1");
+        Idle(300);
+        EXPECT_TRUE(RunUntil(BoxOnTopWithTheKeyboard, 3000))
+            << "after click " << i << " on the game window: box at " << StackPlace(nBox) << ", game at "
+            << StackPlace(nGame) << " in the stacking order; focus on " << XFocusWindow() << " (box " << nBox
+            << ")";
+    }
+    Screenshot("sdl-box-after-clicks.png");
+
+    // Keys pressed in the box: F11 toggles the game window, Ctrl+Q asks the game window to close.
+    Xdotool("key F11");
+    Idle(500);
+    EXPECT_TRUE(RunUntil(BoxOnTopWithTheKeyboard, 3000)) << "the box went under the fullscreen window";
+    Screenshot("sdl-box-fullscreen.png");
+    const XGeometry aFull = QueryGeometry("-id " + std::to_string(nGame));
+    EXPECT_EQ(aFull.nWidth, 1600) << "the game window went fullscreen";
+    const XGeometry aOver = QueryGeometry("-id " + std::to_string(nBox));
+    EXPECT_NEAR(aOver.nX + aOver.nWidth / 2, 800, 1) << "the box is centred over the fullscreen window";
+    Xdotool("key F11");
+    Idle(500);
+    EXPECT_TRUE(RunUntil(BoxOnTopWithTheKeyboard, 3000));
+    const size_t nKeysBefore = aBox.maKeys.size();
+    Xdotool("key ctrl+q");
+    EXPECT_TRUE(RunUntil([&] { return mpWindow->mnCloses == 1; }, 3000))
+        << "Ctrl+Q in the box asks the game window to close";
+    EXPECT_EQ(aBox.maKeys.size(), nKeysBefore) << "Ctrl+Q is no key for the box";
+}
+
+TEST_F(SdlWindowTest, CtrlQAsksTheWindowToCloseAsItsFrameDoes) {
+    ASSERT_NO_FATAL_FAILURE(Open(1, "quorvan sdl ctrl q"));
+    Xdotool("windowfocus --sync " + WindowId());
+    Xdotool("key q ctrl+q");
+    EXPECT_TRUE(RunUntil([&] { return mpWindow->mnCloses == 1; }, 3000));
+    EXPECT_EQ(mpWindow->maKeys, std::vector<uint16_t>{523 + 5}) << "q alone is a key; Ctrl+Q is not";
+}
+
+TEST_F(SdlWindowTest, AKeyHeldWhenABoxOpensStaysHeldForTheBox) {
+    ASSERT_NO_FATAL_FAILURE(Open(1, "quorvan sdl held key"));
+    Xdotool("windowfocus --sync " + WindowId());
+    ProbeBox aBox(mpWindow.get(), "quorvan sdl held box");
+    Xdotool("keydown space");
+    const bool bGameGotIt = RunUntil([&] { return mpWindow->maKeys.size() >= 2; }, 3000);
+    aBox.Show();
+    aBox.GrabFocus();
+    const bool bBoxGotRepeats = RunUntil([&] { return aBox.maKeys.size() >= 3; }, 3000);
+    Xdotool("keyup space");
+    ASSERT_TRUE(bGameGotIt) << "the game window got no space";
+    ASSERT_TRUE(bBoxGotRepeats) << "the box got " << aBox.maKeys.size() << " presses of the held space";
+    for (size_t i = 0; i < aBox.maKeys.size(); ++i) {
+        EXPECT_EQ(aBox.maKeys[i].nCode, 1284);
+        EXPECT_TRUE(aBox.maKeys[i].bRepeat) << "press " << i << " of a space held since before the box";
+    }
+    aBox.maKeys.clear();
+    Idle(100);
+    Xdotool("key space");
+    ASSERT_TRUE(RunUntil([&] { return !aBox.maKeys.empty(); }, 3000));
+    EXPECT_FALSE(aBox.maKeys.front().bRepeat) << "a new press after the release";
+}
+
+// The picture after fullscreen toggles and resizes: the same composed client area at the zoom that the
+// window's size gives, also when nothing is drawn after the change (a paused game) and while the
+// window is drawn anew all the time (a game in play).
+class SdlPictureTest : public SdlWindowTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SdlPictureTest, FollowsTheWindowThroughFullscreenAndResizes) {
+    const bool bPlaying = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Open(0, bPlaying ? "quorvan sdl picture playing" : "quorvan sdl picture idle"));
+    ASSERT_EQ(mpBackend->GetScale(), 2);
+    const std::string aId = WindowId();
+    const std::string aTag = bPlaying ? "playing" : "idle";
+    // In play, the child moves every 20 ms, and every move shows at the next present.
+    int32_t nStep = 0;
+    struct Mover {
+        SdlWindowTest* pTest;
+        Window* pChild;
+        int32_t* pStep;
+        static int32_t Fire(void* p, void* pTimer) {
+            auto* pSelf = static_cast<Mover*>(p);
+            ++*pSelf->pStep;
+            pSelf->pChild->SetPosSizePixel(300 + (*pSelf->pStep % 50), 300, 0, 0, POSSIZE_POS);
+            static_cast<Timer*>(pTimer)->Start();
+            return 0;
+        }
+    } aMover{this, mpChild.get(), &nStep};
+    Timer aPlay;
+    aPlay.SetTimeout(20);
+    aPlay.SetTimeoutHdl(Link(&aMover, &Mover::Fire));
+    auto Settle = [&] {
+        // A game in play draws through the change; then it pauses and the screen must hold the last
+        // picture.
+        if (bPlaying) {
+            aPlay.Start();
+            Idle(400);
+            aPlay.Stop();
+        }
+    };
+    std::string aWhy;
+    Xdotool("windowfocus --sync " + aId);
+
+    Xdotool("key F11");
+    Settle();
+    EXPECT_TRUE(ScreenShowsThePicture("sdl-" + aTag + "-fullscreen.png", aWhy)) << "fullscreen: " << aWhy;
+    EXPECT_EQ(QueryGeometry("-id " + aId).nWidth, 1600) << "fullscreen covers the screen";
+    Xdotool("key F11");
+    Settle();
+    EXPECT_TRUE(ScreenShowsThePicture("sdl-" + aTag + "-windowed.png", aWhy)) << "back to windowed: " << aWhy;
+    EXPECT_EQ(QueryGeometry("-id " + aId).nWidth, 1280);
+
+    // Resized by the user: zoom 1 with bars, then zoom 2 with bars; the pointer maps back exactly.
+    struct SizeCase {
+        int nW, nH;
+        int32_t nScale;
+    };
+    for (const SizeCase& rCase : {SizeCase{1000, 700, 1}, SizeCase{1300, 1000, 2}, SizeCase{1280, 960, 2}}) {
+        SCOPED_TRACE(std::to_string(rCase.nW) + " x " + std::to_string(rCase.nH));
+        Xdotool("windowsize " + aId + " " + std::to_string(rCase.nW) + " " + std::to_string(rCase.nH));
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                const XGeometry aGeo = QueryGeometry("-id " + aId);
+                return aGeo.nWidth == rCase.nW && aGeo.nHeight == rCase.nH;
+            },
+            5000))
+            << "the window was not resized";
+        Settle();
+        EXPECT_TRUE(ScreenShowsThePicture("sdl-" + aTag + "-" + std::to_string(rCase.nW) + ".png", aWhy))
+            << aWhy;
+        const XGeometry aGeo = QueryGeometry("-id " + aId);
+        const SdlBackend::Viewport aView =
+            SdlBackend::FitViewport(Size(aGeo.nWidth, aGeo.nHeight), Size(kClientW, kClientH));
+        EXPECT_EQ(aView.nScale, rCase.nScale);
+        const Point kClientAt[] = {Point(0, 0), Point(100, 50), Point(639, 479)};
+        for (const Point& rAt : kClientAt) {
+            Xdotool("mousemove " + std::to_string(aGeo.nX + aView.nX + rAt.X() * aView.nScale) + " " +
+                    std::to_string(aGeo.nY + aView.nY + rAt.Y() * aView.nScale + aView.nScale - 1));
+            EXPECT_TRUE(RunUntil(
+                [&] {
+                    return !mpWindow->maMoves.empty() &&
+                           mpWindow->maMoves.back().aPos == Point(rAt.X(), rAt.Y());
+                },
+                3000))
+                << "pointer over client (" << rAt.X() << ", " << rAt.Y() << ")";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(IdleAndPlaying, SdlPictureTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& rInfo) {
+                             return rInfo.param ? "Playing" : "Idle";
+                         });
 
 TEST(SdlWaitTest, WaitsUntilTheDeadlineAndStopsOnSignals) {
     std::string aError;

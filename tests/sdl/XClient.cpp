@@ -4,6 +4,8 @@
 #include <X11/Xlib.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -49,4 +51,91 @@ bool XRequestClose(const char* pTitle) {
     }
     XCloseDisplay(pDisplay);
     return nWin != 0;
+}
+
+namespace {
+
+// The values of a 32-bit property (windows or atoms); empty when it is not set.
+std::vector<unsigned long> LongProperty(Display* pDisplay, ::Window nWin, const char* pName, Atom nType) {
+    std::vector<unsigned long> aValues;
+    Atom nActual = 0;
+    int nFormat = 0;
+    unsigned long nItems = 0, nAfter = 0;
+    unsigned char* pData = nullptr;
+    if (XGetWindowProperty(pDisplay, nWin, XInternAtom(pDisplay, pName, False), 0, 4096, False, nType,
+                           &nActual, &nFormat, &nItems, &nAfter, &pData) == Success &&
+        pData) {
+        if (nFormat == 32) {
+            const auto* pLongs = reinterpret_cast<const unsigned long*>(pData);
+            aValues.assign(pLongs, pLongs + nItems);
+        }
+        XFree(pData);
+    }
+    return aValues;
+}
+
+} // namespace
+
+std::vector<unsigned long> XStackingOrder() {
+    std::vector<unsigned long> aOrder;
+    Display* pDisplay = XOpenDisplay(nullptr);
+    if (!pDisplay)
+        return aOrder;
+    const ::Window nRoot = DefaultRootWindow(pDisplay);
+    if (!LongProperty(pDisplay, nRoot, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty()) {
+        aOrder = LongProperty(pDisplay, nRoot, "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+    } else {
+        ::Window nRootRet = 0, nParent = 0;
+        ::Window* pChildren = nullptr;
+        unsigned int nCount = 0;
+        if (XQueryTree(pDisplay, nRoot, &nRootRet, &nParent, &pChildren, &nCount)) {
+            for (unsigned int i = 0; i < nCount; ++i) {
+                XWindowAttributes aAttr;
+                if (XGetWindowAttributes(pDisplay, pChildren[i], &aAttr) && aAttr.map_state == IsViewable)
+                    aOrder.push_back(pChildren[i]);
+            }
+            if (pChildren)
+                XFree(pChildren);
+        }
+    }
+    XCloseDisplay(pDisplay);
+    return aOrder;
+}
+
+unsigned long XTransientFor(unsigned long nWindow) {
+    Display* pDisplay = XOpenDisplay(nullptr);
+    if (!pDisplay)
+        return 0;
+    ::Window nFor = 0;
+    if (!XGetTransientForHint(pDisplay, nWindow, &nFor))
+        nFor = 0;
+    XCloseDisplay(pDisplay);
+    return nFor;
+}
+
+std::vector<std::string> XAtomProperty(unsigned long nWindow, const char* pProperty) {
+    std::vector<std::string> aNames;
+    Display* pDisplay = XOpenDisplay(nullptr);
+    if (!pDisplay)
+        return aNames;
+    for (unsigned long nAtom : LongProperty(pDisplay, nWindow, pProperty, XA_ATOM)) {
+        if (char* pName = XGetAtomName(pDisplay, nAtom)) {
+            aNames.emplace_back(pName);
+            XFree(pName);
+        }
+    }
+    XCloseDisplay(pDisplay);
+    return aNames;
+}
+
+unsigned long XFocusWindow() {
+    Display* pDisplay = XOpenDisplay(nullptr);
+    if (!pDisplay)
+        return 0;
+    ::Window nFocus = 0;
+    int nRevert = 0;
+    XGetInputFocus(pDisplay, &nFocus, &nRevert);
+    const ::Window nRoot = DefaultRootWindow(pDisplay);
+    XCloseDisplay(pDisplay);
+    return nFocus == nRoot || nFocus == PointerRoot ? 0 : nFocus;
 }

@@ -1,7 +1,23 @@
 #pragma once
 // A small X client for the real-window tests, in its own translation unit because the X headers define
-// names (Window, Time) that the toolkit uses for classes.
+// names (Window, Time) that the toolkit uses for classes. Window ids are the X ids of client windows,
+// as xdotool prints them.
+#include <string>
+#include <vector>
 
 // Asks the top-level window whose title is pTitle to close, as its frame's close button would
 // (a WM_DELETE_WINDOW message). False when no such window exists or the display cannot be opened.
 bool XRequestClose(const char* pTitle);
+
+// The client windows from the bottom of the stack to the top: as the window manager lists them
+// (_NET_CLIENT_LIST_STACKING), or without one, the root window's mapped children.
+std::vector<unsigned long> XStackingOrder();
+
+// The window nWindow is transient for (WM_TRANSIENT_FOR); 0 for none.
+unsigned long XTransientFor(unsigned long nWindow);
+
+// The atom names of a window's property of type ATOM (_NET_WM_WINDOW_TYPE, _NET_WM_STATE).
+std::vector<std::string> XAtomProperty(unsigned long nWindow, const char* pProperty);
+
+// The window that has the keyboard focus (0 for none or the root).
+unsigned long XFocusWindow();

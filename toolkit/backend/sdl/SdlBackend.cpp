@@ -73,6 +73,10 @@ void SdlBackend::Impl::UpdateFrame(SdlNative& rNative) {
             rNative.mbBorderKnown = true;
             mbBorderLearned = true;
             rNative.mpWindow->ImplSetBorder(nLeft, nTop, nRight, nBottom);
+            // A window manager's frame is known only once the box is mapped; SDL places the client
+            // area by it, so the box is centred again with it.
+            if (rNative.mpOwner && rNative.mbShown)
+                CentreDialog(rNative);
         }
     }
     int nX = 0, nY = 0;
@@ -87,8 +91,24 @@ void SdlBackend::Impl::UpdateFrame(SdlNative& rNative) {
 }
 
 void SdlBackend::Impl::SetFullscreen(SdlNative& rNative, bool bFullscreen) {
-    if (SDL_SetWindowFullscreen(rNative.mpSdl, bFullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
-        return;
+    if (SdlHasWindowManager(rNative.mpSdl) || !rNative.mbShown) {
+        if (SDL_SetWindowFullscreen(rNative.mpSdl, bFullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+            return;
+    } else if (bFullscreen) {
+        // Without a window manager nobody grants fullscreen (SDL would only believe it had it): the window
+        // covers the screen itself, and goes back to its place and size afterwards.
+        SDL_Rect aScreen;
+        if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(rNative.mpSdl)), &aScreen) != 0)
+            return;
+        SDL_GetWindowPosition(rNative.mpSdl, &rNative.maWindowed.x, &rNative.maWindowed.y);
+        SDL_GetWindowSize(rNative.mpSdl, &rNative.maWindowed.w, &rNative.maWindowed.h);
+        SDL_SetWindowPosition(rNative.mpSdl, aScreen.x, aScreen.y);
+        SDL_SetWindowSize(rNative.mpSdl, aScreen.w, aScreen.h);
+        SDL_RaiseWindow(rNative.mpSdl);
+    } else {
+        SDL_SetWindowSize(rNative.mpSdl, rNative.maWindowed.w, rNative.maWindowed.h);
+        SDL_SetWindowPosition(rNative.mpSdl, rNative.maWindowed.x, rNative.maWindowed.y);
+    }
     rNative.mbFullscreen = bFullscreen;
     rNative.mbRedraw = true;
     // A box over the window stays over it, in the middle of what the window covers now.
@@ -299,12 +319,18 @@ void SdlBackend::ShowNative(NativeWindow* pBase, bool bVisible) {
     }
     if (!r.Realize(*pNative))
         return;
-    if (bFirst && r.maOptions.bFullscreen)
+    // A window manager takes the fullscreen state from a window before it maps; without one the
+    // backend covers the screen with the window once it is shown.
+    const bool bStartFullscreen = bFirst && r.maOptions.bFullscreen;
+    const bool bWindowManager = SdlHasWindowManager(pNative->mpSdl);
+    if (bStartFullscreen && bWindowManager)
         r.SetFullscreen(*pNative, true);
     if (pNative->mpOwner)
         r.CentreDialog(*pNative);
     pNative->mbShown = true;
     SDL_ShowWindow(pNative->mpSdl);
+    if (bStartFullscreen && !bWindowManager)
+        r.SetFullscreen(*pNative, true);
     if (pNative->mpOwner)
         r.ActivateDialog(*pNative);
     r.UpdateFrame(*pNative);

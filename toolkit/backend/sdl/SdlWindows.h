@@ -39,6 +39,7 @@ public:
     // which alone may be resized by the user.
     SdlNative* mpOwner = nullptr;
     bool mbShown = false;
+    SDL_Rect maWindowed = {0, 0, 0, 0}; // place and size before fullscreen without a window manager
     bool mbPresented = false; // the window has shown a picture: it can be drawn again from its window
     bool mbRedraw = false;    // exposed, resized or toggled: draw again once the events are read
 };

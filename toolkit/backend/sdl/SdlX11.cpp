@@ -26,6 +26,31 @@ int SdlGetDisplayFd(SDL_Window* pWindow) {
     return -1;
 }
 
+bool SdlHasWindowManager(SDL_Window* pWindow) {
+    SDL_SysWMinfo aInfo;
+    if (!GetInfo(pWindow, aInfo))
+        return false;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (aInfo.subsystem != SDL_SYSWM_X11)
+        return false;
+    Display* pDisplay = aInfo.info.x11.display;
+    Atom nActual = 0;
+    int nFormat = 0;
+    unsigned long nItems = 0, nAfter = 0;
+    unsigned char* pData = nullptr;
+    const bool bFound =
+        XGetWindowProperty(pDisplay, DefaultRootWindow(pDisplay),
+                           XInternAtom(pDisplay, "_NET_SUPPORTING_WM_CHECK", False), 0, 1, False, XA_WINDOW,
+                           &nActual, &nFormat, &nItems, &nAfter, &pData) == Success &&
+        pData && nItems == 1;
+    if (pData)
+        XFree(pData);
+    return bFound;
+#else
+    return false;
+#endif
+}
+
 void SdlMarkAsDialog(SDL_Window* pWindow) {
     SDL_SysWMinfo aInfo;
     if (!GetInfo(pWindow, aInfo))
@@ -38,6 +63,12 @@ void SdlMarkAsDialog(SDL_Window* pWindow) {
     const Atom nDialog = XInternAtom(pDisplay, "_NET_WM_WINDOW_TYPE_DIALOG", False);
     XChangeProperty(pDisplay, aInfo.info.x11.window, nType, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&nDialog), 1);
+    // A box is moved and closed, nothing else: no minimise or maximise button on its frame (the Motif
+    // hints: functions and decorations given; move and close; border, title and window menu).
+    const long aMotif[5] = {1 | 2, 4 | 32, 2 | 8 | 16, 0, 0};
+    const Atom nMotif = XInternAtom(pDisplay, "_MOTIF_WM_HINTS", False);
+    XChangeProperty(pDisplay, aInfo.info.x11.window, nMotif, nMotif, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(aMotif), 5);
     XFlush(pDisplay);
 #endif
 }

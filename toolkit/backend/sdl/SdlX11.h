@@ -11,8 +11,12 @@ struct SDL_SysWMmsg;
 // -1 when the video driver has none that can be waited on (then the caller waits through SDL).
 int SdlGetDisplayFd(SDL_Window* pWindow);
 
+// True when a window manager runs on pWindow's display (it has announced itself on the root window);
+// false also under another video driver, where the question has no answer.
+bool SdlHasWindowManager(SDL_Window* pWindow);
+
 // Types a window that is not mapped yet as a dialog for the window manager (_NET_WM_WINDOW_TYPE_DIALOG),
-// so that it gets a dialog's frame: no minimise or maximise button.
+// with a frame that only moves and closes it: no minimise or maximise button.
 void SdlMarkAsDialog(SDL_Window* pWindow);
 
 // A key's physical press or release as the server reported it, before SDL's own bookkeeping (which
