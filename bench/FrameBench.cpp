@@ -32,6 +32,7 @@
 #include "objects/Munition.h"
 #include "support/HeadlessGame.h"
 #include "toolkit/ResMgr.h"
+#include "toolkit/SoundBoard.h"
 
 namespace {
 
@@ -130,6 +131,11 @@ private:
         std::unique_ptr<ResMgr> pMgr = OpenGamePack(QUORVAN_PACK_DIR, "en", aError);
         if (!pMgr) {
             maError = "cannot open the pack " QUORVAN_PACK_DIR ": " + aError;
+            return;
+        }
+        // Sounds on, as in a real game: every hit, kill and shot of a frame goes through the sound board.
+        if (!SoundBoard::SetSounds(pMgr->GetSounds(), aError)) {
+            maError = "cannot hand over the sounds: " + aError;
             return;
         }
         mpWin = maGame.Open(new MyWindow(nullptr, pMgr.release()));

@@ -2,10 +2,12 @@
 #include "game/FieldConstants.h"
 #include "game/MyWindow.h"
 #include "objects/Gegner.h"
+#include "objects/SoundIds.h"
 #include "status/ScoreWindow.h"
 #include "toolkit/Brush.h"
 #include "toolkit/Color.h"
 #include "toolkit/MessBox.h"
+#include "toolkit/SoundBoard.h"
 #include "toolkit/Types.h"
 
 namespace {
@@ -40,6 +42,7 @@ int32_t MyWindow::StartDlgTimer(Timer*) {
         String aText = ImplText(7017);
         aText += String(nLevel);
         aText += ImplText(7018);
+        SoundBoard::Play(snd::LEVEL_CLEARED);
         ImplShowDialog(aText);
         bGameRunning = true;
         ImplCloseDialog();
@@ -54,8 +57,10 @@ int32_t MyWindow::StartDlgTimer(Timer*) {
             aText = ImplText(7019);
             aText += String(nLives);
             aText += ImplText(7020);
+            SoundBoard::Play(snd::SHIP_LOST);
         } else {
             aText = ImplText(7021);
+            SoundBoard::Play(snd::GAME_OVER);
             bGameRunning = false;
             nLevel = 1;
             nLives = 3;
@@ -76,6 +81,7 @@ int32_t MyWindow::StartDlgTimer(Timer*) {
                 aHighText += String(nHighScore);
                 aHighText += ImplText(7024);
                 nHighScore = nScore;
+                SoundBoard::Play(snd::HIGH_SCORE);
                 ImplShowDialog(aHighText);
                 ImplCloseDialog();
             }

@@ -4,9 +4,11 @@
 #include "objects/Fighter.h"
 #include "objects/Gegner.h"
 #include "objects/Munition.h"
+#include "objects/SoundIds.h"
 #include "status/ScoreWindow.h"
 #include "toolkit/Color.h"
 #include "toolkit/MessBox.h"
+#include "toolkit/SoundBoard.h"
 #include "toolkit/Types.h"
 #include "toolkit/Wallpaper.h"
 
@@ -34,6 +36,11 @@ int32_t MyWindow::ImplFindHeroBox(const Point& rPos) {
 }
 
 void MyWindow::KeyInput(const KeyEvent& rEvent) {
+    // M turns the sound off and on again, at any moment: it is no game key.
+    if ((rEvent.GetCode() & KEY_CODE_MASK) == KEY_M && (rEvent.GetCode() & ~KEY_CODE_MASK) == 0) {
+        SoundBoard::SetMuted(!SoundBoard::IsMuted());
+        return;
+    }
     // From the end of a level (or the window's birth) until the next caption has run out, no game key
     // acts.
     if (bLevelCleared || bFighterHit) {
@@ -96,11 +103,13 @@ void MyWindow::KeyInput(const KeyEvent& rEvent) {
 
 void MyWindow::ImplTogglePause() {
     if (bPaused) {
+        SoundBoard::Play(snd::RESUME);
         aPaintTimer.Start();
         bPaused = false;
         SetBackground();
         pPauseWin->Show(FALSE);
     } else {
+        SoundBoard::Play(snd::PAUSE);
         aPaintTimer.Stop();
         bPaused = true;
         // While paused, a repaint erases the play field to white and draws only the pause text.
@@ -125,6 +134,7 @@ void MyWindow::MouseButtonDown(const MouseEvent& rEvent) {
             return;
         nHero = kFirstHero + nBox;
         SetPointer(aSavedPointer);
+        SoundBoard::Play(snd::PILOT_PICKED);
 
         MessBox* pBox =
             new MessBox(this, WB_OK, ImplText(7001), ImplText(uint16_t(kFirstDescription + nBox)));
@@ -137,6 +147,7 @@ void MyWindow::MouseButtonDown(const MouseEvent& rEvent) {
         Invalidate(0);
     } else if (nScreen == 2) {
         // A click anywhere on the second intro screen starts play.
+        SoundBoard::Play(snd::START);
         bGameRunning = true;
         nScreen = 3;
         pScoreWin->Show();

@@ -5,12 +5,15 @@
 #include "objects/Fighter.h"
 #include "objects/Gegner.h"
 #include "objects/Munition.h"
+#include "objects/SoundIds.h"
 #include "objects/Wall.h"
 #include "status/ScoreWindow.h"
 #include "toolkit/Rectangle.h"
+#include "toolkit/SoundBoard.h"
 
 void MyWindow::Kollision() {
     const int32_t nScoreBefore = nScore;
+    const bool bHitBefore = bFighterHit;
     const int32_t nRocketsInFlight = int32_t(pMunition->Count());
 
     // Every list walk reads the count anew at each step: a hit on the ship empties lists under it.
@@ -68,6 +71,8 @@ void MyWindow::Kollision() {
         pMunition->ClearAll();
     }
 
+    if (bFighterHit && !bHitBefore)
+        SoundBoard::Play(snd::SHIP_HIT);
     if (bFighterHit) {
         pBombe->ClearAll();
         pMunition->ClearAll();

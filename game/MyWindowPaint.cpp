@@ -6,11 +6,13 @@
 #include "objects/Fighter.h"
 #include "objects/Gegner.h"
 #include "objects/Munition.h"
+#include "objects/SoundIds.h"
 #include "objects/Wall.h"
 #include "status/ScoreWindow.h"
 #include "toolkit/Color.h"
 #include "toolkit/Font.h"
 #include "toolkit/Pen.h"
+#include "toolkit/SoundBoard.h"
 #include "toolkit/VirtualDevice.h"
 
 namespace {
@@ -81,8 +83,11 @@ void MyWindow::ImplCaptionStep() {
     String aText = ImplText(7007);
     aText += " ";
     aText += String(nLevel);
-    if (nCaptionStep < kCaptionTextSteps)
+    if (nCaptionStep < kCaptionTextSteps) {
         pVirtDev->DrawText(kCaptionPos, aText, 0, 0xFFFF);
+        if (nCaptionStep >= 0)
+            SoundBoard::Play(uint16_t(snd::CAPTION_STEP + nCaptionStep));
+    }
 
     ++nCaptionStep;
     if (nCaptionStep > kCaptionTextSteps) {

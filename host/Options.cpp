@@ -31,6 +31,9 @@ constexpr OptionInfo kOptions[] = {
     {"--clock", "HH:MM:SS", "time of day at which the headless clock starts (default 12:00:00)"},
     {"--scale", "N", "show the window N times enlarged, 1 to 16 (default 0: the largest that fits)"},
     {"--fullscreen", "", "start in fullscreen (F11 toggles it)"},
+    {"--mute", "", "start with the sound off (M toggles it while playing)"},
+    {"--volume", "N", "sound volume, 0 to 100 (default 100)"},
+    {"--sound-log", "", "also log each sound as it starts: T sound ID (headless)"},
 };
 
 constexpr uint32_t kMaxScale = 16;
@@ -42,8 +45,9 @@ const OptionInfo* FindOption(const std::string& rName) {
     return nullptr;
 }
 
-bool ParseScale(const std::string& rText, uint32_t& rScale) {
-    if (rText.empty() || rText.size() > 2)
+// A whole number from 0 to nMax, at most three digits.
+bool ParseWhole(const std::string& rText, uint32_t& rScale, uint32_t nMax = kMaxScale) {
+    if (rText.empty() || rText.size() > 3)
         return false;
     uint32_t n = 0;
     for (char c : rText) {
@@ -51,7 +55,7 @@ bool ParseScale(const std::string& rText, uint32_t& rScale) {
             return false;
         n = n * 10 + uint32_t(c - '0');
     }
-    if (n > kMaxScale)
+    if (n > nMax)
         return false;
     rScale = n;
     return true;
@@ -81,8 +85,15 @@ bool SetValue(const std::string& rName, const std::string& rValue, Options& rOpt
             rError = "bad time '" + PrintableText(rValue) + "' for --clock (HH:MM:SS, 00:00:00 to 23:59:59)";
             return false;
         }
+    } else if (rName == "--volume") {
+        uint32_t nVolume = 0;
+        if (rValue.size() > 3 || !ParseWhole(rValue, nVolume, 100)) {
+            rError = "bad volume '" + PrintableText(rValue) + "' for --volume (0 to 100)";
+            return false;
+        }
+        rOptions.nVolume = int32_t(nVolume);
     } else if (rName == "--scale") {
-        if (!ParseScale(rValue, rOptions.nScale)) {
+        if (!ParseWhole(rValue, rOptions.nScale)) {
             rError = "bad factor '" + PrintableText(rValue) + "' for --scale (0 to 16)";
             return false;
         }
@@ -154,6 +165,10 @@ bool ParseOptions(const std::vector<std::string>& rArgs, Options& rOptions, std:
             aOptions.bTrace = true;
         else if (aName == "--fullscreen")
             aOptions.bFullscreen = true;
+        else if (aName == "--mute")
+            aOptions.bMute = true;
+        else if (aName == "--sound-log")
+            aOptions.bSoundLog = true;
     }
 
     auto has = [&](const char* p) {
@@ -164,8 +179,8 @@ bool ParseOptions(const std::vector<std::string>& rArgs, Options& rOptions, std:
     } else if (has("--version")) {
         aOptions.eMode = Options::Mode::Version;
     } else if (has("--check-resources")) {
-        for (const char* p :
-             {"--headless", "--script", "--out", "--trace", "--clock", "--scale", "--fullscreen"}) {
+        for (const char* p : {"--headless", "--script", "--out", "--trace", "--clock", "--scale",
+                              "--fullscreen", "--mute", "--volume", "--sound-log"}) {
             if (has(p)) {
                 rError = std::string(p) + " does not go with --check-resources";
                 return false;
@@ -185,7 +200,7 @@ bool ParseOptions(const std::vector<std::string>& rArgs, Options& rOptions, std:
         }
         aOptions.eMode = Options::Mode::Headless;
     } else {
-        for (const char* p : {"--script", "--out", "--trace", "--clock"}) {
+        for (const char* p : {"--script", "--out", "--trace", "--clock", "--sound-log"}) {
             if (has(p)) {
                 rError = std::string(p) + " needs --headless";
                 return false;

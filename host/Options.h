@@ -17,6 +17,9 @@ struct Options {
     int32_t nClockMs = 12 * 3600 * 1000; // --clock HH:MM:SS as ms since midnight (headless)
     uint32_t nScale = 0;                 // --scale N; 0: the largest factor that fits the screen
     bool bFullscreen = false;            // --fullscreen
+    bool bMute = false;                  // --mute: start muted (M toggles it in the game)
+    int32_t nVolume = 100;               // --volume 0..100
+    bool bSoundLog = false;              // --sound-log (headless): log "T sound ID" lines
 };
 
 // Reads the arguments after the program name. Returns false with a one-line reason in rError (without

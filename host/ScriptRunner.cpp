@@ -172,3 +172,8 @@ void ScriptRunner::OnDrawText(const OutputDevice& rDevice, const Point& rPos, co
     Log("text " + rDevice.GetClassName() + " " + std::to_string(rPos.X()) + " " + std::to_string(rPos.Y()) +
         " " + aColor + " " + QuoteText(rText.str()));
 }
+
+void ScriptRunner::OnSound(uint16_t nId) {
+    if (mbSoundLog && IsLogging())
+        Log("sound " + std::to_string(nId));
+}

@@ -12,7 +12,8 @@ class Window;
 
 // Feeds the script's lines, one at a time, to the headless backend's steps and logs what the toolkit
 // reports, one line an event with the virtual milliseconds since the run began:
-//   T box "TITLE" "TEXT" | T title "TEXT" | T pointer N | T text CLASS X Y RRGGBB "TEXT" (trace) | T end
+//   T box "TITLE" "TEXT" | T title "TEXT" | T pointer N | T text CLASS X Y RRGGBB "TEXT" (trace) |
+//   T sound ID (with SetSoundLog) | T end
 // with every text quoted by QuoteText (toolkit/EdgeRules.h).
 // A line is queued only once the one before it is done, so a line that fails stops the run at once.
 // The runner must be installed as the toolkit's observer for the run (Application::SetObserver).
@@ -24,6 +25,10 @@ public:
 
     // rBackend as the headless backend that scripts run on; null when it is another backend.
     static HeadlessBackend* GetScriptBackend(Backend& rBackend);
+
+    // With bOn, each sound that starts is logged as "T sound ID" (off by default, so that the logs of runs
+    // made before the game had sounds stay as they were).
+    void SetSoundLog(bool bOn) { mbSoundLog = bOn; }
 
     // Queues the first line; call before the loop runs.
     void Begin();
@@ -44,6 +49,7 @@ public:
     void OnPointer(const Window& rWindow, const Pointer& rPointer) override;
     void OnDrawText(const OutputDevice& rDevice, const Point& rPos, const Color& rColor,
                     const String& rText) override;
+    void OnSound(uint16_t nId) override;
 
 private:
     void QueueLine(size_t nIndex);
@@ -57,6 +63,7 @@ private:
     const Script& mrScript;
     std::string maOutDir;
     bool mbTrace;
+    bool mbSoundLog = false;
     FILE* mpLog;
     bool mbEnded = false;
     int mnStatus = 0;

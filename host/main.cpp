@@ -27,6 +27,7 @@
 #include "toolkit/Language.h"
 #include "toolkit/ResMgr.h"
 #include "toolkit/ResPack.h"
+#include "toolkit/SoundBoard.h"
 #include "toolkit/Window.h"
 
 #ifndef QUORVAN_VERSION
@@ -194,9 +195,21 @@ int PrepareScript(const Options& rOptions, Script& rScript, std::string& rOutDir
     return 0;
 }
 
+// Hands the pack's sounds to the backend at the player's volume. Without an audio device the game plays
+// silent, which one line says; it never stops the game.
+void StartSound(const Options& rOptions, const ResMgr& rMgr) {
+    SoundBoard::SetVolume(rOptions.nVolume);
+    SoundBoard::SetMuted(rOptions.bMute);
+    std::string aWhy;
+    if (!rMgr.GetSounds().empty() && !SoundBoard::SetSounds(rMgr.GetSounds(), aWhy))
+        std::fprintf(stderr, "quorvan: no sound: %s; the game plays silent\n", aWhy.c_str());
+}
+
 // Starts the game with the resource manager and turns the loop until the game window is gone (or the
 // backend stops). Every top-level window left is destroyed before the caller unloads the plug-in.
-void RunGame(const PluginLoader& rLoader, std::unique_ptr<ResMgr> pMgr, ScriptRunner* pRunner) {
+void RunGame(const Options& rOptions, const PluginLoader& rLoader, std::unique_ptr<ResMgr> pMgr,
+             ScriptRunner* pRunner) {
+    StartSound(rOptions, *pMgr);
     rLoader.Start(nullptr, pMgr.release());
     if (pRunner)
         pRunner->Begin();
@@ -242,9 +255,10 @@ int Run(const Options& rOptions) {
         if (!pScripted)
             return Fail(std::string("scripts need the headless backend, not ") + pBackend->GetName());
         ScriptRunner aRunner(*pScripted, aScript, aOutDir, rOptions.bTrace, stdout);
+        aRunner.SetSoundLog(rOptions.bSoundLog);
         Application::SetBackend(pBackend.get());
         Application::SetObserver(&aRunner);
-        RunGame(aLoader, std::move(pMgr), &aRunner);
+        RunGame(rOptions, aLoader, std::move(pMgr), &aRunner);
         nStatus = aRunner.Finish();
         Application::SetObserver(nullptr);
         DestroyTopLevelWindows();
@@ -262,7 +276,7 @@ int Run(const Options& rOptions) {
         }
         Application::SetObserver(&aStats);
     }
-    RunGame(aLoader, std::move(pMgr), nullptr);
+    RunGame(rOptions, aLoader, std::move(pMgr), nullptr);
     Application::SetObserver(nullptr);
     DestroyTopLevelWindows();
     Application::SetBackend(nullptr);

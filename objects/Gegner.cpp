@@ -6,8 +6,10 @@
 #include "objects/Fighter.h"
 #include "objects/ImplLoadImage.h"
 #include "objects/ListRules.h"
+#include "objects/SoundIds.h"
 #include "toolkit/Image.h"
 #include "toolkit/OutputDevice.h"
+#include "toolkit/SoundBoard.h"
 #include "toolkit/Time.h"
 
 namespace {
@@ -130,8 +132,10 @@ void Gegner::DrawGegner(OutputDevice* pDev, const Point* pOffset) {
                 pDev->DrawImage(aDraw, aFire[rStep.nPicture], 0);
                 if (--pEntry->nCountdown > 0)
                     continue;
-                if (rStep.bDropsBomb)
+                if (rStep.bDropsBomb) {
                     pBombe->InsertBombe(Point(nX + nW / 2, nY + nH));
+                    SoundBoard::Play(snd::CANNON_SHOT);
+                }
                 if (nStep + 1 == kFireStepCount) {
                     pEntry->nPhase = PHASE_IDLE;
                 } else {
@@ -157,6 +161,7 @@ void Gegner::DrawGegner(OutputDevice* pDev, const Point* pOffset) {
             else if (pEntry->nType == kFireKind && pEntry->nPhase == PHASE_IDLE) {
                 pEntry->nPhase = 0;
                 pEntry->nCountdown = kFireStepFrames;
+                SoundBoard::Play(snd::CANNON_CHARGE);
             }
         }
     }

@@ -3,6 +3,8 @@
 #include "objects/Explosion.h"
 #include "objects/Gegner.h"
 #include "objects/ListRules.h"
+#include "objects/SoundIds.h"
+#include "toolkit/SoundBoard.h"
 
 int32_t Gegner::Kollision(const Rectangle& rRect, Explosion* pExplosion) {
     int32_t nResult = -1;
@@ -16,6 +18,9 @@ int32_t Gegner::Kollision(const Rectangle& rRect, Explosion* pExplosion) {
             if (GegnerDest(int32_t(i))) {
                 pEntry->nPhase = PHASE_DEAD;
                 nResult = pEntry->nPoints;
+                SoundBoard::Play(uint16_t(snd::ENEMY_DESTROYED + pEntry->nType));
+            } else {
+                SoundBoard::Play(snd::ENEMY_HIT);
             }
             if (pExplosion)
                 pExplosion->InsertExpl(pEntry->aPos);

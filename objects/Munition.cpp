@@ -2,8 +2,10 @@
 
 #include "objects/ImplLoadImage.h"
 #include "objects/ListRules.h"
+#include "objects/SoundIds.h"
 #include "toolkit/Image.h"
 #include "toolkit/OutputDevice.h"
+#include "toolkit/SoundBoard.h"
 
 namespace {
 constexpr int32_t kSpeed = 10; // pixels a rocket rises per frame
@@ -29,6 +31,7 @@ void Munition::Start(const Point& rPos) {
     pEntry->aPos = rPos;
     pEntry->nState = 1;
     Insert(pEntry);
+    SoundBoard::Play(snd::ROCKET_FIRED);
 }
 
 void Munition::Paint(OutputDevice& rDev) {

@@ -2,8 +2,10 @@
 
 #include "objects/ImplLoadImage.h"
 #include "objects/ListRules.h"
+#include "objects/SoundIds.h"
 #include "toolkit/Image.h"
 #include "toolkit/OutputDevice.h"
+#include "toolkit/SoundBoard.h"
 
 Wall::Wall(ResMgr* pResMgr) : Container(1024, 0, 1) {
     pStage0 = ImplLoadImage(17017, pResMgr);
@@ -69,6 +71,8 @@ unsigned char Wall::Kollision(const Rectangle& rRect, unsigned char bDestroy) {
             bHit = 1;
         }
     }
+    if (bHit)
+        SoundBoard::Play(snd::WALL_HIT);
     return bHit;
 }
 

@@ -9,7 +9,7 @@
 #include "TestResources.h"
 #include "backend/headless/HeadlessBackend.h"
 #include "game/MyWindow.h"
-#include "game/SoundIds.h"
+#include "objects/SoundIds.h"
 #include "objects/Fighter.h"
 #include "support/HeadlessGame.h"
 #include "support/ToolkitPrint.h"

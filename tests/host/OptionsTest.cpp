@@ -155,12 +155,42 @@ TEST(Options, RefusedLinesSayWhy) {
         {{"--check-resources", "--fullscreen"}, "--fullscreen does not go with --check-resources"},
         {{"--check-resources", "--headless", "--script", "s"},
          "--headless does not go with --check-resources"},
+        {{"--volume", "101"}, "bad volume '101' for --volume (0 to 100)"},
+        {{"--volume", "-1"}, "bad volume '-1' for --volume (0 to 100)"},
+        {{"--volume", "0100"}, "bad volume '0100' for --volume (0 to 100)"},
+        {{"--volume", "half"}, "bad volume 'half' for --volume (0 to 100)"},
+        {{"--mute=yes"}, "--mute takes no argument"},
+        {{"--sound-log"}, "--sound-log needs --headless"},
+        {{"--check-resources", "--mute"}, "--mute does not go with --check-resources"},
     };
     for (const auto& r : kCases) {
         Options aOptions;
         std::string aError;
         EXPECT_FALSE(ParseOptions(r.aArgs, aOptions, aError)) << "expected refusal: " << r.aError;
         EXPECT_EQ(aError, r.aError);
+    }
+}
+
+TEST(Options, SoundSettings) {
+    const struct {
+        std::vector<std::string> aArgs;
+        bool bMute;
+        int32_t nVolume;
+        bool bSoundLog;
+    } kCases[] = {
+        {{}, false, 100, false},
+        {{"--mute"}, true, 100, false},
+        {{"--volume", "0"}, false, 0, false},
+        {{"--volume=35", "--mute"}, true, 35, false},
+        {{"--headless", "--script", "s", "--sound-log", "--volume", "100"}, false, 100, true},
+    };
+    for (const auto& r : kCases) {
+        Options aOptions;
+        std::string aError;
+        ASSERT_TRUE(ParseOptions(r.aArgs, aOptions, aError)) << aError;
+        EXPECT_EQ(aOptions.bMute, r.bMute);
+        EXPECT_EQ(aOptions.nVolume, r.nVolume);
+        EXPECT_EQ(aOptions.bSoundLog, r.bSoundLog);
     }
 }
 

@@ -2,11 +2,14 @@
 // The contract between the portable toolkit core and a backend. The core calls only these operations;
 // each backend lives in its own folder and is the only code that touches its platform.
 #include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "toolkit/Point.h"
 #include "toolkit/Pointer.h"
 #include "toolkit/Size.h"
+#include "toolkit/Sound.h"
 #include "toolkit/String.h"
 
 class Window;
@@ -62,4 +65,19 @@ public:
     virtual uint64_t GetPresentInterval() = 0;
     // Shows the window's composed pixels (rTop.Compose) on the screen.
     virtual void Present(NativeWindow* pNative, const Window& rTop) = 0;
+
+    // Sound, all three called from the loop's thread; a backend without sound keeps the defaults, which
+    // play nothing. The core (toolkit/SoundBoard.h) decides which starts happen; the backend only plays.
+    //
+    // The pack's sounds, by id, handed over once before play; the backend keeps its own copy in the form
+    // it plays. False with a one-line reason in rWhy when it can play none of them (no audio device): the
+    // game then runs silent, and the backend must not wait for a device to appear.
+    virtual bool LoadSounds(const std::map<uint16_t, Sound>& /*rSounds*/, std::string& /*rWhy*/) {
+        return true;
+    }
+    // Starts sound nId now, from its beginning; one still playing is cut and starts over. Several sounds
+    // play at once, mixed. Returns at once: never waits for the device.
+    virtual void StartSound(uint16_t /*nId*/) {}
+    // Master level, 0 (silent) to 100 (each sound's samples as they are), for what plays and what will.
+    virtual void SetSoundLevel(int32_t /*nPercent*/) {}
 };

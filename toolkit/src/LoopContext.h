@@ -1,9 +1,9 @@
 #pragma once
 // The event loop's whole state in one object: the backend and the observer, the quit flag, the windows
 // (by serial, the top-level ones in creation order, the focus, when each was last presented), the
-// running message box, the running timers and the glyph cache. Application owns the one in use
-// (Application::ImplGetLoop) and Application::ResetLoop replaces it with a fresh one; nothing else in the
-// core keeps mutable state of its own. Internal to the toolkit library.
+// running message box, the running timers, the sound board's state and the glyph cache. Application owns the
+// one in use (Application::ImplGetLoop) and Application::ResetLoop replaces it with a fresh one; nothing else
+// in the core keeps mutable state of its own. Internal to the toolkit library.
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -37,6 +37,16 @@ public:
 private:
     std::vector<Timer*> maActive;
     uint64_t mnNextSeq = 0;
+};
+
+// What the sound board (toolkit/SoundBoard.h) keeps: the ids the backend has sounds for, sorted, when
+// each last started, and the player's level.
+constexpr uint64_t kNeverStarted = UINT64_MAX;
+struct SoundState {
+    std::vector<uint16_t> aIds;
+    std::vector<uint64_t> aLastStart; // by index of aIds; kNeverStarted
+    int32_t nVolume = 100;
+    bool bMuted = false;
 };
 
 class LoopContext {
@@ -86,6 +96,7 @@ public:
     Window* mpCloseAfterBox = nullptr;
     uint64_t mnCloseAfterBox = 0;
     TimerQueue maTimers;
+    SoundState maSound;
 
 private:
     uint64_t mnLastSerial = 0;

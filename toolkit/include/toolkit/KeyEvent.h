@@ -10,6 +10,7 @@ constexpr uint16_t KEY_MOD2 = 0x4000; // alt
 constexpr uint16_t KEY_0 = 256; // digits 0 to 9 are 256 to 265
 constexpr uint16_t KEY_A = 512; // letters A to Z are 512 to 537
 constexpr uint16_t KEY_L = 523;
+constexpr uint16_t KEY_M = 524;
 constexpr uint16_t KEY_P = 527;
 constexpr uint16_t KEY_Z = 537;
 constexpr uint16_t KEY_F1 = 768; // F1 to F12 are 768 to 779

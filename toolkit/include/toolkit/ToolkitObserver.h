@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 
 class Color;
 class MessBox;
@@ -25,4 +26,6 @@ public:
     virtual void OnPaint(const Window&) {}
     // A top-level window's composed pixels have been handed to the backend to show.
     virtual void OnPresent(const Window&) {}
+    // A sound starts (SoundBoard::Play, after its rule): the id.
+    virtual void OnSound(uint16_t) {}
 };
