@@ -2,6 +2,10 @@
 BUILD_PACKAGES=(cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libx11-dev
                 libfontconfig-dev fonts-dejavu-core)
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xauth xdotool openbox wmctrl imagemagick x11-utils
-               desktop-file-utils appstream clang libclang-rt-14-dev valgrind clang-format)
+               desktop-file-utils appstream clang libclang-rt-14-dev valgrind clang-format
+               emscripten libstb-dev chromium python3)
 # Building and checking the Debian package (scripts/deb.sh).
 DEB_PACKAGES=(build-essential debhelper devscripts lintian dpkg-dev)
+# The browser build (scripts/web.sh). Its test drives chromium through puppeteer-core, which npm
+# installs; npm itself comes from Debian only where no npm is installed (scripts/web-test.sh).
+WEB_PACKAGES=(emscripten libstb-dev python3)

@@ -19,6 +19,9 @@ cmake --build "$build" -j "$jobs"
 cd "$build"
 ctest --output-on-failure --no-tests=error -j "$jobs" --timeout 600
 
+# The game page in headless chromium (builds build-web/ beside the tree; installs what it lacks).
+bash "$top/scripts/web-test.sh" "$build"
+
 # The Debian package: built from a clean copy, checked by lintian, installed, its autopkgtest run, and
 # removed again.
 bash "$top/scripts/deb.sh"

@@ -1,0 +1,340 @@
+// The game page in a real browser: Debian's chromium, headless, driven through puppeteer-core against a
+// local server on a free port. Checks, in order:
+//   the page loads with no console error and fetches nothing from another host;
+//   the title screen equals the headless backend's shot of the same moment, pixel for pixel outside
+//   the texts, and each text is drawn at its place in about the same ink (the glyph rasterisers differ);
+//   the pointing hand over a pilot; a click on a pilot opens its box, centred over the game, titled;
+//   OK closes it, a click starts play; space fires (the gauge's last box turns dark red); P pauses (the
+//   field stands still) and P again plays on; ?lang= and the browser's language pick the texts.
+// Prints the figures (time to the first title picture, a play turn's cost) and leaves screenshots.
+//
+// Usage: node browser.mjs --site DIR --ref TITLE.rgb --trace TITLE.log --out DIR [--chromium PATH]
+import {spawn} from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+
+import puppeteer from 'puppeteer-core';
+
+const kWidth = 640;
+const kHeight = 480;
+const kGaugeLast = [282, 8]; // the gauge's last box (five rockets)
+const kGaugeFree = [0x00, 0x80, 0x00];
+const kGaugeUsed = [0x80, 0x00, 0x00];
+const kPilot = [70, 220];   // the first pilot's portrait on the title screen
+const kStartClick = [300, 300];
+const kShipOutline = [318, 440, [0x14, 0x14, 0x1E]]; // the ship at its start, once the caption is over
+
+function parseArgs(argv) {
+  const args = {chromium: '/usr/bin/chromium'};
+  for (let i = 0; i < argv.length; i += 2) {
+    const name = argv[i].replace(/^--/, '');
+    if (!(name in {site: 1, ref: 1, trace: 1, out: 1, chromium: 1}) || i + 1 >= argv.length)
+      throw new Error(`unknown or incomplete argument ${argv[i]}`);
+    args[name] = argv[i + 1];
+  }
+  for (const need of ['site', 'ref', 'trace', 'out'])
+    if (!args[need]) throw new Error(`--${need} is missing`);
+  return args;
+}
+
+let failures = 0;
+function check(ok, what) {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+  if (!ok) ++failures;
+  return ok;
+}
+
+function sleep(ms) {
+  return new Promise((resolve) => setTimeout(resolve, ms));
+}
+
+// python3's http.server on port 0 (the system picks a free one); resolves to [process, port].
+function startServer(site) {
+  return new Promise((resolve, reject) => {
+    const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', site],
+                         {stdio: ['ignore', 'pipe', 'pipe']});
+    let seen = '';
+    const timer = setTimeout(() => reject(new Error('the server did not start: ' + seen)), 10000);
+    server.stdout.on('data', (chunk) => {
+      seen += chunk;
+      const m = /port (\d+)/.exec(seen);
+      if (m) {
+        clearTimeout(timer);
+        resolve([server, Number(m[1])]);
+      }
+    });
+    server.stderr.on('data', () => {}); // the request log
+    server.on('exit', (code) => reject(new Error(`the server ended (${code}): ${seen}`)));
+  });
+}
+
+// The texts the headless run drew: T text CLASS X Y RRGGBB "TEXT" lines of its --trace log, in the
+// window's coordinates (the title screen draws on the window or its full-size off-screen device).
+function readTexts(tracePath) {
+  const texts = [];
+  for (const line of fs.readFileSync(tracePath, 'utf8').split('\n')) {
+    const m = /^\d+ text (\S+) (-?\d+) (-?\d+) ([0-9A-F]{6}) "(.*)"$/.exec(line);
+    if (m) texts.push({cls: m[1], x: Number(m[2]), y: Number(m[3]), text: m[5].replace(/\\(.)/g, '$1')});
+  }
+  return texts;
+}
+
+// Where a text may put ink: its line, widened, as wide as a generous estimate of its length.
+function textBox(t) {
+  const x0 = Math.max(0, t.x - 3);
+  const y0 = Math.max(0, t.y - 3);
+  const x1 = Math.min(kWidth, t.x + 11 * [...t.text].length + 6);
+  const y1 = Math.min(kHeight, t.y + 17 + 3);
+  return {x0, y0, x1, y1};
+}
+
+// Ink in a box: pixels unlike the box's most common colour; their count and bounding box.
+function ink(rgb, box) {
+  const counts = new Map();
+  for (let y = box.y0; y < box.y1; ++y)
+    for (let x = box.x0; x < box.x1; ++x) {
+      const i = 3 * (y * kWidth + x);
+      const key = (rgb[i] << 16) | (rgb[i + 1] << 8) | rgb[i + 2];
+      counts.set(key, (counts.get(key) || 0) + 1);
+    }
+  let background = 0, best = -1;
+  for (const [key, n] of counts) if (n > best) { best = n; background = key; }
+  let n = 0, left = kWidth, right = -1, top = kHeight, bottom = -1;
+  for (let y = box.y0; y < box.y1; ++y)
+    for (let x = box.x0; x < box.x1; ++x) {
+      const i = 3 * (y * kWidth + x);
+      const d = Math.abs(rgb[i] - (background >> 16)) + Math.abs(rgb[i + 1] - ((background >> 8) & 255)) +
+                Math.abs(rgb[i + 2] - (background & 255));
+      if (d > 96) {
+        ++n;
+        left = Math.min(left, x); right = Math.max(right, x);
+        top = Math.min(top, y); bottom = Math.max(bottom, y);
+      }
+    }
+  return {n, left, right, top, bottom};
+}
+
+function compareTitle(page, ref, texts) {
+  const boxes = texts.map(textBox);
+  const inText = (x, y) => boxes.some((b) => x >= b.x0 && x < b.x1 && y >= b.y0 && y < b.y1);
+  let outside = 0, firstBad = null;
+  for (let y = 0; y < kHeight; ++y)
+    for (let x = 0; x < kWidth; ++x) {
+      if (inText(x, y)) continue;
+      const i = 3 * (y * kWidth + x);
+      if (page[i] !== ref[i] || page[i + 1] !== ref[i + 1] || page[i + 2] !== ref[i + 2]) {
+        ++outside;
+        if (!firstBad) firstBad = [x, y, Array.from(page.slice(i, i + 3)), Array.from(ref.slice(i, i + 3))];
+      }
+    }
+  check(outside === 0, `title screen equals the headless shot outside the ${texts.length} texts` +
+        (outside ? ` (${outside} pixels differ, first at ${JSON.stringify(firstBad)})` : ''));
+  for (let k = 0; k < texts.length; ++k) {
+    const a = ink(page, boxes[k]), b = ink(ref, boxes[k]);
+    const ratio = b.n ? a.n / b.n : (a.n ? Infinity : 1);
+    const near = Math.abs(a.left - b.left) <= 2 && Math.abs(a.right - b.right) <= 3 &&
+                 Math.abs(a.top - b.top) <= 2 && Math.abs(a.bottom - b.bottom) <= 2;
+    check(b.n > 0 && ratio > 0.6 && ratio < 1.6 && near,
+          `text "${texts[k].text}" at ${texts[k].x},${texts[k].y}: ink ${a.n} against ${b.n}, ` +
+          `box ${a.left}-${a.right} x ${a.top}-${a.bottom} against ${b.left}-${b.right} x ${b.top}-${b.bottom}`);
+  }
+}
+
+// The game canvas's pixels as RGB bytes, read back from the canvas itself.
+async function gamePixels(page) {
+  const data = await page.evaluate(() => {
+    const q = Module.quorvanWeb;
+    const c = q.wins[q.mainId].canvas;
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    let s = '';
+    for (let i = 0; i < d.length; i += 4) s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
+    return [c.width, c.height, btoa(s)];
+  });
+  if (data[0] !== kWidth || data[1] !== kHeight) throw new Error(`the game canvas is ${data[0]} x ${data[1]}`);
+  return Buffer.from(data[2], 'base64');
+}
+
+async function pixelAt(page, x, y) {
+  return page.evaluate((x, y) => {
+    const q = Module.quorvanWeb;
+    return Array.from(q.wins[q.mainId].canvas.getContext('2d').getImageData(x, y, 1, 1).data.slice(0, 3));
+  }, x, y);
+}
+
+async function waitForPixel(page, x, y, rgb, ms) {
+  const until = Date.now() + ms;
+  let got = null;
+  while (Date.now() < until) {
+    got = await pixelAt(page, x, y);
+    if (got.every((v, i) => v === rgb[i])) return [true, got];
+    await sleep(25);
+  }
+  return [false, got];
+}
+
+// Page coordinates of a point in a window's client area (the canvas is zoomed).
+async function pagePoint(page, x, y, selector = '.qv-main canvas') {
+  return page.evaluate((sel, x, y) => {
+    const c = document.querySelector(sel);
+    const r = c.getBoundingClientRect();
+    return [r.left + (x + 0.5) * r.width / c.width, r.top + (y + 0.5) * r.height / c.height];
+  }, selector, x, y);
+}
+
+async function openPage(browser, url, problems, languages) {
+  const page = await browser.newPage();
+  await page.setViewport({width: 1400, height: 1300});
+  page.on('console', (m) => { if (m.type() === 'error') problems.push(`console error: ${m.text()}`); });
+  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+  page.on('requestfailed', (r) => problems.push(`request failed: ${r.url()}`));
+  page.on('request', (r) => {
+    const u = new URL(r.url());
+    if (u.protocol !== 'data:' && u.hostname !== '127.0.0.1') problems.push(`fetched from another host: ${r.url()}`);
+  });
+  if (languages)
+    await page.evaluateOnNewDocument((langs) => {
+      Object.defineProperty(navigator, 'languages', {get: () => langs});
+      Object.defineProperty(navigator, 'language', {get: () => langs[0]});
+    }, languages);
+  await page.goto(url, {waitUntil: 'load'});
+  await page.waitForFunction(() => window.Module && Module.quorvanWeb && Module.quorvanWeb.firstPicture !== null,
+                             {timeout: 30000});
+  return page;
+}
+
+async function main() {
+  const args = parseArgs(process.argv.slice(2));
+  fs.mkdirSync(args.out, {recursive: true});
+  const ref = fs.readFileSync(args.ref);
+  if (ref.length !== kWidth * kHeight * 3) throw new Error(`${args.ref} is not a ${kWidth} x ${kHeight} RGB picture`);
+  const texts = readTexts(args.trace);
+  if (!texts.length) throw new Error(`${args.trace} has no text lines (run the headless script with --trace)`);
+
+  const [server, port] = await startServer(args.site);
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvan-chromium-'));
+  const flags = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+                 '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
+  // The sandbox cannot start as root; everyone else keeps it.
+  if (process.getuid && process.getuid() === 0) flags.push('--no-sandbox');
+  const browser = await puppeteer.launch({executablePath: args.chromium, headless: true, args: flags,
+                                          userDataDir: profile});
+  const base = `http://127.0.0.1:${port}/`;
+  try {
+    const problems = [];
+    const page = await openPage(browser, base + '?lang=en', problems);
+    const firstPicture = await page.evaluate(() => Module.quorvanWeb.firstPicture);
+    await sleep(300);
+    check(problems.length === 0, 'the page loads with no console error' + (problems.length ? ': ' + problems.join('; ') : ''));
+    check(await page.evaluate(() => document.title) === 'Quorvan', 'the page takes the game window\'s title');
+    await page.screenshot({path: path.join(args.out, 'title.png')});
+    compareTitle(await gamePixels(page), ref, texts);
+
+    // The pointing hand over a pilot.
+    await page.mouse.move(...await pagePoint(page, ...kPilot));
+    await page.waitForFunction(() => document.querySelector('.qv-main canvas').style.cursor === 'pointer',
+                               {timeout: 2000}).catch(() => {});
+    check(await page.evaluate(() => document.querySelector('.qv-main canvas').style.cursor) === 'pointer',
+          'the pointer is the pointing hand over a pilot');
+
+    // A click on the pilot opens the box, centred over the game.
+    await page.mouse.click(...await pagePoint(page, ...kPilot));
+    const boxShown = await page.waitForFunction(() => {
+      const b = document.querySelector('.qv-box');
+      return b && b.style.display !== 'none';
+    }, {timeout: 3000}).then(() => true, () => false);
+    check(boxShown, 'a click on a pilot opens its box');
+    if (boxShown) {
+      await sleep(200);
+      const geo = await page.evaluate(() => {
+        const g = document.querySelector('.qv-main canvas').getBoundingClientRect();
+        const b = document.querySelector('.qv-box canvas').getBoundingClientRect();
+        return {gx: g.left + g.width / 2, gy: g.top + g.height / 2, bx: b.left + b.width / 2,
+                by: b.top + b.height / 2, scale: g.width / 640,
+                caption: document.querySelector('.qv-box .qv-caption').textContent};
+      });
+      check(Math.abs(geo.gx - geo.bx) <= 2 * geo.scale && Math.abs(geo.gy - geo.by) <= 2 * geo.scale,
+            `the box is centred over the game (${geo.bx.toFixed(0)},${geo.by.toFixed(0)} against ${geo.gx.toFixed(0)},${geo.gy.toFixed(0)})`);
+      check(geo.caption === 'Quorvan', `the box carries its title above it ("${geo.caption}")`);
+      await page.screenshot({path: path.join(args.out, 'box.png')});
+      // OK: the button's middle, 16 pixels above the bottom edge and 24 high.
+      const size = await page.evaluate(() => {
+        const c = document.querySelector('.qv-box canvas');
+        return [c.width, c.height];
+      });
+      await page.mouse.click(...await pagePoint(page, Math.floor(size[0] / 2), size[1] - 16 - 12, '.qv-box canvas'));
+      const closed = await page.waitForFunction(() => document.querySelector('.qv-box') === null ||
+                                                      document.querySelector('.qv-box').style.display === 'none',
+                                                {timeout: 3000}).then(() => true, () => false);
+      check(closed, 'OK closes the box');
+    }
+
+    // A click starts play; after the level caption the gauge shows five free rockets.
+    await sleep(100);
+    await page.mouse.click(...await pagePoint(page, ...kStartClick));
+    const [free, gotFree] = await waitForPixel(page, ...kGaugeLast, kGaugeFree, 6000);
+    check(free, `a click starts play: the gauge's last box is green (${gotFree})`);
+    const [ship] = await waitForPixel(page, kShipOutline[0], kShipOutline[1], kShipOutline[2], 8000);
+    check(ship, 'after the level caption the ship shows');
+    await page.screenshot({path: path.join(args.out, 'play.png')});
+
+    await page.keyboard.press('Space');
+    const [used, gotUsed] = await waitForPixel(page, ...kGaugeLast, kGaugeUsed, 2000);
+    check(used, `space fires: the gauge's last box turns dark red (${gotUsed})`);
+    await page.screenshot({path: path.join(args.out, 'fired.png')});
+
+    // The cost of a play turn: the loop's busy time in the turns that presented a frame.
+    await page.evaluate(() => { Module.quorvanWeb.turns.length = 0; });
+    await sleep(3000);
+    const turns = await page.evaluate(() => Module.quorvanWeb.turns.filter((t) => t[1] > 0).map((t) => t[0]));
+    turns.sort((a, b) => a - b);
+
+    await page.keyboard.press('KeyP');
+    await sleep(400);
+    const paused1 = await gamePixels(page);
+    await sleep(600);
+    const paused2 = await gamePixels(page);
+    check(paused1.equals(paused2), 'P pauses: the field stands still');
+    await page.screenshot({path: path.join(args.out, 'paused.png')});
+    await page.keyboard.press('KeyP');
+    await sleep(600);
+    check(!(await gamePixels(page)).equals(paused2), 'P again plays on');
+    check(problems.length === 0, 'no console error while playing' + (problems.length ? ': ' + problems.join('; ') : ''));
+    await page.close();
+
+    // The language: the address first, else the browser's; a name that is no language is ignored.
+    const cases = [
+      ['?lang=de', null, 'de'],
+      ['', ['de-AT', 'de'], 'de'],
+      ['?lang=xx', ['en-GB'], 'en'],
+      ['?lang=../de', ['en-US'], 'en'],
+    ];
+    for (const [query, languages, want] of cases) {
+      const langProblems = [];
+      const p = await openPage(browser, base + query, langProblems, languages);
+      const got = await p.evaluate(() => Module.quorvanLanguage);
+      check(got === want && langProblems.length === 0,
+            `address "${query}" with browser languages ${JSON.stringify(languages)} plays in "${got}"` +
+            (langProblems.length ? ': ' + langProblems.join('; ') : ''));
+      await p.close();
+    }
+
+    const median = turns.length ? turns[Math.floor(turns.length / 2)] : NaN;
+    console.log(`figure\tfirst title picture after load\t${firstPicture.toFixed(0)} ms`);
+    console.log(`figure\tplay turn with a present (median of ${turns.length})\t${median.toFixed(2)} ms`);
+  } finally {
+    await browser.close();
+    server.kill();
+    fs.rmSync(profile, {recursive: true, force: true});
+  }
+  if (failures) {
+    console.log(`browser test: ${failures} check(s) failed`);
+    process.exit(1);
+  }
+  console.log('browser test: all checks passed');
+}
+
+main().catch((e) => {
+  console.error(`browser test: ${e.message}`);
+  process.exit(1);
+});

@@ -1,0 +1,200 @@
+#include "backend/web/WebBackend.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "toolkit/Pointer.h"
+#include "toolkit/Window.h"
+
+// The page side, in library_web.js.
+extern "C" {
+void qw_init(int nStageWidth, int nStageHeight);
+double qw_now();
+int qw_time_of_day();
+void qw_wait(double fMs);
+int qw_next_event(int32_t* pOut, char* pKey, int nKeyCap);
+void qw_create(int nId);
+void qw_destroy(int nId);
+void qw_show(int nId, int bVisible);
+void qw_title(int nId, const char* pUtf8);
+void qw_geometry(int nId, int nX, int nY, int nWidth, int nHeight);
+void qw_pointer(int nId, int bHand);
+void qw_present(int nId, const void* pRgba, int nWidth, int nHeight);
+void qw_note_turn(double fBusyMs, int nPresents);
+}
+
+namespace {
+
+// The longest the loop may keep the browser waiting while it always has work due: input and
+// animation frames need their turn.
+constexpr uint64_t kMaxBusyMs = 50;
+// One animation frame at 60 Hz: presents come no faster than the page shows them.
+constexpr uint64_t kPresentIntervalMs = 16;
+constexpr int kEventFields = 6;
+constexpr int kKeyBytes = 32;
+
+enum EventType { kKey = 0, kMove = 1, kDown = 2, kUp = 3, kClose = 4 };
+
+} // namespace
+
+class WebBackend::WebNative : public NativeWindow {
+public:
+    WebNative(Window& rWindow, int32_t nId) : mrWindow(rWindow), mnId(nId) {}
+    Window& mrWindow;
+    const int32_t mnId;
+    std::vector<uint32_t> maPixels; // the composed picture, 0x00RRGGBB
+    std::vector<uint32_t> maRgba;   // the same as the canvas takes it: bytes R, G, B, A
+};
+
+WebBackend::WebBackend() {
+    qw_init(STAGE_WIDTH, STAGE_HEIGHT);
+    mnLastYield = mnWokeAt = GetMonotonicMs();
+}
+
+WebBackend::~WebBackend() {
+    for (WebNative* p : maWindows) {
+        qw_destroy(p->mnId);
+        delete p;
+    }
+}
+
+WebBackend::WebNative* WebBackend::Find(int32_t nId) const {
+    for (WebNative* p : maWindows) {
+        if (p->mnId == nId)
+            return p;
+    }
+    return nullptr;
+}
+
+uint64_t WebBackend::GetMonotonicMs() {
+    return uint64_t(std::floor(qw_now()));
+}
+
+int32_t WebBackend::GetTimeOfDayMs() {
+    return int32_t(qw_time_of_day());
+}
+
+bool WebBackend::WaitEvents(uint64_t nDeadline, std::vector<BackendEvent>& rEvents) {
+    const double fBefore = qw_now();
+    qw_note_turn(fBefore - double(mnWokeAt), mnPresentsSinceWake);
+    const uint64_t nNow = uint64_t(std::floor(fBefore));
+    if (nDeadline > nNow) {
+        qw_wait(nDeadline == UINT64_MAX ? -1.0 : double(nDeadline) - fBefore);
+        mnLastYield = GetMonotonicMs();
+    } else if (nNow - mnLastYield >= kMaxBusyMs) {
+        qw_wait(0);
+        mnLastYield = GetMonotonicMs();
+    }
+    int32_t aFields[kEventFields];
+    char aKey[kKeyBytes];
+    while (qw_next_event(aFields, aKey, kKeyBytes)) {
+        BackendEvent aEvent;
+        const uint16_t nMods = uint16_t(aFields[5]);
+        if (aFields[0] == kKey) {
+            aEvent.eType = BackendEvent::Type::Key;
+            aEvent.nCode = MapKey(aKey, nMods & 1, nMods & 2, nMods & 4);
+            if (aEvent.nCode == 0)
+                continue;
+            rEvents.push_back(aEvent);
+            continue;
+        }
+        WebNative* pNative = Find(aFields[1]);
+        if (!pNative)
+            continue;
+        aEvent.pWindow = &pNative->mrWindow;
+        aEvent.aPos = Point(aFields[2], aFields[3]);
+        aEvent.nButtons = uint16_t(aFields[4]);
+        switch (aFields[0]) {
+        case kMove:
+            aEvent.eType = BackendEvent::Type::MouseMove;
+            break;
+        case kDown:
+            aEvent.eType = BackendEvent::Type::MouseButtonDown;
+            break;
+        case kUp:
+            aEvent.eType = BackendEvent::Type::MouseButtonUp;
+            break;
+        case kClose:
+            aEvent.eType = BackendEvent::Type::Close;
+            break;
+        default:
+            continue;
+        }
+        rEvents.push_back(aEvent);
+    }
+    mnWokeAt = GetMonotonicMs();
+    mnPresentsSinceWake = 0;
+    return true;
+}
+
+NativeWindow* WebBackend::CreateNative(Window& rWindow) {
+    auto* pNative = new WebNative(rWindow, ++mnLastId);
+    maWindows.push_back(pNative);
+    qw_create(pNative->mnId);
+    return pNative;
+}
+
+void WebBackend::DestroyNative(NativeWindow* pBase) {
+    auto* pNative = static_cast<WebNative*>(pBase);
+    if (!pNative)
+        return;
+    maWindows.erase(std::remove(maWindows.begin(), maWindows.end(), pNative), maWindows.end());
+    qw_destroy(pNative->mnId);
+    delete pNative;
+}
+
+void WebBackend::ShowNative(NativeWindow* pBase, bool bVisible) {
+    if (auto* pNative = static_cast<WebNative*>(pBase))
+        qw_show(pNative->mnId, bVisible ? 1 : 0);
+}
+
+void WebBackend::SetNativeTitle(NativeWindow* pBase, const String& rTitle) {
+    if (auto* pNative = static_cast<WebNative*>(pBase))
+        qw_title(pNative->mnId, rTitle.GetBuffer());
+}
+
+void WebBackend::SetNativePosSize(NativeWindow* pBase, const Point& rOuterPos, const Size& rClientSize) {
+    if (auto* pNative = static_cast<WebNative*>(pBase))
+        qw_geometry(pNative->mnId, rOuterPos.X(), rOuterPos.Y(), rClientSize.Width(), rClientSize.Height());
+}
+
+void WebBackend::SetNativePointer(NativeWindow* pBase, const Pointer& rPointer) {
+    if (auto* pNative = static_cast<WebNative*>(pBase))
+        qw_pointer(pNative->mnId, rPointer.GetStyle() == POINTER_HAND ? 1 : 0);
+}
+
+void WebBackend::GetDefaultBorder(int32_t& rLeft, int32_t& rTop, int32_t& rRight, int32_t& rBottom) {
+    // Canvases have no frame: a box's title is shown above it, outside the stage's geometry.
+    rLeft = rTop = rRight = rBottom = 0;
+}
+
+Size WebBackend::GetScreenSize() {
+    return Size(STAGE_WIDTH, STAGE_HEIGHT);
+}
+
+uint64_t WebBackend::GetPresentInterval() {
+    return kPresentIntervalMs;
+}
+
+void WebBackend::Present(NativeWindow* pBase, const Window& rTop) {
+    auto* pNative = static_cast<WebNative*>(pBase);
+    if (!pNative)
+        return;
+    rTop.Compose(pNative->maPixels);
+    const Size aSize = rTop.GetOutputSizePixel();
+    const size_t nCount = size_t(std::max(0, aSize.Width())) * size_t(std::max(0, aSize.Height()));
+    if (nCount == 0 || pNative->maPixels.size() < nCount)
+        return;
+    pNative->maRgba.resize(nCount);
+    const uint32_t* pIn = pNative->maPixels.data();
+    uint32_t* pOut = pNative->maRgba.data();
+    // Little-endian words whose bytes are R, G, B and an opaque A.
+    for (size_t i = 0; i < nCount; ++i) {
+        const uint32_t n = pIn[i];
+        pOut[i] = 0xFF000000u | ((n & 0xFF) << 16) | (n & 0xFF00) | ((n >> 16) & 0xFF);
+    }
+    qw_present(pNative->mnId, pOut, aSize.Width(), aSize.Height());
+    ++mnPresentsSinceWake;
+}
