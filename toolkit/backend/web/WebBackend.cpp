@@ -95,6 +95,7 @@ bool WebBackend::WaitEvents(uint64_t nDeadline, std::vector<BackendEvent>& rEven
         if (aFields[0] == kKey) {
             aEvent.eType = BackendEvent::Type::Key;
             aEvent.nCode = MapKey(aKey, nMods & 1, nMods & 2, nMods & 4);
+            aEvent.bRepeat = (nMods & 8) != 0;
             if (aEvent.nCode == 0)
                 continue;
             rEvents.push_back(aEvent);

@@ -46,7 +46,8 @@ mergeInto(LibraryManager.library, {
     window.addEventListener('keydown', function (e) {
       if (e.isComposing) return;
       if (!e.ctrlKey && !e.metaKey && !e.altKey && kept.test(e.key)) e.preventDefault();
-      q.push({t: 0, id: 0, x: 0, y: 0, b: 0, m: q.mods(e), key: e.key});
+      // Modifier bit 8: the key was already down (the browser's repeat).
+      q.push({t: 0, id: 0, x: 0, y: 0, b: 0, m: q.mods(e) | (e.repeat ? 8 : 0), key: e.key});
     });
     window.addEventListener('resize', q.fit);
     q.fit();
