@@ -1,12 +1,16 @@
 // The installed program in a real window: the build is installed into a fresh prefix, quorvan runs from
-// there with the SDL backend under the test's own Xvfb (1024 x 768, no window manager), and xdotool plays
-// through the title screen, a hero's message box and the second intro screen into level 1. Screenshots
-// of the whole screen are checked at known pixels and kept in the test's folder (installed-*.png).
+// there with the SDL backend under the test's own Xvfb (1024 x 768), once on a bare server and once under
+// openbox (QUORVAN_TEST_WM), and xdotool plays through the title screen, a hero's message box and the
+// second intro screen into level 1. Screenshots of the whole screen are checked at known pixels and kept
+// in the test's folder (installed-*.png). Boxes stay above the game window, held keys leave them open,
+// the picture survives fullscreen toggles while paused, and the close button and Ctrl+Q end the program
+// with status 0, also while a box is open.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -30,6 +34,19 @@ constexpr uint32_t kGrey = 0x808080;    // the status bar
 constexpr uint32_t kGreen = 0x008000;   // a gauge box of a rocket that may be fired
 constexpr uint32_t kDarkRed = 0x800000; // a gauge box of a rocket in flight
 const char* const kTitle = "Quorvan";   // string 7001 of the default pack in English
+
+const timespec kSettle = {0, 300 * 1000 * 1000};
+
+// True when the 640 x 480 picture at (nX1, nY1) of rOne equals the one at (nX2, nY2) of rTwo.
+bool SamePicture(const Bitmap& rOne, int nX1, int nY1, const Bitmap& rTwo, int nX2, int nY2) {
+    if (rOne.IsEmpty() || rTwo.IsEmpty())
+        return false;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            if (rOne.GetPixel(nX1 + x, nY1 + y) != rTwo.GetPixel(nX2 + x, nY2 + y))
+                return false;
+    return true;
+}
 
 std::string Hex(uint32_t nColor) {
     char aBuf[16];
@@ -60,6 +77,29 @@ std::vector<std::string> GameWindows() {
             aIds.push_back(aLine);
     }
     return aIds;
+}
+
+unsigned long ParseId(const std::string& rId) {
+    return rId.empty() ? 0 : std::stoul(rId);
+}
+
+// The place of a window in the stacking order, counted from the bottom; -1 when it is not listed.
+int StackPlace(const std::string& rId) {
+    const std::vector<unsigned long> aOrder = XStackingOrder();
+    const auto it = std::find(aOrder.begin(), aOrder.end(), ParseId(rId));
+    return it == aOrder.end() ? -1 : int(it - aOrder.begin());
+}
+
+// The box's id once a second window titled kTitle is there; empty when none came.
+std::string WaitForBox(const std::string& rGameId) {
+    std::string aBoxId;
+    WaitFor([&] {
+        for (const std::string& rId : GameWindows())
+            if (rId != rGameId)
+                aBoxId = rId;
+        return !aBoxId.empty();
+    });
+    return aBoxId;
 }
 
 class InstalledGameTest : public ::testing::Test {
@@ -111,6 +151,38 @@ protected:
             return true;
         }
         return false;
+    }
+
+    // Starts the program and waits for its title screen; rGame receives the game window's place.
+    void StartAtTheTitleScreen(std::string& rGameId, XGeometry& rGame) {
+        ASSERT_NO_FATAL_FAILURE(Start({"--lang", "en"}));
+        ASSERT_TRUE(WaitFor([] { return GameWindows().size() == 1; })) << "no window titled " << kTitle;
+        rGameId = GameWindows().front();
+        rGame = QueryGeometry("-id " + rGameId);
+        const XGeometry aGame = rGame;
+        ASSERT_TRUE(WaitFor([&] {
+            const Bitmap aShot = Screenshot("installed-start.png");
+            for (int y = 208; y < 228; ++y)
+                for (int x = 98; x < 200; ++x)
+                    if (!aShot.IsEmpty() && aShot.GetPixel(aGame.nX + x, aGame.nY + y) == kWhite)
+                        return true;
+            return false;
+        })) << "the title screen never showed";
+    }
+
+    // Clicks the first hero's box on the title screen: its message box opens.
+    static void ClickFirstHero(const XGeometry& rGame) {
+        Xdotool("mousemove " + std::to_string(rGame.nX + 70) + " " + std::to_string(rGame.nY + 225) +
+                " click 1");
+    }
+
+    // Expects the program to end with status 0 within the guard time.
+    void ExpectCleanExit(const char* pHow) {
+        int nStatus = -1;
+        ASSERT_TRUE(WaitFor([&] { return HasEnded(nStatus); }, 10)) << "the program did not end on " << pHow;
+        EXPECT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0)
+            << pHow << ": expected exit status 0, got wait status " << nStatus
+            << "; see installed-quorvan.log";
     }
 
     std::string maPrefix;
@@ -165,6 +237,23 @@ TEST_F(InstalledGameTest, PlaysFromTheTitleScreenIntoLevelOneAndClosesCleanly) {
     })) << "the message box was never drawn";
     EXPECT_EQ(Hex(At(aShot, 5, 5)), Hex(kBlack)) << "the title screen stays beside the box";
 
+    // The box is a dialog of the game window, and a click on the game window leaves it on top with the
+    // keyboard: Return below reaches it.
+    EXPECT_EQ(XTransientFor(ParseId(aBoxId)), ParseId(aGameId)) << "WM_TRANSIENT_FOR of the box";
+    const std::vector<std::string> aType = XAtomProperty(ParseId(aBoxId), "_NET_WM_WINDOW_TYPE");
+    EXPECT_NE(std::find(aType.begin(), aType.end(), "_NET_WM_WINDOW_TYPE_DIALOG"), aType.end());
+    Xdotool("mousemove " + std::to_string(aGame.nX + 600) + " " + std::to_string(aGame.nY + 450) +
+            " click 1");
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return StackPlace(aBoxId) > StackPlace(aGameId) && StackPlace(aGameId) >= 0 &&
+                   XFocusWindow() == ParseId(aBoxId);
+        },
+        5))
+        << "after a click on the game window: box at " << StackPlace(aBoxId) << ", game at "
+        << StackPlace(aGameId) << " from the bottom; focus on " << XFocusWindow();
+    Screenshot("installed-box-after-click.png");
+
     // Return closes the box; the second intro screen is white.
     Xdotool("key Return");
     ASSERT_TRUE(WaitFor([&] {
@@ -205,12 +294,85 @@ TEST_F(InstalledGameTest, PlaysFromTheTitleScreenIntoLevelOneAndClosesCleanly) {
     EXPECT_EQ(aPlaying.nWidth, 640);
     EXPECT_EQ(aPlaying.nHeight, 480);
 
+    // Paused, the game draws nothing; fullscreen and back still show its picture, zoomed to fit and
+    // centred in fullscreen (1024 x 768 holds 640 x 480 once), in place again afterwards.
+    Xdotool("key p");
+    Bitmap aPaused;
+    ASSERT_TRUE(WaitFor([&] {
+        const Bitmap aFirst = Screenshot("installed-paused.png");
+        nanosleep(&kSettle, nullptr);
+        aPaused = Screenshot("installed-paused.png");
+        return !aPaused.IsEmpty() && SamePicture(aFirst, aGame.nX, aGame.nY, aPaused, aGame.nX, aGame.nY);
+    })) << "the paused picture did not hold still";
+    Xdotool("key F11");
+    ASSERT_TRUE(WaitFor([&] { return QueryGeometry("-id " + aGameId).nWidth == 1024; }))
+        << "F11 did not make the window fullscreen";
+    Bitmap aFull;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            aFull = Screenshot("installed-paused-fullscreen.png");
+            return SamePicture(aPaused, aGame.nX, aGame.nY, aFull, 192, 144);
+        },
+        5))
+        << "fullscreen while paused does not show the paused picture centred";
+    Xdotool("key F11");
+    ASSERT_TRUE(WaitFor([&] { return QueryGeometry("-id " + aGameId).nWidth == 640; }))
+        << "the second F11 did not end fullscreen";
+    const XGeometry aBack = QueryGeometry("-id " + aGameId);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            aFull = Screenshot("installed-paused-windowed.png");
+            return SamePicture(aPaused, aGame.nX, aGame.nY, aFull, aBack.nX, aBack.nY);
+        },
+        5))
+        << "back to windowed while paused, the window does not show the paused picture";
+
     // The frame's close request ends the program with status 0.
-    ASSERT_TRUE(XRequestClose(kTitle));
+    ASSERT_TRUE(XRequestCloseId(ParseId(aGameId)));
     int nStatus = -1;
     ASSERT_TRUE(WaitFor([&] { return HasEnded(nStatus); })) << "the program did not end on close";
     EXPECT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0)
         << "expected exit status 0, got wait status " << nStatus << "; see installed-quorvan.log";
+}
+
+TEST_F(InstalledGameTest, AHeldFireKeyLeavesTheBoxOpenAndTheCloseButtonClosesBoxAndGame) {
+    std::string aGameId;
+    XGeometry aGame;
+    ASSERT_NO_FATAL_FAILURE(StartAtTheTitleScreen(aGameId, aGame));
+    // Space goes down before the box opens and is held while it is open (the keyboard repeats it).
+    Xdotool("mousemove " + std::to_string(aGame.nX + 70) + " " + std::to_string(aGame.nY + 225));
+    Xdotool("keydown space");
+    Xdotool("click 1");
+    const std::string aBoxId = WaitForBox(aGameId);
+    ASSERT_FALSE(aBoxId.empty()) << "no message box appeared";
+    const timespec aHold = {1, 500 * 1000 * 1000};
+    nanosleep(&aHold, nullptr);
+    Xdotool("keyup space");
+    nanosleep(&kSettle, nullptr);
+    EXPECT_EQ(GameWindows().size(), 2u) << "the held space closed the box";
+    Screenshot("installed-box-held-space.png");
+
+    // The game window's close button while the box is open: the box closes, then the game.
+    ASSERT_TRUE(XRequestCloseId(ParseId(aGameId)));
+    ASSERT_NO_FATAL_FAILURE(ExpectCleanExit("the game window's close button while a box is open"));
+}
+
+TEST_F(InstalledGameTest, CtrlQQuitsFromTheGameWindowAndFromABox) {
+    for (const bool bBox : {false, true}) {
+        SCOPED_TRACE(bBox ? "from a box" : "from the title screen");
+        std::string aGameId;
+        XGeometry aGame;
+        ASSERT_NO_FATAL_FAILURE(StartAtTheTitleScreen(aGameId, aGame));
+        if (bBox) {
+            ClickFirstHero(aGame);
+            ASSERT_FALSE(WaitForBox(aGameId).empty()) << "no message box appeared";
+        } else {
+            Xdotool("mousemove " + std::to_string(aGame.nX + 600) + " " + std::to_string(aGame.nY + 450));
+            Xdotool("windowfocus --sync " + aGameId);
+        }
+        Xdotool("key ctrl+q");
+        ASSERT_NO_FATAL_FAILURE(ExpectCleanExit("Ctrl+Q"));
+    }
 }
 
 } // namespace

@@ -32,25 +32,41 @@ namespace {
 
 } // namespace
 
+namespace {
+
+void SendClose(Display* pDisplay, ::Window nWin) {
+    XEvent aEvent;
+    std::memset(&aEvent, 0, sizeof(aEvent));
+    aEvent.xclient.type = ClientMessage;
+    aEvent.xclient.window = nWin;
+    aEvent.xclient.message_type = XInternAtom(pDisplay, "WM_PROTOCOLS", False);
+    aEvent.xclient.format = 32;
+    aEvent.xclient.data.l[0] = static_cast<long>(XInternAtom(pDisplay, "WM_DELETE_WINDOW", False));
+    aEvent.xclient.data.l[1] = CurrentTime;
+    XSendEvent(pDisplay, nWin, False, NoEventMask, &aEvent);
+    XSync(pDisplay, False);
+}
+
+} // namespace
+
 bool XRequestClose(const char* pTitle) {
     Display* pDisplay = XOpenDisplay(nullptr);
     if (!pDisplay)
         return false;
     const ::Window nWin = FindByName(pDisplay, DefaultRootWindow(pDisplay), pTitle);
-    if (nWin) {
-        XEvent aEvent;
-        std::memset(&aEvent, 0, sizeof(aEvent));
-        aEvent.xclient.type = ClientMessage;
-        aEvent.xclient.window = nWin;
-        aEvent.xclient.message_type = XInternAtom(pDisplay, "WM_PROTOCOLS", False);
-        aEvent.xclient.format = 32;
-        aEvent.xclient.data.l[0] = static_cast<long>(XInternAtom(pDisplay, "WM_DELETE_WINDOW", False));
-        aEvent.xclient.data.l[1] = CurrentTime;
-        XSendEvent(pDisplay, nWin, False, NoEventMask, &aEvent);
-        XSync(pDisplay, False);
-    }
+    if (nWin)
+        SendClose(pDisplay, nWin);
     XCloseDisplay(pDisplay);
     return nWin != 0;
+}
+
+bool XRequestCloseId(unsigned long nWindow) {
+    Display* pDisplay = XOpenDisplay(nullptr);
+    if (!pDisplay)
+        return false;
+    SendClose(pDisplay, nWindow);
+    XCloseDisplay(pDisplay);
+    return true;
 }
 
 namespace {

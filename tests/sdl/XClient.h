@@ -8,6 +8,8 @@
 // Asks the top-level window whose title is pTitle to close, as its frame's close button would
 // (a WM_DELETE_WINDOW message). False when no such window exists or the display cannot be opened.
 bool XRequestClose(const char* pTitle);
+// The same for the window nWindow. False when the display cannot be opened.
+bool XRequestCloseId(unsigned long nWindow);
 
 // The client windows from the bottom of the stack to the top: as the window manager lists them
 // (_NET_CLIENT_LIST_STACKING), or without one, the root window's mapped children.
