@@ -286,6 +286,63 @@ TEST_F(DrawTest, TextIsClippedAndPartialRangesDrawLess) {
         << "DrawText with index 0 and length 5 draws the first five bytes only";
 }
 
+TEST_F(DrawTest, TextFarWiderThanTheDeviceShowsWhatAWideDeviceShowsThere) {
+    // A line of some 2,000 characters, drawn whole on a device wide enough for all of it, and on a
+    // narrow one at offsets that put its start, its middle and its end in view: the narrow device must
+    // show exactly the columns of the wide one that it covers, in both fill modes.
+    std::string aLine;
+    for (int i = 0; aLine.size() < 2000; ++i)
+        aLine += "Wave " + std::to_string(i) + " AV To Ly. ";
+    const String aText(aLine);
+    for (bool bFill : {false, true}) {
+        auto pWide = MakeDevice(Size(1, 1));
+        Font aFont = pWide->GetFont();
+        if (bFill)
+            aFont.SetFillColor(Color(0x808080));
+        pWide->SetFont(aFont);
+        const int32_t nWidth = pWide->GetTextWidth(aText);
+        ASSERT_GT(nWidth, 10000);
+        ASSERT_LT(nWidth, 16000) << "the line must start within the range drawn exactly";
+        pWide->SetOutputSizePixel(Size(nWidth + 40, 30), TRUE);
+        pWide->DrawText(Point(20, 4), aText);
+        for (int32_t nOffset : {0, 300, nWidth / 2, nWidth - 500, nWidth - 10}) {
+            auto pNarrow = MakeDevice(Size(640, 30));
+            pNarrow->SetFont(aFont);
+            pNarrow->DrawText(Point(20 - nOffset, 4), aText);
+            int nDiffer = 0;
+            for (int32_t y = 0; y < 30; ++y)
+                for (int32_t x = 0; x < 640 && nOffset + x < nWidth + 40; ++x)
+                    nDiffer += pNarrow->GetPixel(Point(x, y)) != pWide->GetPixel(Point(nOffset + x, y));
+            EXPECT_EQ(nDiffer, 0) << "offset " << nOffset << (bFill ? " with a fill colour" : "");
+        }
+    }
+}
+
+TEST_F(DrawTest, TextThatStartsFarLeftOfTheDeviceShowsItsCharactersThere) {
+    // Some 200,000 characters starting 400,000 pixels left of the device: the characters at the edge show,
+    // as many of them as on a device where the same kind of text starts in view.
+    auto pFar = MakeDevice(Size(640, 30));
+    auto pNear = MakeDevice(Size(640, 30));
+    const String aText(std::string(200000, 'o'));
+    const int32_t nCharW = pFar->GetTextWidth(String("oooooooooo")) / 10;
+    ASSERT_GT(nCharW, 0);
+    pFar->DrawText(Point(-400000 / nCharW * nCharW, 4), aText);
+    pNear->DrawText(Point(0, 4), String(std::string(200, 'o')));
+    const int nFarInk = 640 * 30 - CountColor(*pFar, kWhite),
+              nNearInk = 640 * 30 - CountColor(*pNear, kWhite);
+    EXPECT_GT(nFarInk, nNearInk * 9 / 10);
+    EXPECT_LT(nFarInk, nNearInk * 11 / 10);
+}
+
+TEST_F(DrawTest, TextOutsideTheDeviceDrawsNothing) {
+    auto pDev = MakeDevice(Size(100, 30));
+    const String aText(std::string(200000, 'W'));
+    const int32_t nWidth = pDev->GetTextWidth(aText);
+    for (const Point& rPos : {Point(0, 30), Point(0, -40), Point(100, 0), Point(-nWidth - 50, 0)})
+        pDev->DrawText(rPos, aText);
+    EXPECT_EQ(CountColor(*pDev, kWhite), 100 * 30);
+}
+
 TEST_F(DrawTest, ClassNameIsTheMostDerivedClass) {
     struct ScoreBar : Window {
         using Window::Window;

@@ -263,3 +263,91 @@ TEST_F(MessBoxTest, NestedBoxesEndInnermostFirst) {
     EXPECT_EQ(aLog, "inner inner-done outer ");
     EXPECT_EQ(MessBox::GetExecuting(), nullptr);
 }
+
+namespace {
+
+// The box lies wholly on the headless screen, and so does its OK button.
+void ExpectOnScreen(const MessBox& rBox, const std::string& rWhat) {
+    const Size aScreen = Application::GetBackend()->GetScreenSize();
+    const Point aPos = rBox.GetPosPixel();
+    const Size aSize = rBox.GetSizePixel();
+    EXPECT_GE(aPos.X(), 0) << rWhat;
+    EXPECT_GE(aPos.Y(), 0) << rWhat;
+    EXPECT_LE(aPos.X() + aSize.Width(), aScreen.Width()) << rWhat << ": box width " << aSize.Width();
+    EXPECT_LE(aPos.Y() + aSize.Height(), aScreen.Height()) << rWhat << ": box height " << aSize.Height();
+    const Rectangle aButton = rBox.GetButtonRect();
+    const Size aClient = rBox.GetOutputSizePixel();
+    EXPECT_TRUE(aButton.Left() >= 0 && aButton.Top() >= 0 && aButton.Right() < aClient.Width() &&
+                aButton.Bottom() < aClient.Height())
+        << rWhat << ": the OK button lies outside the client area";
+}
+
+std::string Repeat(const std::string& rPiece, size_t nTimes) {
+    std::string a;
+    a.reserve(rPiece.size() * nTimes);
+    for (size_t i = 0; i < nTimes; ++i)
+        a += rPiece;
+    return a;
+}
+
+} // namespace
+
+TEST_F(MessBoxTest, TextLongerThanTheScreenHoldsIsCutWithAnEllipsisAndTheBoxStaysOnTheScreen) {
+    const std::string kEllipsis = "\xE2\x80\xA6";
+    struct Case {
+        const char* pName;
+        std::string aText;
+    };
+    const Case aCases[] = {
+        {"10,000 characters of words", Repeat("word ", 2000)},
+        {"20,000 line breaks", Repeat("a\n", 10000)},
+        {"a word of 50,000 letters", std::string(50000, 'x')},
+        {"a word of 20,000 two-byte letters", Repeat("\xC3\xA9", 20000)},
+    };
+    for (const Case& r : aCases) {
+        MessBox aBox(&maGame, WB_OK, String("Quorvan"), String(r.aText));
+        ExpectOnScreen(aBox, r.pName);
+        const std::vector<std::string>& rLines = aBox.GetLines();
+        ASSERT_FALSE(rLines.empty()) << r.pName;
+        EXPECT_GE(rLines.back().size(), kEllipsis.size()) << r.pName;
+        EXPECT_EQ(rLines.back().substr(rLines.back().size() - kEllipsis.size()), kEllipsis)
+            << r.pName << ": the last line shown ends in an ellipsis";
+        for (const std::string& rLine : rLines)
+            EXPECT_LE(aBox.GetTextWidth(String(rLine)), 400) << r.pName << ": line '" << rLine << "'";
+        // What is shown is the start of the text, in order (a cut word goes on over lines).
+        std::string aShown;
+        for (size_t i = 0; i + 1 < rLines.size(); ++i)
+            aShown += rLines[i];
+        std::string aPlain;
+        for (char c : r.aText.substr(0, aShown.size() * 2))
+            if (c != ' ' && c != '\n')
+                aPlain += c;
+        std::string aShownPlain;
+        for (char c : aShown)
+            if (c != ' ')
+                aShownPlain += c;
+        EXPECT_EQ(aPlain.substr(0, aShownPlain.size()), aShownPlain) << r.pName;
+    }
+}
+
+TEST_F(MessBoxTest, TextThatFitsIsShownWholeWithoutAnEllipsis) {
+    const std::string aText =
+        "Rin Halvorsen, squadron leader.\nTwelve years on the northern picket line\nand "
+        "never once late for a patrol.";
+    MessBox aBox(&maGame, WB_OK, String("Quorvan"), String(aText));
+    EXPECT_EQ(aBox.GetLines(), std::vector<std::string>({"Rin Halvorsen, squadron leader.",
+                                                         "Twelve years on the northern picket line",
+                                                         "and never once late for a patrol."}));
+}
+
+TEST_F(MessBoxTest, BoxPlacedPastTheScreenEdgeIsBroughtBackWhenItRuns) {
+    const Size aScreen = maBackend.GetScreenSize();
+    for (const Point& rPos : {Point(aScreen.Width() - 20, aScreen.Height() - 10), Point(-300, -200)}) {
+        MessBox aBox(&maGame, WB_OK, String("Quorvan"), String("Level 3 cleared!"));
+        aBox.SetPosSizePixel(rPos.X(), rPos.Y(), 0, 0, POSSIZE_POS);
+        maBackend.QueueWait(10);
+        maBackend.QueueCall([&] { ExpectOnScreen(aBox, "placed at " + std::to_string(rPos.X())); });
+        maBackend.QueueOk();
+        aBox.Execute();
+    }
+}

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class FontRaster {
 public:
@@ -31,6 +32,15 @@ public:
                         TextRun& rRun) = 0;
     // Width in pixels of rUtf8 as Render would draw it; 0 without a face.
     virtual int32_t TextWidth(const std::string& rFamily, int32_t nPixelHeight, const std::string& rUtf8) = 0;
+    // The number of leading bytes of aUtf8 that hold the characters starting less than nWidth pixels
+    // from the text's origin (advances summed as Render places them, to within a pixel or two of
+    // kerning). Looks at no more of the text than that, so that drawing a long text costs what shows of
+    // it. Cuts only between characters; 0 without a face.
+    virtual size_t CharsBefore(const std::string& rFamily, int32_t nPixelHeight, std::string_view aUtf8,
+                               int32_t nWidth) = 0;
+    // Where the pen stands after aUtf8, in whole pixels: the advances and kerning summed as CharsBefore
+    // sums them. 0 without a face.
+    virtual int32_t Advance(const std::string& rFamily, int32_t nPixelHeight, std::string_view aUtf8) = 0;
     // Height of one line of the face; nPixelHeight when no face is found.
     virtual int32_t LineHeight(const std::string& rFamily, int32_t nPixelHeight) = 0;
 };

@@ -1,6 +1,8 @@
 #include "toolkit/MessBox.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "LoopContext.h"
@@ -22,57 +24,138 @@ constexpr uint32_t kButtonDownColor = 0xC8C8C8;
 constexpr uint32_t kEdgeColor = 0x505050;
 constexpr uint32_t kTextColor = 0x000000;
 
-size_t Utf8CharLen(const std::string& r, size_t i) {
+size_t Utf8CharLen(std::string_view a, size_t i) {
     size_t n = 1;
-    while (i + n < r.size() && (uint8_t(r[i + n]) & 0xC0) == 0x80)
+    while (i + n < a.size() && (uint8_t(a[i + n]) & 0xC0) == 0x80)
         ++n;
     return n;
 }
 
+// A line holds at most this many bytes: a text that has more without a fitting break is cut there, so
+// that measuring a line never costs more than the line can show (every glyph is a pixel wide or more).
+int32_t MaxLineBytes(int32_t nMax) {
+    return 4 * std::max(nMax, 16);
+}
+
 // Splits the text into lines no wider than nMax: at line breaks, then between words, and inside a word
-// only when the word alone is too wide.
-std::vector<std::string> WrapText(const OutputDevice& rDev, const std::string& rText, int32_t nMax) {
-    std::vector<std::string> aLines;
-    size_t nStart = 0;
-    while (nStart <= rText.size()) {
-        size_t nEnd = rText.find('\n', nStart);
-        if (nEnd == std::string::npos)
-            nEnd = rText.size();
-        const std::string aPara = rText.substr(nStart, nEnd - nStart);
+// only when the word alone is too wide. At most nMaxLines lines: when the text needs more, the last one
+// ends in an ellipsis, and the rest of the text is not looked at, so the time taken follows what shows.
+class TextWrapper {
+public:
+    TextWrapper(const OutputDevice& rDev, int32_t nMax, size_t nMaxLines)
+        : mrDev(rDev),
+          mnMax(nMax),
+          mnMaxLines(std::max<size_t>(nMaxLines, 1)),
+          mnMaxBytes(size_t(MaxLineBytes(nMax))) {}
+
+    std::vector<std::string> Wrap(std::string_view aText) {
+        size_t nStart = 0;
+        while (nStart <= aText.size() && !mbFull) {
+            size_t nEnd = aText.find('\n', nStart);
+            if (nEnd == std::string_view::npos)
+                nEnd = aText.size();
+            WrapParagraph(aText.substr(nStart, nEnd - nStart));
+            nStart = nEnd + 1;
+        }
+        if (mbFull) {
+            maLines.resize(mnMaxLines);
+            EndWithEllipsis(maLines.back());
+        }
+        return std::move(maLines);
+    }
+
+private:
+    int32_t Width(std::string_view a) const { return mrDev.GetTextWidth(String(std::string(a))); }
+    bool Fits(std::string_view a) const { return a.size() <= mnMaxBytes && Width(a) <= mnMax; }
+
+    // Adds a line; once one more than fits has been added, the text needs cutting.
+    void Push(std::string aLine) {
+        if (mbFull)
+            return;
+        maLines.push_back(std::move(aLine));
+        mbFull = maLines.size() > mnMaxLines;
+    }
+
+    void WrapParagraph(std::string_view aPara) {
         std::string aLine;
         size_t i = 0;
-        while (i < aPara.size()) {
+        while (i < aPara.size() && !mbFull) {
             size_t nWordEnd = aPara.find(' ', i);
-            if (nWordEnd == std::string::npos)
+            if (nWordEnd == std::string_view::npos)
                 nWordEnd = aPara.size();
-            const std::string aWord = aPara.substr(i, nWordEnd - i);
-            const std::string aTry = aLine.empty() ? aWord : aLine + " " + aWord;
-            if (rDev.GetTextWidth(String(aTry)) <= nMax || aLine.empty()) {
-                aLine = aTry;
-            } else {
-                aLines.push_back(aLine);
-                aLine = aWord;
+            std::string_view aWord = aPara.substr(i, nWordEnd - i);
+            i = nWordEnd + 1;
+            if (!aLine.empty()) {
+                if (aLine.size() + 1 + aWord.size() <= mnMaxBytes) {
+                    std::string aTry = aLine + " ";
+                    aTry += aWord;
+                    if (Width(aTry) <= mnMax) {
+                        aLine = std::move(aTry);
+                        continue;
+                    }
+                }
+                Push(std::move(aLine));
+                aLine.clear();
             }
             // A single word wider than the box is cut between characters.
-            while (rDev.GetTextWidth(String(aLine)) > nMax && aLine.size() > 1) {
-                size_t nCut = 0, nFit = 0;
-                while (nCut < aLine.size()) {
-                    const size_t nNext = nCut + Utf8CharLen(aLine, nCut);
-                    if (rDev.GetTextWidth(String(aLine.substr(0, nNext))) > nMax)
-                        break;
-                    nFit = nCut = nNext;
-                }
-                if (nFit == 0)
-                    nFit = Utf8CharLen(aLine, 0);
-                aLines.push_back(aLine.substr(0, nFit));
-                aLine = aLine.substr(nFit);
+            while (!Fits(aWord) && Utf8CharLen(aWord, 0) < aWord.size() && !mbFull) {
+                const size_t nFit = FittingPrefix(aWord);
+                Push(std::string(aWord.substr(0, nFit)));
+                aWord.remove_prefix(nFit);
             }
-            i = nWordEnd + 1;
+            aLine = std::string(aWord);
         }
-        aLines.push_back(aLine);
-        nStart = nEnd + 1;
+        Push(std::move(aLine));
     }
-    return aLines;
+
+    // The longest prefix of aWord, ending between characters, that fits (at least one character).
+    size_t FittingPrefix(std::string_view aWord) const {
+        std::vector<size_t> aEnds; // the end of each character within the byte limit
+        for (size_t n = 0; n < aWord.size();) {
+            n += Utf8CharLen(aWord, n);
+            if (n > mnMaxBytes)
+                break;
+            aEnds.push_back(n);
+        }
+        size_t nLo = 0, nHi = aEnds.size(); // aEnds[nLo - 1] fits; aEnds[nHi] (if any) does not
+        while (nLo < nHi) {
+            const size_t nMid = (nLo + nHi + 1) / 2;
+            if (Width(aWord.substr(0, aEnds[nMid - 1])) <= mnMax)
+                nLo = nMid;
+            else
+                nHi = nMid - 1;
+        }
+        return nLo == 0 ? Utf8CharLen(aWord, 0) : aEnds[nLo - 1];
+    }
+
+    // Shortens rLine by whole characters until it fits with an ellipsis after it.
+    void EndWithEllipsis(std::string& rLine) const {
+        static const std::string kEllipsis = "\xE2\x80\xA6"; // U+2026
+        while (!rLine.empty() && Width(rLine + kEllipsis) > mnMax) {
+            size_t nLast = rLine.size() - 1;
+            while (nLast > 0 && (uint8_t(rLine[nLast]) & 0xC0) == 0x80)
+                --nLast;
+            rLine.resize(nLast);
+        }
+        while (!rLine.empty() && rLine.back() == ' ')
+            rLine.pop_back();
+        rLine += kEllipsis;
+    }
+
+    const OutputDevice& mrDev;
+    const int32_t mnMax;
+    const size_t mnMaxLines;
+    const size_t mnMaxBytes;
+    std::vector<std::string> maLines;
+    bool mbFull = false;
+};
+
+// Where a top-level window of rSize at rPos must go to lie on a screen of rScreen: moved back by as
+// much as it reaches past the right or lower edge, then past the left or upper one.
+Point OntoScreen(const Point& rPos, const Size& rSize, const Size& rScreen) {
+    const int32_t nX = std::max(0, std::min(rPos.X(), rScreen.Width() - rSize.Width()));
+    const int32_t nY = std::max(0, std::min(rPos.Y(), rScreen.Height() - rSize.Height()));
+    return Point(nX, nY);
 }
 
 } // namespace
@@ -82,26 +165,38 @@ MessBox::MessBox(Window* pParent, uint32_t nStyle, const String& rTitle, const S
     SetBackground(Wallpaper(Color(kBoxColor)));
     ImplSetText(rTitle, false);
 
-    int32_t nTextW = 0;
-    const std::vector<std::string> aLines = WrapText(*this, rText.str(), kMaxTextWidth);
-    for (const std::string& rLine : aLines)
-        nTextW = std::max(nTextW, GetTextWidth(String(rLine)));
-    const int32_t nClientW = std::max({kMinWidth, nTextW + 2 * kMargin, kButtonWidth + 2 * kMargin});
-    const int32_t nClientH =
-        kMargin + int32_t(aLines.size()) * GetTextHeight() + kButtonGap + kButtonHeight + kMargin;
-
     int32_t nL, nT, nR, nB;
     GetBorder(nL, nT, nR, nB);
+    const Size aScreen = LoopContext::Get().RequireBackend("making a message box").GetScreenSize();
+    // The largest client area that leaves the whole box, frame included, on the screen.
+    const int32_t nMaxClientW = std::max(kButtonWidth + 2 * kMargin, aScreen.Width() - nL - nR);
+    const int32_t nMaxClientH = aScreen.Height() - nT - nB;
+    const int32_t nLineH = std::max(1, GetTextHeight());
+    const int32_t nTextRoom = nMaxClientH - 2 * kMargin - kButtonGap - kButtonHeight;
+    const size_t nMaxLines = size_t(std::max(1, nTextRoom / nLineH));
+    maLines = TextWrapper(*this, std::min(kMaxTextWidth, nMaxClientW - 2 * kMargin), nMaxLines)
+                  .Wrap(std::string_view(rText.str()));
+
+    int32_t nTextW = 0;
+    for (const std::string& rLine : maLines)
+        nTextW = std::max(nTextW, GetTextWidth(String(rLine)));
+    const int32_t nClientW =
+        std::min(nMaxClientW, std::max({kMinWidth, nTextW + 2 * kMargin, kButtonWidth + 2 * kMargin}));
+    const int32_t nClientH =
+        kMargin + int32_t(maLines.size()) * nLineH + kButtonGap + kButtonHeight + kMargin;
+
     const int32_t nOuterW = nClientW + nL + nR;
     const int32_t nOuterH = nClientH + nT + nB;
     Point aOrigin;
-    Size aArea = LoopContext::Get().RequireBackend("making a message box").GetScreenSize();
+    Size aArea = aScreen;
     if (pParent) {
         aOrigin = pParent->GetPosPixel();
         aArea = pParent->GetSizePixel();
     }
-    SetPosSizePixel(aOrigin.X() + aArea.Width() / 2 - nOuterW / 2,
-                    aOrigin.Y() + aArea.Height() / 2 - nOuterH / 2, nOuterW, nOuterH, POSSIZE_POSSIZE);
+    const Point aPos = OntoScreen(
+        Point(aOrigin.X() + aArea.Width() / 2 - nOuterW / 2, aOrigin.Y() + aArea.Height() / 2 - nOuterH / 2),
+        Size(nOuterW, nOuterH), aScreen);
+    SetPosSizePixel(aPos.X(), aPos.Y(), nOuterW, nOuterH, POSSIZE_POSSIZE);
 }
 
 MessBox::~MessBox() {
@@ -130,6 +225,12 @@ int16_t MessBox::Execute() {
     mnOpenedAt = Application::GetNow();
     mpOuterExecuting = LoopContext::Get().mpExecutingBox;
     LoopContext::Get().mpExecutingBox = this;
+    // Placed by its caller maybe past an edge of the screen: brought back, button and all.
+    const Point aOnScreen =
+        OntoScreen(GetPosPixel(), GetSizePixel(),
+                   LoopContext::Get().RequireBackend("running a message box").GetScreenSize());
+    if (aOnScreen != GetPosPixel())
+        SetPosSizePixel(aOnScreen.X(), aOnScreen.Y(), 0, 0, POSSIZE_POS);
     Show();
     GrabFocus();
     while (!mbEnd) {
@@ -169,9 +270,8 @@ void MessBox::Paint(const Rectangle&) {
     DrawRect(Rectangle(Point(0, 0), aSize));
 
     const int32_t nLineH = GetTextHeight();
-    const std::vector<std::string> aLines = WrapText(*this, maMessText.str(), kMaxTextWidth);
     int32_t nY = kMargin;
-    for (const std::string& rLine : aLines) {
+    for (const std::string& rLine : maLines) {
         const String aLine(rLine);
         DrawText(Point(aSize.Width() / 2 - GetTextWidth(aLine) / 2, nY), aLine);
         nY += nLineH;

@@ -3,8 +3,11 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <typeinfo>
 
 #include "LoopContext.h"
@@ -214,15 +217,43 @@ void OutputDevice::DrawText(const Point& rPos, const String& rText, uint16_t nIn
     if (aText.IsEmpty())
         return;
 
+    // Only what can show is rasterised: nothing for a line above, below or right of the device, and for
+    // a text that runs past the device's right edge only its characters up to there, with a margin of two
+    // line heights for glyphs that reach beyond their advance. A text that starts left of the device is
+    // drawn from its start while that start lies within kExactLeft pixels, so that it shows exactly as
+    // it would on a wider device; beyond that, from the characters near the edge, placed where the sum
+    // of the advances puts them (within a pixel or two of where the whole line would).
+    constexpr int64_t kExactLeft = 16384;
+    FontRaster& rFonts = LoopContext::Get().GetFonts();
+    const int32_t nLineH = GetTextHeight();
+    if (int64_t(rPos.Y()) + nLineH <= 0 || rPos.Y() >= maSize.Height() || rPos.X() >= maSize.Width())
+        return;
+    const std::string& rAll = aText.str();
+    const int32_t nMargin = 2 * std::max(nLineH, maFont.GetPixelHeight());
+    const int64_t nTo = int64_t(maSize.Width()) - rPos.X() + nMargin;
+    const size_t nEnd = rFonts.CharsBefore(maFont.GetFamily(), maFont.GetPixelHeight(), rAll,
+                                           int32_t(std::min<int64_t>(nTo, INT32_MAX)));
+    size_t nBegin = 0;
+    Point aPos = rPos;
+    const int64_t nLeft = -int64_t(rPos.X()); // how far the text starts left of the device
+    if (nLeft > kExactLeft) {
+        const std::string_view aVisible = std::string_view(rAll).substr(0, nEnd);
+        nBegin = rFonts.CharsBefore(maFont.GetFamily(), maFont.GetPixelHeight(), aVisible,
+                                    int32_t(nLeft - nMargin));
+        const std::string_view aSkipped = aVisible.substr(0, nBegin);
+        aPos.X() += rFonts.Advance(maFont.GetFamily(), maFont.GetPixelHeight(), aSkipped);
+    }
     FontRaster::TextRun aRun;
+    const bool bWhole = nBegin == 0 && nEnd >= rAll.size();
     const bool bGlyphs =
-        LoopContext::Get().GetFonts().Render(maFont.GetFamily(), maFont.GetPixelHeight(), aText.str(), aRun);
+        nEnd > nBegin && rFonts.Render(maFont.GetFamily(), maFont.GetPixelHeight(),
+                                       bWhole ? rAll : rAll.substr(nBegin, nEnd - nBegin), aRun);
     const int32_t nW = maSize.Width();
     bool bDrawn = false;
     if (!maFont.IsTransparent() && bGlyphs) {
         int32_t nX0, nX1, nY0, nY1;
-        if (ClipSpan(rPos.X(), aRun.nWidth, nW, nX0, nX1) &&
-            ClipSpan(rPos.Y(), GetTextHeight(), maSize.Height(), nY0, nY1)) {
+        if (ClipSpan(aPos.X(), aRun.nWidth, nW, nX0, nX1) &&
+            ClipSpan(aPos.Y(), nLineH, maSize.Height(), nY0, nY1)) {
             FillRows(maPixels.data() + size_t(nY0) * nW + nX0, nX1 - nX0, nY1 - nY0, nW,
                      maFont.GetFillColor().GetColor());
             bDrawn = true;
@@ -230,11 +261,11 @@ void OutputDevice::DrawText(const Point& rPos, const String& rText, uint16_t nIn
     }
     if (bGlyphs) {
         int32_t nX0, nX1, nY0, nY1;
-        if (ClipSpan(rPos.X(), aRun.nWidth, nW, nX0, nX1) &&
-            ClipSpan(rPos.Y(), aRun.nHeight, maSize.Height(), nY0, nY1)) {
+        if (ClipSpan(aPos.X(), aRun.nWidth, nW, nX0, nX1) &&
+            ClipSpan(aPos.Y(), aRun.nHeight, maSize.Height(), nY0, nY1)) {
             const uint32_t nColor = maFont.GetColor().GetColor();
             for (int32_t y = nY0; y < nY1; ++y) {
-                const uint8_t* pCov = aRun.pCoverage + size_t(y - rPos.Y()) * aRun.nWidth + (nX0 - rPos.X());
+                const uint8_t* pCov = aRun.pCoverage + size_t(y - aPos.Y()) * aRun.nWidth + (nX0 - aPos.X());
                 uint32_t* pD = maPixels.data() + size_t(y) * nW + nX0;
                 for (int32_t i = 0; i < nX1 - nX0; ++i) {
                     const uint32_t nA = pCov[i];

@@ -1,12 +1,17 @@
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "FloatingWindow.h"
 #include "String.h"
 
 // A message box: a top-level window that the toolkit draws itself, the text in the default font and one
 // OK button below it. Construction sizes it to its text and centres it over the parent (or the screen);
-// a caller may move it with SetPosSizePixel before Execute.
+// a caller may move it with SetPosSizePixel before Execute. A box is never larger than the screen: its
+// text is wrapped to the width that fits, and what does not fit below is cut, the last line shown ending
+// in an ellipsis. Execute moves a box that would reach past the screen's edges back onto it, so that its
+// OK button can always be pressed.
 class MessBox : public FloatingWindow {
 public:
     MessBox(Window* pParent, uint32_t nStyle, const String& rTitle, const String& rText);
@@ -36,12 +41,15 @@ public:
 
     // The OK button's rectangle in client coordinates.
     Rectangle GetButtonRect() const;
+    // The lines of the text as the box shows them, wrapped and cut to fit.
+    const std::vector<std::string>& GetLines() const { return maLines; }
 
     // How long after the box opens Space starts to press OK (ms).
     static constexpr uint64_t kSpaceDelayMs = 500;
 
 private:
     String maMessText;
+    std::vector<std::string> maLines;
     bool mbInExecute = false;
     bool mbEnd = false;
     bool mbButtonDown = false;

@@ -4,9 +4,12 @@
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -47,6 +50,27 @@ std::string FindFontFile(const std::string& rFamily, int32_t nPixelHeight, int& 
     return aFile;
 }
 
+// The character at aText[nPos] and its length in bytes; a byte that starts no valid sequence is one
+// character, U+FFFD, as the renderer shows it.
+uint32_t DecodeUtf8(std::string_view aText, size_t nPos, size_t& rLen) {
+    const auto b = static_cast<unsigned char>(aText[nPos]);
+    rLen = 1;
+    if (b < 0x80)
+        return b;
+    const size_t nNeed = b >= 0xF0 && b < 0xF5 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b < 0xE0 ? 2 : 0;
+    if (nNeed == 0 || nNeed > aText.size() - nPos)
+        return 0xFFFD;
+    uint32_t nChar = b & (0x7F >> nNeed);
+    for (size_t i = 1; i < nNeed; ++i) {
+        const auto c = static_cast<unsigned char>(aText[nPos + i]);
+        if ((c & 0xC0) != 0x80)
+            return 0xFFFD;
+        nChar = (nChar << 6) | (c & 0x3F);
+    }
+    rLen = nNeed;
+    return nChar;
+}
+
 // Faces through SDL_ttf, found with fontconfig; each face keeps its rendered runs.
 class NativeFontRaster : public FontRaster {
 public:
@@ -80,6 +104,18 @@ public:
         if (TTF_SizeUTF8(rFace.pFont, rUtf8.c_str(), &nW, &nH) != 0)
             return 0;
         return nW;
+    }
+
+    size_t CharsBefore(const std::string& rFamily, int32_t nPixelHeight, std::string_view aUtf8,
+                       int32_t nWidth) override {
+        int64_t nPen = 0;
+        return Walk(GetFace(rFamily, nPixelHeight), aUtf8, nWidth, nPen);
+    }
+
+    int32_t Advance(const std::string& rFamily, int32_t nPixelHeight, std::string_view aUtf8) override {
+        int64_t nPen = 0;
+        Walk(GetFace(rFamily, nPixelHeight), aUtf8, INT64_MAX, nPen);
+        return int32_t(std::clamp<int64_t>(nPen, INT32_MIN, INT32_MAX));
     }
 
     int32_t LineHeight(const std::string& rFamily, int32_t nPixelHeight) override {
@@ -121,6 +157,31 @@ private:
                          aFamily.c_str(), int(nPixelHeight));
         }
         return rFace;
+    }
+
+    // Moves the pen over the characters of aUtf8 that start before nWidth; returns how many bytes they
+    // take, and leaves the pen after them.
+    static size_t Walk(Face& rFace, std::string_view aUtf8, int64_t nWidth, int64_t& rPen) {
+        if (!rFace.pFont)
+            return 0;
+        uint32_t nPrevious = 0;
+        size_t nPos = 0;
+        while (nPos < aUtf8.size()) {
+            size_t nLen = 0;
+            const uint32_t nChar = DecodeUtf8(aUtf8, nPos, nLen);
+            int64_t nPen = rPen;
+            if (nPrevious)
+                nPen += TTF_GetFontKerningSizeGlyphs32(rFace.pFont, nPrevious, nChar);
+            if (nPen >= nWidth)
+                break;
+            int nAdvance = 0;
+            if (TTF_GlyphMetrics32(rFace.pFont, nChar, nullptr, nullptr, nullptr, nullptr, &nAdvance) == 0)
+                nPen += nAdvance;
+            rPen = nPen;
+            nPrevious = nChar;
+            nPos += nLen;
+        }
+        return nPos;
     }
 
     const Run* GetRun(Face& rFace, const std::string& rUtf8) {
