@@ -14,6 +14,14 @@ inline const ResRequirements& GameResources() {
             a.aBitmapIds.push_back(n);
         for (uint16_t n = 7001; n <= 7026; ++n)
             a.aStringIds.push_back(n);
+        // What each text's place can show (docs/resource-pack.md): one line where the game draws a
+        // line, a few for the pieces of a message box, a dozen for a pilot's story.
+        a.aTextLimits = {
+            {7001, 7001, 40, 1, "the game's name"},    {7002, 7006, 600, 12, "a pilot's story"},
+            {7007, 7007, 20, 1, "the level caption"},  {7008, 7012, 24, 1, "a pilot's name"},
+            {7013, 7016, 12, 1, "a status bar label"}, {7017, 7024, 200, 4, "a piece of a message"},
+            {7025, 7025, 60, 1, "the pause text"},     {7026, 7026, 40, 1, "the title screen heading"},
+        };
         return a;
     }();
     return aIds;

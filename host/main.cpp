@@ -140,7 +140,10 @@ int ChooseResources(const Options& rOptions, std::string& rDir, std::string& rLa
 
 int CheckResources(const std::string& rDir, const std::string& rLang) {
     std::vector<std::string> aErrors;
-    std::unique_ptr<ResMgr> pMgr = ResMgr::OpenPack(rDir, rLang, GameResources(), aErrors);
+    std::vector<std::string> aWarnings;
+    std::unique_ptr<ResMgr> pMgr = ResMgr::OpenPack(rDir, rLang, GameResources(), aErrors, &aWarnings);
+    for (const std::string& r : aWarnings)
+        std::printf("%s\n", r.c_str());
     if (!pMgr) {
         for (const std::string& r : aErrors)
             std::printf("%s\n", r.c_str());
@@ -149,8 +152,9 @@ int CheckResources(const std::string& rDir, const std::string& rLang) {
         return Fail("resource pack " + rDir + " (" + rLang +
                     "): " + std::to_string(std::max<size_t>(aErrors.size(), 1)) + " problem(s)");
     }
-    std::printf("quorvan: resource pack %s (%s) is OK: %zu texts, %zu bitmaps\n", rDir.c_str(), rLang.c_str(),
-                pMgr->GetStrings().size(), pMgr->GetBitmaps().size());
+    std::printf("quorvan: resource pack %s (%s) is OK: %zu texts, %zu bitmaps%s\n", rDir.c_str(),
+                rLang.c_str(), pMgr->GetStrings().size(), pMgr->GetBitmaps().size(),
+                aWarnings.empty() ? "" : (", " + std::to_string(aWarnings.size()) + " warning(s)").c_str());
     return 0;
 }
 

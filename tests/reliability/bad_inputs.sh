@@ -69,6 +69,14 @@ p=$(pack dotdot-ref) && sed -i 's/^bitmap 17016 .*/bitmap 17016 ..\/bomb.png/' "
 p=$(pack absolute-ref) && sed -i "s|^bitmap 17016 .*|bitmap 17016 $QUORVAN_PACK/bomb.png|" "$p/pack.txt"
 p=$(pack link-outside) && rm "$p/bomb.png" && ln -s "$QUORVAN_PACK/bomb.png" "$p/bomb.png"
 p=$(pack fifo-png) && rm "$p/bomb.png" && mkfifo "$p/bomb.png"
+# Texts longer than their place shows (within the strings file's size limit): a story, a name, a label,
+# a heading of 100,000 characters, a story of too many lines.
+long_text() { head -c "$1" /dev/zero | tr '\0' "$2"; }
+p=$(pack long-story) && sed -i "s/^7002 .*/7002 \"$(long_text 601 s)\"/" "$p/strings.en.txt"
+p=$(pack long-name) && sed -i "s/^7008 .*/7008 \"$(long_text 25 n)\"/" "$p/strings.en.txt"
+p=$(pack long-label) && sed -i "s/^7013 .*/7013 \"$(long_text 13 l)\"/" "$p/strings.en.txt"
+p=$(pack long-heading) && sed -i "s/^7026 .*/7026 \"$(long_text 100000 h)\"/" "$p/strings.en.txt"
+p=$(pack tall-story) && sed -i "s/^7002 .*/7002 \"$(printf 'line\\\\n%.0s' $(seq 12))\"/" "$p/strings.en.txt"
 
 q=quorvan
 packerr="^quorvan: broken resource pack $box/packs"
@@ -96,6 +104,12 @@ picture outside the pack by ..|1|$packerr/dotdot-ref: .*leaves the pack folder t
 picture by absolute path|1|$packerr/absolute-ref: .*absolute path.*\(id 17016\)|tree|--resources $box/packs/absolute-ref --headless --script $box/ok.script
 picture that links outside|1|$packerr/link-outside: .*bomb.png is a link that points outside the pack folder.*\(id 17016\)|tree|--resources $box/packs/link-outside --headless --script $box/ok.script
 picture that is a FIFO|1|$packerr/fifo-png: .*bomb.png is not a regular file \(id 17016\)|tree|--resources $box/packs/fifo-png --headless --script $box/ok.script
+story too long|1|$packerr/long-story: .*strings.en.txt:[0-9]+: text too long for a pilot's story: 601 characters, at most 600 \(id 7002\)$|tree|--resources $box/packs/long-story --headless --script $box/ok.script
+name too long|1|$packerr/long-name: .*strings.en.txt:[0-9]+: text too long for a pilot's name: 25 characters, at most 24 \(id 7008\)$|tree|--resources $box/packs/long-name --headless --script $box/ok.script
+label too long|1|$packerr/long-label: .*strings.en.txt:[0-9]+: text too long for a status bar label: 13 characters, at most 12 \(id 7013\)$|tree|--resources $box/packs/long-label --headless --script $box/ok.script
+heading of 100,000 characters|1|$packerr/long-heading: .*strings.en.txt:[0-9]+: text too long for the title screen heading: 100000 characters, at most 40 \(id 7026\)$|tree|--resources $box/packs/long-heading --headless --script $box/ok.script
+story of too many lines|1|$packerr/tall-story: .*strings.en.txt:[0-9]+: text has too many lines for a pilot's story: 13, at most 12 \(id 7002\)$|tree|--resources $box/packs/tall-story --headless --script $box/ok.script
+check of a pack with a long text|1|^quorvan: resource pack $box/packs/long-story \(en\): 1 problem\(s\)$|tree|--check-resources --resources $box/packs/long-story
 check of a broken pack|1|^quorvan: resource pack $box/packs/missing-png \(en\): 1 problem\(s\)$|tree|--check-resources --resources $box/packs/missing-png
 script with an unknown command|2|^$box/unknown.script:2: unknown command 'jump'|tree|--headless --script $box/unknown.script --out $box/out
 script with a wrong argument|2|^$box/badarg.script:1: bad number 'soon' for wait MS|tree|--headless --script $box/badarg.script --out $box/out
@@ -186,6 +200,18 @@ leftovers() {
 out_clean() {
   rm -rf "${box:?}/out" && mkdir "$box/out"
 }
+
+# Ids the game does not use: the check warns, naming the file, the line and the id, and passes.
+p=$(pack unused-ids)
+echo 'bitmap 17100 bomb.png' >>"$p/pack.txt"
+echo '7100 "Never shown"' >>"$p/strings.en.txt"
+quorvan --check-resources --resources "$p" >"$work/stdout" 2>"$work/stderr"
+got=$?
+expect "check of a pack with unused ids" 0 ""
+grep -Eq "^$p/pack.txt:[0-9]+: warning: the game does not use this bitmap id \(id 17100\)$" "$work/stdout" &&
+  grep -Eq "^$p/strings.en.txt:[0-9]+: warning: the game does not use this text id \(id 7100\)$" "$work/stdout" &&
+  grep -q "is OK: .*, 2 warning(s)$" "$work/stdout" ||
+  fail "check of a pack with unused ids: stdout '$(head -c 600 "$work/stdout")'"
 
 # A full disk (the file size limit stands in for it): the earlier shot stays as it was, nothing is left
 # behind, and the run fails naming the shot and the reason.

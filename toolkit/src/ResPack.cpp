@@ -161,7 +161,8 @@ void LoadSound(const PackFolder& rPack, const std::string& rIndexShown, const re
 }
 
 void LoadBitmaps(const PackFolder& rPack, const ResRequirements& rRequired,
-                 const respack::PackBudget& rBudget, ResMgr& rMgr, std::vector<std::string>& rErrors) {
+                 const respack::PackBudget& rBudget, ResMgr& rMgr, std::vector<std::string>& rErrors,
+                 std::vector<std::string>* pWarnings) {
     const size_t nFirstError = rErrors.size();
     const std::string aIndexShown = rPack.Shown(respack::INDEX_FILE);
     std::string aText;
@@ -173,6 +174,13 @@ void LoadBitmaps(const PackFolder& rPack, const ResRequirements& rRequired,
     std::set<uint16_t> aReported;
     const std::vector<respack::BitmapEntry> aEntries =
         respack::ParseIndex(aText, aIndexShown, rErrors, &aReported);
+    if (pWarnings) {
+        const std::set<uint16_t> aUsed(rRequired.aBitmapIds.begin(), rRequired.aBitmapIds.end());
+        for (const respack::IndexEntry& rEntry : aEntries)
+            if (rEntry.eKind == respack::EntryKind::Bitmap && !aUsed.count(rEntry.nId))
+                pWarnings->push_back(respack::FormatError(
+                    aIndexShown, rEntry.nLine, "warning: the game does not use this bitmap id", rEntry.nId));
+    }
     ByteBudget aBytesLeft{rBudget.nPngBytes, rBudget.nPngBytes, "PNG"};
     ByteBudget aWavBytesLeft{rBudget.nWavBytes, rBudget.nWavBytes, "WAV"};
     uint64_t nPixelsLeft = rBudget.nPixels;
@@ -229,8 +237,18 @@ void LoadBitmaps(const PackFolder& rPack, const ResRequirements& rRequired,
     SortByLine(rErrors, nFirstError, aIndexShown);
 }
 
+// Counts the code points of well-formed UTF-8 and its lines.
+void CountText(std::string_view aText, size_t& rChars, size_t& rLines) {
+    rChars = 0;
+    rLines = 1;
+    for (char c : aText) {
+        rChars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        rLines += c == '\n';
+    }
+}
+
 void LoadStrings(const PackFolder& rPack, const std::string& rLang, const ResRequirements& rRequired,
-                 ResMgr& rMgr, std::vector<std::string>& rErrors) {
+                 ResMgr& rMgr, std::vector<std::string>& rErrors, std::vector<std::string>* pWarnings) {
     const std::vector<std::string> aLangs = respack::ListLanguages(rPack.aReal);
     if (!respack::IsValidLanguage(rLang) || std::find(aLangs.begin(), aLangs.end(), rLang) == aLangs.end()) {
         rErrors.push_back(respack::FormatError(
@@ -247,10 +265,38 @@ void LoadStrings(const PackFolder& rPack, const std::string& rLang, const ResReq
         return;
     }
     std::set<uint16_t> aReported;
-    std::map<uint16_t, std::string> aTexts = respack::ParseStrings(aText, aShown, rErrors, &aReported);
+    std::map<uint16_t, int32_t> aLines;
+    std::map<uint16_t, std::string> aTexts =
+        respack::ParseStrings(aText, aShown, rErrors, &aReported, &aLines);
     for (uint16_t nId : rRequired.aStringIds)
         if (!aTexts.count(nId) && !aReported.count(nId))
             rErrors.push_back(respack::FormatError(aShown, 0, "no text for a required id", nId));
+    // A text longer than its place can show is refused; the errors go in file order with the others.
+    const size_t nFirstLimitError = rErrors.size();
+    for (const TextLimit& rLimit : rRequired.aTextLimits) {
+        for (auto it = aTexts.lower_bound(rLimit.nFirstId); it != aTexts.end() && it->first <= rLimit.nLastId;
+             ++it) {
+            size_t nChars = 0, nTextLines = 0;
+            CountText(it->second, nChars, nTextLines);
+            std::string aWhy;
+            if (nChars > rLimit.nMaxChars)
+                aWhy = "text too long for " + rLimit.aPlace + ": " + std::to_string(nChars) +
+                       " characters, at most " + std::to_string(rLimit.nMaxChars);
+            else if (nTextLines > rLimit.nMaxLines)
+                aWhy = "text has too many lines for " + rLimit.aPlace + ": " + std::to_string(nTextLines) +
+                       ", at most " + std::to_string(rLimit.nMaxLines);
+            if (!aWhy.empty())
+                rErrors.push_back(respack::FormatError(aShown, aLines[it->first], aWhy, it->first));
+        }
+    }
+    SortByLine(rErrors, nFirstLimitError, aShown);
+    if (pWarnings) {
+        const std::set<uint16_t> aUsed(rRequired.aStringIds.begin(), rRequired.aStringIds.end());
+        for (const auto& [nId, rUnused] : aTexts)
+            if (!aUsed.count(nId))
+                pWarnings->push_back(respack::FormatError(
+                    aShown, aLines[nId], "warning: the game does not use this text id", nId));
+    }
     for (auto& [nId, rText] : aTexts)
         rMgr.AddString(nId, std::move(rText));
 }
@@ -284,15 +330,17 @@ std::vector<std::string> ListLanguages(const std::string& rDir) {
 } // namespace respack
 
 std::unique_ptr<ResMgr> ResMgr::OpenPack(const std::string& rDir, const std::string& rLang,
-                                         const ResRequirements& rRequired,
-                                         std::vector<std::string>& rErrors) {
-    return respack::OpenPack(rDir, rLang, rRequired, rErrors, respack::PackBudget());
+                                         const ResRequirements& rRequired, std::vector<std::string>& rErrors,
+                                         std::vector<std::string>* pWarnings) {
+    return respack::OpenPack(rDir, rLang, rRequired, rErrors, respack::PackBudget(), pWarnings);
 }
 
 std::unique_ptr<ResMgr> respack::OpenPack(const std::string& rDir, const std::string& rLang,
                                           const ResRequirements& rRequired, std::vector<std::string>& rErrors,
-                                          const PackBudget& rBudget) {
+                                          const PackBudget& rBudget, std::vector<std::string>* pWarnings) {
     rErrors.clear();
+    if (pWarnings)
+        pWarnings->clear();
     PackFolder aPack;
     aPack.aShown = rDir.empty() ? "." : rDir;
     int nErr = 0;
@@ -304,8 +352,8 @@ std::unique_ptr<ResMgr> respack::OpenPack(const std::string& rDir, const std::st
         return nullptr;
     }
     auto pMgr = std::make_unique<ResMgr>();
-    LoadBitmaps(aPack, rRequired, rBudget, *pMgr, rErrors);
-    LoadStrings(aPack, rLang, rRequired, *pMgr, rErrors);
+    LoadBitmaps(aPack, rRequired, rBudget, *pMgr, rErrors, pWarnings);
+    LoadStrings(aPack, rLang, rRequired, *pMgr, rErrors, pWarnings);
     if (!rErrors.empty())
         return nullptr;
     return pMgr;

@@ -46,7 +46,8 @@ bool UnescapeText(std::string_view aInside, std::string& rOut, std::string& rWhy
 
 std::map<uint16_t, std::string> ParseStrings(std::string_view aText, const std::string& rFile,
                                              std::vector<std::string>& rErrors,
-                                             std::set<uint16_t>* pRefusedIds) {
+                                             std::set<uint16_t>* pRefusedIds,
+                                             std::map<uint16_t, int32_t>* pLines) {
     static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     if (aText.substr(0, kByteOrderMark.size()) == kByteOrderMark)
         aText.remove_prefix(kByteOrderMark.size());
@@ -110,6 +111,8 @@ std::map<uint16_t, std::string> ParseStrings(std::string_view aText, const std::
         }
         aTexts.emplace(nId, std::move(aValue));
     });
+    if (pLines)
+        *pLines = std::move(aFirstLine);
     return aTexts;
 }
 

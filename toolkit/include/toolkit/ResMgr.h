@@ -8,10 +8,22 @@
 #include "Bitmap.h"
 #include "Sound.h"
 
-// The ids a resource pack must carry: a pack that lacks one of them is refused.
+// How long a text may be for the place it is shown in: a pack whose text is longer is refused, naming
+// the place ("a pilot's name"). Characters are code points; lines are the text's line breaks plus one.
+struct TextLimit {
+    uint16_t nFirstId = 0;
+    uint16_t nLastId = 0;
+    size_t nMaxChars = 0;
+    size_t nMaxLines = 1;
+    std::string aPlace;
+};
+
+// The ids a resource pack must carry: a pack that lacks one of them is refused. aTextLimits bounds the
+// texts by id; a text of an id no limit names is bounded only by the strings file's size.
 struct ResRequirements {
     std::vector<uint16_t> aBitmapIds;
     std::vector<uint16_t> aStringIds;
+    std::vector<TextLimit> aTextLimits;
 };
 
 // Texts, bitmaps and sounds by numeric id. Tests fill one from in-memory tables; a resource pack on disk is
@@ -38,10 +50,12 @@ public:
     // and leaves rErrors empty; otherwise returns null and fills rErrors with one line per problem, each
     // naming the file, the line and the id. Nothing is half-loaded.
     // rRequired names the ids the pack must carry; sounds are never required (a pack without them plays
-    // silent).
+    // silent). With pWarnings, the pictures and texts of ids that rRequired does not name (the game never
+    // shows them) are each reported there as one line; they do not make the pack fail.
     static std::unique_ptr<ResMgr> OpenPack(const std::string& rDir, const std::string& rLang,
                                             const ResRequirements& rRequired,
-                                            std::vector<std::string>& rErrors);
+                                            std::vector<std::string>& rErrors,
+                                            std::vector<std::string>* pWarnings = nullptr);
 
 private:
     std::map<uint16_t, std::string> maStrings;

@@ -24,7 +24,7 @@ struct PackBudget {
 // that would overdraw the budget is refused, and the files of its kind after it are not read.
 std::unique_ptr<ResMgr> OpenPack(const std::string& rDir, const std::string& rLang,
                                  const ResRequirements& rRequired, std::vector<std::string>& rErrors,
-                                 const PackBudget& rBudget);
+                                 const PackBudget& rBudget, std::vector<std::string>* pWarnings = nullptr);
 
 // The languages of the pack folder rDir: LANG of every strings.LANG.txt in it whose LANG is a valid
 // language name, sorted. Empty when the folder cannot be read.

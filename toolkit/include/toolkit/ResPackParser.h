@@ -73,9 +73,10 @@ bool UnescapeText(std::string_view aInside, std::string& rOut, std::string& rWhy
 // Parses a strings file: lines "ID \"TEXT\"" (the id, exactly one blank, the quoted text), blank lines
 // and '#' comment lines ignored, a leading UTF-8 byte order mark skipped. Each line must be well-formed
 // UTF-8. Returns the texts by id; a duplicate id is reported and only its first text kept. pRefusedIds
-// as for ParseIndex.
+// as for ParseIndex; pLines, when given, receives the line of each text returned.
 std::map<uint16_t, std::string> ParseStrings(std::string_view aText, const std::string& rFile,
                                              std::vector<std::string>& rErrors,
-                                             std::set<uint16_t>* pRefusedIds = nullptr);
+                                             std::set<uint16_t>* pRefusedIds = nullptr,
+                                             std::map<uint16_t, int32_t>* pLines = nullptr);
 
 } // namespace respack
