@@ -18,6 +18,7 @@
 #include "toolkit/Application.h"
 #include "toolkit/ResMgr.h"
 #include "toolkit/ResPack.h"
+#include "toolkit/SoundBoard.h"
 
 // The plug-in's entry point, linked into the page.
 extern "C" void StartQuorvan(Window* pParent, ResMgr* pResMgr);
@@ -58,6 +59,8 @@ int main() {
         return 1;
     }
     Application::SetBackend(pBackend.get());
+    if (!pMgr->GetSounds().empty() && !SoundBoard::SetSounds(pMgr->GetSounds(), aError))
+        std::fprintf(stderr, "quorvan: no sound: %s; the game plays silent\n", aError.c_str());
     qv_page_state("running", aLang.c_str());
     StartQuorvan(nullptr, pMgr.release());
     Application::Execute();

@@ -4,7 +4,7 @@
 //   the title screen equals the headless backend's shot of the same moment, pixel for pixel outside
 //   the texts, and each text is drawn at its place in about the same ink (the glyph rasterisers differ);
 //   the pointing hand over a pilot; a click on a pilot opens its box, centred over the game, titled;
-//   OK closes it, a click starts play; space fires (the gauge's last box turns dark red); P pauses (the
+//   the first click starts Web Audio; OK closes the box, a click starts play; sounds play; space fires (the gauge's last box turns dark red); P pauses (the
 //   field stands still) and P again plays on; ?lang= and the browser's language pick the texts.
 // Prints the figures (time to the first title picture, a play turn's cost) and leaves screenshots.
 //
@@ -244,6 +244,12 @@ async function main() {
       return b && b.style.display !== 'none';
     }, {timeout: 3000}).then(() => true, () => false);
     check(boxShown, 'a click on a pilot opens its box');
+    const audio = await page.evaluate(() => {
+      const q = Module.quorvanWeb;
+      return {state: q.audio ? q.audio.state : 'none', sounds: Object.keys(q.buffers).length};
+    });
+    check(audio.state === 'running' && audio.sounds > 0,
+          `the first click starts the sound (${audio.state}, ${audio.sounds} sounds ready)`);
     if (boxShown) {
       await sleep(200);
       const geo = await page.evaluate(() => {
@@ -281,6 +287,8 @@ async function main() {
     await page.keyboard.press('Space');
     const [used, gotUsed] = await waitForPixel(page, ...kGaugeLast, kGaugeUsed, 2000);
     check(used, `space fires: the gauge's last box turns dark red (${gotUsed})`);
+    const started = await page.evaluate(() => Module.quorvanWeb.soundsStarted);
+    check(started > 0, `sounds play in the game (${started} started so far)`);
     await page.screenshot({path: path.join(args.out, 'fired.png')});
 
     // The cost of a play turn: the loop's busy time in the turns that presented a frame.

@@ -23,6 +23,9 @@ void qw_geometry(int nId, int nX, int nY, int nWidth, int nHeight);
 void qw_pointer(int nId, int bHand);
 void qw_present(int nId, const void* pRgba, int nWidth, int nHeight);
 void qw_note_turn(double fBusyMs, int nPresents);
+void qw_sound_load(int nId, int nRate, int nChannels, const int16_t* pSamples, int nFrames);
+void qw_sound_start(int nId);
+void qw_sound_level(int nPercent);
 }
 
 namespace {
@@ -198,4 +201,22 @@ void WebBackend::Present(NativeWindow* pBase, const Window& rTop) {
     }
     qw_present(pNative->mnId, pOut, aSize.Width(), aSize.Height());
     ++mnPresentsSinceWake;
+}
+
+bool WebBackend::LoadSounds(const std::map<uint16_t, Sound>& rSounds, std::string& /*rWhy*/) {
+    // The page keeps the samples; it can play them once the player has touched the page.
+    for (const auto& [nId, rSound] : rSounds) {
+        if (rSound.nChannels <= 0 || rSound.nRate <= 0)
+            continue;
+        qw_sound_load(nId, rSound.nRate, rSound.nChannels, rSound.aSamples.data(), int(rSound.Frames()));
+    }
+    return true;
+}
+
+void WebBackend::StartSound(uint16_t nId) {
+    qw_sound_start(nId);
+}
+
+void WebBackend::SetSoundLevel(int32_t nPercent) {
+    qw_sound_level(std::clamp(nPercent, 0, 100));
 }

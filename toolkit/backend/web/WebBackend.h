@@ -9,8 +9,12 @@
 //   mouse to client coordinates of the canvas under it;
 // - the monotonic clock is performance.now(); a wait yields to the browser until the deadline or the
 //   next input event (the page is built with ASYNCIFY, so the toolkit's loop, and the nested loop of a
-//   modal box, block here as on the desktop).
+//   modal box, block here as on the desktop);
+// - sounds play through Web Audio, from the player's first click or key on (the browsers' rule for
+//   audio); the pack's samples are handed to the page once, as float buffers.
 #include <cstdint>
+#include <map>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -46,6 +50,9 @@ public:
     Size GetScreenSize() override;
     uint64_t GetPresentInterval() override;
     void Present(NativeWindow* pNative, const Window& rTop) override;
+    bool LoadSounds(const std::map<uint16_t, Sound>& rSounds, std::string& rWhy) override;
+    void StartSound(uint16_t nId) override;
+    void SetSoundLevel(int32_t nPercent) override;
 
 private:
     class WebNative;

@@ -51,6 +51,74 @@ mergeInto(LibraryManager.library, {
     });
     window.addEventListener('resize', q.fit);
     q.fit();
+
+    // Sound through Web Audio. Browsers let a page start audio only after the player has touched it,
+    // so the audio context is made at the first click or key; sounds started before that are dropped.
+    q.sounds = {};       // id: {rate, channels: [Float32Array, ...]}, as the pack gave them
+    q.buffers = {};      // id: AudioBuffer, once there is a context
+    q.voices = {};       // id: the source still playing it
+    q.level = 1;
+    q.audio = null;
+    q.soundsStarted = 0;
+    q.startAudio = function () {
+      if (q.audio) {
+        if (q.audio.state === 'suspended') q.audio.resume();
+        return;
+      }
+      const Context = window.AudioContext || window.webkitAudioContext;
+      if (!Context) return;
+      q.audio = new Context();
+      q.gain = q.audio.createGain();
+      q.gain.gain.value = q.level;
+      q.gain.connect(q.audio.destination);
+      for (const id in q.sounds) q.makeBuffer(id);
+    };
+    q.makeBuffer = function (id) {
+      const s = q.sounds[id];
+      const frames = s.channels[0].length;
+      if (!frames) return;
+      const buffer = q.audio.createBuffer(s.channels.length, frames, s.rate);
+      for (let c = 0; c < s.channels.length; ++c) buffer.copyToChannel(s.channels[c], c);
+      q.buffers[id] = buffer;
+    };
+    window.addEventListener('pointerdown', q.startAudio, true);
+    window.addEventListener('keydown', q.startAudio, true);
+  },
+
+  // A sound of the pack: frames of 16-bit samples at samples (channels interleaved).
+  qw_sound_load: function (id, rate, channels, samples, frames) {
+    const q = Module.quorvanWeb;
+    const out = [];
+    for (let c = 0; c < channels; ++c) out.push(new Float32Array(frames));
+    const base = samples >> 1;
+    for (let i = 0; i < frames; ++i)
+      for (let c = 0; c < channels; ++c) out[c][i] = HEAP16[base + i * channels + c] / 32768;
+    q.sounds[id] = {rate: rate, channels: out};
+    if (q.audio) q.makeBuffer(id);
+  },
+
+  // Starts a sound from its beginning; the same sound still playing is cut.
+  qw_sound_start: function (id) {
+    const q = Module.quorvanWeb;
+    if (!q.audio || q.audio.state !== 'running' || !q.buffers[id]) return;
+    const old = q.voices[id];
+    if (old) {
+      old.onended = null;
+      try { old.stop(); } catch (e) { /* already ended */ }
+    }
+    const source = q.audio.createBufferSource();
+    source.buffer = q.buffers[id];
+    source.connect(q.gain);
+    source.onended = function () { if (q.voices[id] === source) delete q.voices[id]; };
+    source.start();
+    q.voices[id] = source;
+    ++q.soundsStarted;
+  },
+
+  qw_sound_level: function (percent) {
+    const q = Module.quorvanWeb;
+    q.level = percent / 100;
+    if (q.gain) q.gain.gain.value = q.level;
   },
 
   qw_now: function () { return performance.now(); },
