@@ -1,4 +1,6 @@
 // The collision pass at the end of every play frame.
+#include <algorithm>
+
 #include "game/MyWindow.h"
 #include "objects/Bombe.h"
 #include "objects/Explosion.h"
@@ -16,9 +18,15 @@ void MyWindow::Kollision() {
     const bool bHitBefore = bFighterHit;
     const int32_t nRocketsInFlight = int32_t(pMunition->Count());
 
+    // A bomb's point below every box that it is tested against (the ship's, the wall blocks') hits
+    // nothing: bombs only fall, and neither box moves during the pass. Such bombs stay in the list
+    // and skip the tests, which matters once hundreds of them have fallen past the field.
+    const int32_t nReach = std::max(pWall->GetHitBottom(), pFighter->aPos.Y() + pFighter->aSize.Height());
     // Every list walk reads the count anew at each step: a hit on the ship empties lists under it.
     for (uint32_t i = 0; i < pBombe->Count(); ++i) {
         BombeEntry* pEntry = pBombe->GetEntry(i);
+        if (!pEntry->aKoll.IsEmpty() && pEntry->aKoll.Bottom() > nReach)
+            continue;
         if (pWall->Kollision(pEntry->aKoll, 0) == 1)
             pEntry->bDead = 1;
         if (pFighter->Kollision(pEntry->aKoll, pExplosion) == 1) {

@@ -1,5 +1,8 @@
 #include "objects/Wall.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "objects/ImplLoadImage.h"
 #include "objects/ListRules.h"
 #include "objects/SoundIds.h"
@@ -74,6 +77,13 @@ unsigned char Wall::Kollision(const Rectangle& rRect, unsigned char bDestroy) {
     if (bHit)
         SoundBoard::Play(snd::WALL_HIT);
     return bHit;
+}
+
+int32_t Wall::GetHitBottom() const {
+    int32_t nBottom = INT32_MIN;
+    for (uint32_t i = 0; i < Count(); ++i)
+        nBottom = std::max(nBottom, GetEntry(i)->aPos.Y() + aSize.Height() - HIT_RAISE);
+    return nBottom;
 }
 
 void Wall::ClearAll() {

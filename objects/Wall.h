@@ -38,6 +38,9 @@ public:
     // Damages every block whose hit box wholly holds rRect by one stage, or destroys it when bDestroy is
     // not 0; 1 when at least one block was hit, else 0.
     unsigned char Kollision(const Rectangle& rRect, unsigned char bDestroy);
+    // The largest bottom bound of any block's hit box, INT32_MIN without blocks: a rectangle whose
+    // bottom lies below it cannot be held by any block.
+    int32_t GetHitBottom() const;
     // Frees every record and empties the list.
     void ClearAll();
 
