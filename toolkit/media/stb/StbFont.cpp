@@ -6,10 +6,13 @@
 // kerning, so that texts take the same room.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -73,6 +76,18 @@ public:
         return Layout(rFace, CodePoints(rUtf8), nullptr);
     }
 
+    size_t CharsBefore(const std::string& /*rFamily*/, int32_t nPixelHeight, std::string_view aUtf8,
+                       int32_t nWidth) override {
+        int64_t nPen = 0;
+        return Walk(GetFace(nPixelHeight), aUtf8, nWidth, nPen);
+    }
+
+    int32_t Advance(const std::string& /*rFamily*/, int32_t nPixelHeight, std::string_view aUtf8) override {
+        int64_t nPen = 0;
+        Walk(GetFace(nPixelHeight), aUtf8, INT64_MAX, nPen);
+        return int32_t(std::clamp<int64_t>(nPen, INT32_MIN, INT32_MAX));
+    }
+
     int32_t LineHeight(const std::string& /*rFamily*/, int32_t nPixelHeight) override {
         return GetFace(nPixelHeight).nLineHeight;
     }
@@ -119,6 +134,35 @@ private:
             rFace.nLineHeight = int32_t(std::ceil(float(nAsc - nDesc) * rFace.fScale));
         }
         return rFace;
+    }
+
+    // Moves the pen, as Layout does, over the characters of aUtf8 that start before nWidth; returns how
+    // many bytes they take.
+    size_t Walk(const Face& rFace, std::string_view aUtf8, int64_t nWidth, int64_t& rPen) const {
+        if (!mbReady)
+            return 0;
+        size_t nPos = 0;
+        while (nPos < aUtf8.size() && rPen < nWidth) {
+            size_t nLen = 1;
+            const auto c = uint8_t(aUtf8[nPos]);
+            const size_t nNeed = c < 0x80           ? 1
+                                 : (c >> 5) == 0x6  ? 2
+                                 : (c >> 4) == 0xE  ? 3
+                                 : (c >> 3) == 0x1E ? 4
+                                                    : 0;
+            if (nNeed > 1 && nPos + nNeed <= aUtf8.size()) {
+                bool bOk = true;
+                for (size_t k = 1; k < nNeed; ++k)
+                    bOk = bOk && (uint8_t(aUtf8[nPos + k]) & 0xC0) == 0x80;
+                nLen = bOk ? nNeed : 1;
+            }
+            const std::vector<int> aCode = CodePoints(std::string(aUtf8.substr(nPos, nLen)));
+            int nAdvance = 0, nBearing = 0;
+            stbtt_GetCodepointHMetrics(&maInfo, aCode.empty() ? 0xFFFD : aCode[0], &nAdvance, &nBearing);
+            rPen += std::lround(float(nAdvance) * rFace.fScale);
+            nPos += nLen;
+        }
+        return nPos;
     }
 
     // Pen positions of each code point (into pPens) and the width of the whole run.
