@@ -1,10 +1,11 @@
-// Fuzzes the pack index parser. Every entry it keeps must name a safe file inside the pack, once per id,
-// with its line; every problem is one line naming the file.
+// Fuzzes the pack index parser. Every entry it keeps must name a safe file inside the pack, once per id
+// and kind, with its line; every problem is one line naming the file.
 #include <cstddef>
 #include <cstdint>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "FuzzCheck.h"
@@ -19,12 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     std::set<uint16_t> aRefused;
     const std::vector<respack::BitmapEntry> aEntries = respack::ParseIndex(aText, aFile, aErrors, &aRefused);
     fuzzcheck::RequireOneLineMessages(aErrors, aFile);
-    std::set<uint16_t> aIds;
+    // A bitmap and a sound may share an id; within one kind an id is kept once.
+    std::set<std::pair<respack::EntryKind, uint16_t>> aIds;
     int32_t nLastLine = 0;
     for (const respack::BitmapEntry& rEntry : aEntries) {
         std::string aWhy;
         Require(IsSafeRelativePath(rEntry.aFile, "the pack folder", aWhy), "an entry names an unsafe file");
-        Require(aIds.insert(rEntry.nId).second, "an id is kept twice");
+        Require(aIds.insert({rEntry.eKind, rEntry.nId}).second, "an id is kept twice for one kind");
         Require(rEntry.nLine > nLastLine, "entries are not in file order");
         nLastLine = rEntry.nLine;
     }
