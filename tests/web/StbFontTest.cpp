@@ -62,6 +62,17 @@ TEST(StbFont, InkLiesInsideTheRunAndBelowTheTopOfTheLine) {
     EXPECT_EQ(aRun.nWidth, 0);
 }
 
+TEST(StbFont, CharsBeforeCountsTheCharactersStartingLeftOfTheEdge) {
+    const std::string aText = "Sc\xc3\xbcre"; // u-umlaut: two bytes
+    EXPECT_EQ(Raster().Advance("", kPixels, aText), Width(aText));
+    EXPECT_EQ(Raster().CharsBefore("", kPixels, aText, 0), 0u);
+    EXPECT_EQ(Raster().CharsBefore("", kPixels, aText, 1), 1u);
+    const int32_t nTwo = Width("Sc");
+    EXPECT_EQ(Raster().CharsBefore("", kPixels, aText, nTwo), 2u);
+    EXPECT_EQ(Raster().CharsBefore("", kPixels, aText, nTwo + 1), 4u) << "the umlaut whole, never half of it";
+    EXPECT_EQ(Raster().CharsBefore("", kPixels, aText, 10000), aText.size());
+}
+
 TEST(StbFont, BrokenUtf8DrawsAStandIn) {
     EXPECT_GT(Width("\xc3\xbc"), 0);                     // u-umlaut
     EXPECT_NE(Width("\xc3\xbc"), Width("\xef\xbf\xbd")); // a real letter, not the stand-in
