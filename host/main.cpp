@@ -39,8 +39,11 @@ namespace {
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
+// Every message ends here or in a pack problem line: what came from outside in it (a folder from the
+// command line, a word or file name from a pack) is shown with PrintableText, so that no byte of it
+// can cut the line short or act on the terminal.
 int Fail(const std::string& rMessage, int nStatus = kExitFailure) {
-    std::fprintf(stderr, "quorvan: %s\n", rMessage.c_str());
+    std::fprintf(stderr, "quorvan: %s\n", PrintableText(rMessage).c_str());
     return nStatus;
 }
 
@@ -148,12 +151,13 @@ int CheckResources(const std::string& rDir, const std::string& rLang) {
         for (const std::string& r : aErrors)
             std::printf("%s\n", r.c_str());
         if (aErrors.empty())
-            std::printf("%s: the pack cannot be opened\n", rDir.c_str());
+            std::printf("%s: the pack cannot be opened\n", PrintableText(rDir).c_str());
         return Fail("resource pack " + rDir + " (" + rLang +
                     "): " + std::to_string(std::max<size_t>(aErrors.size(), 1)) + " problem(s)");
     }
-    std::printf("quorvan: resource pack %s (%s) is OK: %zu texts, %zu bitmaps%s\n", rDir.c_str(),
-                rLang.c_str(), pMgr->GetStrings().size(), pMgr->GetBitmaps().size(),
+    std::printf("quorvan: resource pack %s (%s) is OK: %zu texts, %zu bitmaps%s\n",
+                PrintableText(rDir).c_str(), rLang.c_str(), pMgr->GetStrings().size(),
+                pMgr->GetBitmaps().size(),
                 aWarnings.empty() ? "" : (", " + std::to_string(aWarnings.size()) + " warning(s)").c_str());
     return 0;
 }

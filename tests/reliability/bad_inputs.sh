@@ -69,6 +69,12 @@ p=$(pack dotdot-ref) && sed -i 's/^bitmap 17016 .*/bitmap 17016 ..\/bomb.png/' "
 p=$(pack absolute-ref) && sed -i "s|^bitmap 17016 .*|bitmap 17016 $QUORVAN_PACK/bomb.png|" "$p/pack.txt"
 p=$(pack link-outside) && rm "$p/bomb.png" && ln -s "$QUORVAN_PACK/bomb.png" "$p/bomb.png"
 p=$(pack fifo-png) && rm "$p/bomb.png" && mkfifo "$p/bomb.png"
+# Outside bytes in pack messages: a terminal escape as the kind of an index line, a NUL in an id, an
+# escape in a strings file's id; each must be shown as \xNN, never raw, and must not cut the line short.
+p=$(pack esc-kind) && printf '\033]0;owned\007 17040 bomb.png\n' >>"$p/pack.txt"
+p=$(pack nul-id) && printf 'bitmap 17\000040 bomb.png\n' >>"$p/pack.txt"
+p=$(pack esc-text-id) && printf '70\033[2J21 "Game over."\n' >>"$p/strings.en.txt"
+esc=$(printf '\033')
 # Texts longer than their place shows (within the strings file's size limit): a story, a name, a label,
 # a heading of 100,000 characters, a story of too many lines.
 long_text() { head -c "$1" /dev/zero | tr '\0' "$2"; }
@@ -104,6 +110,10 @@ picture outside the pack by ..|1|$packerr/dotdot-ref: .*leaves the pack folder t
 picture by absolute path|1|$packerr/absolute-ref: .*absolute path.*\(id 17016\)|tree|--resources $box/packs/absolute-ref --headless --script $box/ok.script
 picture that links outside|1|$packerr/link-outside: .*bomb.png is a link that points outside the pack folder.*\(id 17016\)|tree|--resources $box/packs/link-outside --headless --script $box/ok.script
 picture that is a FIFO|1|$packerr/fifo-png: .*bomb.png is not a regular file \(id 17016\)|tree|--resources $box/packs/fifo-png --headless --script $box/ok.script
+terminal escape as an index word|1|$packerr/esc-kind: .*pack.txt:[0-9]+: unknown entry "\\\\x1B\\]0;owned\\\\x07"; expected|tree|--resources $box/packs/esc-kind --headless --script $box/ok.script
+NUL in an index id|1|$packerr/nul-id: .*pack.txt:[0-9]+: id "17\\\\x00040" is not a number$|tree|--resources $box/packs/nul-id --headless --script $box/ok.script
+terminal escape in a text id|1|$packerr/esc-text-id: .*strings.en.txt:[0-9]+: id "70\\\\x1B\\[2J21" is not a number; expected ID "TEXT"$|tree|--resources $box/packs/esc-text-id --headless --script $box/ok.script
+terminal escape in the pack folder's name|1|^quorvan: broken resource pack $box/packs/esc\\\\x1B\\[2Jdir: .*cannot open the pack folder|tree|--resources $box/packs/esc${esc}[2Jdir --headless --script $box/ok.script
 story too long|1|$packerr/long-story: .*strings.en.txt:[0-9]+: text too long for a pilot's story: 601 characters, at most 600 \(id 7002\)$|tree|--resources $box/packs/long-story --headless --script $box/ok.script
 name too long|1|$packerr/long-name: .*strings.en.txt:[0-9]+: text too long for a pilot's name: 25 characters, at most 24 \(id 7008\)$|tree|--resources $box/packs/long-name --headless --script $box/ok.script
 label too long|1|$packerr/long-label: .*strings.en.txt:[0-9]+: text too long for a status bar label: 13 characters, at most 12 \(id 7013\)$|tree|--resources $box/packs/long-label --headless --script $box/ok.script
@@ -163,6 +173,9 @@ while IFS='|' read -r name status pattern which args; do
     fail "$name: expected one line on stderr, got $lines: $(head -c 600 "$work/stderr")"
   elif ! grep -Eq -- "$pattern" "$work/stderr"; then
     fail "$name: expected stderr matching '$pattern', got '$(cat "$work/stderr")'"
+  fi
+  if [ "$(LC_ALL=C tr -d '\n\040-\176' <"$work/stderr" | wc -c)" -ne 0 ]; then
+    fail "$name: a raw control or non-ASCII byte reached stderr: $(od -c "$work/stderr" | head -3 | tr '\n' ' ')"
   fi
   after=$(listing)
   if [ "$before" != "$after" ]; then

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "toolkit/EdgeRules.h"
 #include "toolkit/ResPackParser.h"
 
 namespace respack::lex {
@@ -63,10 +64,12 @@ bool IsControl(unsigned char c) {
 namespace respack {
 
 std::string FormatError(const std::string& rFile, int32_t nLine, const std::string& rMessage, int32_t nId) {
-    std::string a = rFile;
+    // Words, ids and file names from the pack and the folder's own name are outside text: shown so that
+    // none can break the line or act on the terminal.
+    std::string a = PrintableText(rFile);
     if (nLine > 0)
         a += ":" + std::to_string(nLine);
-    a += ": " + rMessage;
+    a += ": " + PrintableText(rMessage);
     if (nId >= 0)
         a += " (id " + std::to_string(nId) + ")";
     return a;
