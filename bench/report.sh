@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The performance report: builds the program and the benchmark, measures the cost of a play frame
-# against the memory limit (quorvan-bench) and the live loop under Xvfb (bench/live.sh), and prints
+# against the memory limit (quorvan-bench), the time from a sound's start to the mixed output
+# (quorvan-sound-latency) and the live loop under Xvfb (bench/live.sh), and prints
 # every figure with its goal and PASS or FAIL.
 # Usage: bash bench/report.sh [BUILD_DIR]   (default: build-perf in the source tree)
 # Exit status: 0 when every goal was met, 1 when one was missed, 2 when something could not be measured.
@@ -12,7 +13,7 @@ trap 'rm -rf "$tmp"' EXIT
 
 echo "Building in $build ..." >&2
 cmake -S "$root" -B "$build" >"$tmp/configure.log" 2>&1 || { cat "$tmp/configure.log" >&2; exit 2; }
-cmake --build "$build" -j8 --target quorvan quorvan-bench >"$tmp/build.log" 2>&1 || { tail -n 40 "$tmp/build.log" >&2; exit 2; }
+cmake --build "$build" -j8 --target quorvan quorvan-bench quorvan-sound-latency >"$tmp/build.log" 2>&1 || { tail -n 40 "$tmp/build.log" >&2; exit 2; }
 
 # One core for the whole benchmark, so that the frames and the limit share caches and clock.
 pin=()
@@ -24,6 +25,9 @@ echo "Timing frames (quorvan-bench) ..." >&2
   --benchmark_enable_random_interleaving=true --benchmark_color=false >"$tmp/bench.txt" 2>"$tmp/bench.err" ||
   { cat "$tmp/bench.err" "$tmp/bench.txt" >&2; exit 2; }
 sed -n '/^Summary/,$p' "$tmp/bench.txt" | tail -n +2 >"$tmp/rows.txt"
+
+echo "Timing sounds from start to mixed output (quorvan-sound-latency) ..." >&2
+"$build/bin/quorvan-sound-latency" >>"$tmp/rows.txt" 2>"$tmp/latency.err" || { cat "$tmp/latency.err" >&2; exit 2; }
 
 echo "Running the live loop under Xvfb (about two minutes) ..." >&2
 bash "$root/bench/live.sh" "$build" >>"$tmp/rows.txt" 2>"$tmp/live.err" || { cat "$tmp/live.err" >&2; exit 2; }

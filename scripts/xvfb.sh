@@ -9,6 +9,11 @@
 XVFB_PID=
 XVFB_DISPLAY=
 
+# A private X server comes without a sound card. The programs run on it play their sounds into SDL's
+# dummy audio driver, which takes them in real time and plays nothing, unless the caller chose a driver
+# (the sound tests choose the disk driver, or one that is not there).
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+
 xvfb_start() {
   local screen=$1 dir=$2 display=
   rm -f "$dir/displayfd"

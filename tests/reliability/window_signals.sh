@@ -2,7 +2,7 @@
 # The program in a real window (run under scripts/xvfb-run-test.sh, 1024 x 768): the stop signals end
 # it as a closed window does, with exit status 0 and the loop statistics written; statistics that
 # cannot be written fail the run with the reason; a zoom too large for the screen is brought down to
-# fit, with one line saying so. Paths of the build come in the environment (see CMakeLists.txt).
+# fit, with one line saying so; without an audio device it plays silent, saying so in one line. Paths of the build come in the environment (see CMakeLists.txt).
 set -u
 work=$(mktemp -d)
 pid=
@@ -69,6 +69,18 @@ if start QUORVAN_STATS= --scale 16; then
   [ "$(wc -l <"$work/stderr")" -eq 1 ] &&
     grep -qx 'quorvan: --scale 16 does not fit the screen (1024 x 768): using 1' "$work/stderr" ||
     fail "--scale 16: stderr '$(cat "$work/stderr")'"
+fi
+
+# No audio device at all (a driver that is not there, as on a server): one line, and the game plays on,
+# its window up within the usual time, and ends as usual.
+if start SDL_AUDIODRIVER=no-such-driver; then
+  sleep 1
+  kill -0 "$pid" 2>/dev/null || fail "no audio device: the program ended by itself"
+  stop TERM
+  [ "$got" -eq 0 ] || fail "no audio device: exit status $got"
+  [ "$(wc -l <"$work/stderr")" -eq 1 ] &&
+    grep -qx "quorvan: no sound: no audio device (Audio target 'no-such-driver' not available); the game plays silent" \
+      "$work/stderr" || fail "no audio device: stderr '$(cat "$work/stderr")'"
 fi
 
 echo "window signals: $failures failures"

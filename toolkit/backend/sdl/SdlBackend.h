@@ -7,6 +7,8 @@
 // - keys mapped to the toolkit's key codes with their modifiers, key repeat included; F11 toggles the
 //   focused window between windowed and fullscreen and is not passed on;
 // - mouse motion and buttons mapped back to client coordinates; the frame's close button closes;
+// - sound through SDL_mixer on SDL's audio thread (SdlAudio.h): one channel per sound, the master level
+//   on every channel; no audio device, no sound, and the game goes on;
 // - waiting without spinning on the display connection, to the nanosecond, until the deadline or input;
 //   SIGINT, SIGTERM, SIGHUP and SIGPIPE end the loop.
 // Screen coordinates that the toolkit sees (frame positions, the screen size) are desktop pixels divided
@@ -16,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "SdlAudio.h"
 #include "backend/Backend.h"
 #include "toolkit/Point.h"
 #include "toolkit/Size.h"
@@ -69,6 +72,12 @@ public:
     Size GetScreenSize() override;
     uint64_t GetPresentInterval() override;
     void Present(NativeWindow* pNative, const Window& rTop) override;
+    bool LoadSounds(const std::map<uint16_t, Sound>& rSounds, std::string& rWhy) override;
+    void StartSound(uint16_t nId) override;
+    void SetSoundLevel(int32_t nPercent) override;
+
+    // The mixer, once LoadSounds has opened it (for measurements); null without sound.
+    SdlAudio* GetAudio() const { return mpAudio.get(); }
 
     // The zoom factor in force (fixed when the first window is shown with a non-empty client area).
     int32_t GetScale() const;
@@ -77,4 +86,7 @@ private:
     struct Impl;
     explicit SdlBackend(std::unique_ptr<Impl> pImpl);
     std::unique_ptr<Impl> mpImpl;
+    // Declared after mpImpl, so destroyed first: the mixer closes before the display's side is gone.
+    std::unique_ptr<SdlAudio> mpAudio;
+    int32_t mnSoundLevel = 100;
 };

@@ -1,0 +1,175 @@
+// The SDL backend's sound, heard through SDL's disk driver (SDL_AUDIODRIVER=disk writes every mixed
+// buffer to a file): a fired rocket puts the rocket's samples into the output at the volume asked for,
+// nothing at all when muted; without an audio device the backend says why and plays on silently.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backend/sdl/SdlBackend.h"
+#include "game/ResourceIds.h"
+#include "objects/Munition.h"
+#include "objects/SoundIds.h"
+#include "toolkit/Application.h"
+#include "toolkit/ResMgr.h"
+#include "toolkit/SoundBoard.h"
+
+namespace {
+
+void SleepMs(long nMs) {
+    const timespec aStep = {nMs / 1000, (nMs % 1000) * 1000 * 1000};
+    nanosleep(&aStep, nullptr);
+}
+
+std::vector<int16_t> ReadSamples(const std::string& rPath) {
+    std::ifstream aIn(rPath, std::ios::binary);
+    const std::string aBytes((std::istreambuf_iterator<char>(aIn)), std::istreambuf_iterator<char>());
+    std::vector<int16_t> a(aBytes.size() / 2);
+    for (size_t i = 0; i < a.size(); ++i)
+        a[i] = int16_t(uint8_t(aBytes[2 * i]) | (uint8_t(aBytes[2 * i + 1]) << 8));
+    return a;
+}
+
+// The game's pack with only its rocket sound, so that the output holds nothing else.
+std::unique_ptr<ResMgr> RocketOnlyPack(Sound& rRocket) {
+    std::vector<std::string> aErrors;
+    std::unique_ptr<ResMgr> pPack = ResMgr::OpenPack(QUORVAN_PACK_DIR, "en", GameResources(), aErrors);
+    EXPECT_NE(pPack, nullptr) << (aErrors.empty() ? "" : aErrors[0]);
+    if (!pPack || !pPack->FindSound(snd::ROCKET_FIRED))
+        return nullptr;
+    rRocket = *pPack->FindSound(snd::ROCKET_FIRED);
+    auto pMgr = std::make_unique<ResMgr>();
+    for (const auto& [nId, rBitmap] : pPack->GetBitmaps())
+        pMgr->AddBitmap(nId, rBitmap);
+    pMgr->AddSound(snd::ROCKET_FIRED, rRocket);
+    return pMgr;
+}
+
+class SdlSoundTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char aTemplate[] = "/tmp/quorvan-sound-XXXXXX";
+        ASSERT_NE(mkdtemp(aTemplate), nullptr);
+        maDir = aTemplate;
+        Application::ResetLoop();
+    }
+    void TearDown() override {
+        Application::SetBackend(nullptr);
+        Application::ResetLoop();
+        unsetenv("SDL_AUDIODRIVER");
+        unsetenv("SDL_DISKAUDIOFILE");
+        std::system(("rm -rf '" + maDir + "'").c_str());
+    }
+
+    // Fires one rocket with sound at nVolume (muted with bMute) through the disk driver, and returns
+    // what the device was given, as 16-bit stereo.
+    std::vector<int16_t> FireRocket(int32_t nVolume, bool bMute, Sound& rRocket) {
+        const std::string aOut = maDir + "/out-" + std::to_string(nVolume) + (bMute ? "-mute" : "") + ".raw";
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", aOut.c_str(), 1);
+        std::unique_ptr<ResMgr> pMgr = RocketOnlyPack(rRocket);
+        if (!pMgr)
+            return {};
+        std::string aError;
+        std::unique_ptr<SdlBackend> pBackend = SdlBackend::Create(SdlBackend::Options(), aError);
+        EXPECT_NE(pBackend, nullptr) << aError;
+        if (!pBackend)
+            return {};
+        Application::SetBackend(pBackend.get());
+        SoundBoard::SetVolume(nVolume);
+        SoundBoard::SetMuted(bMute);
+        EXPECT_TRUE(SoundBoard::SetSounds(pMgr->GetSounds(), aError)) << aError;
+        SdlAudio* pAudio = pBackend->GetAudio();
+        EXPECT_NE(pAudio, nullptr);
+        if (pAudio) {
+            EXPECT_EQ(pAudio->GetRate(), 44100);
+            EXPECT_EQ(pAudio->GetChannels(), 2);
+        }
+        {
+            Munition aRockets(pMgr.get());
+            SleepMs(50);
+            aRockets.Start(Point(300, 440));
+            EXPECT_EQ(aRockets.Count(), 1u) << "the rocket did not start";
+            SleepMs(int32_t(rRocket.Milliseconds()) + 200);
+        }
+        Application::SetBackend(nullptr);
+        pBackend.reset(); // closes the device, which flushes the file
+        return ReadSamples(aOut);
+    }
+
+    std::string maDir;
+};
+
+TEST_F(SdlSoundTest, FiredRocketIsMixedAtTheVolumeAskedFor) {
+    // SDL_mixer scales by its volume 0 to 128 with integer division; the load converts through floating
+    // point, which may take one step off a sample.
+    for (int32_t nVolume : {100, 50}) {
+        Sound aRocket;
+        const std::vector<int16_t> aOut = FireRocket(nVolume, false, aRocket);
+        ASSERT_FALSE(aOut.empty()) << "volume " << nVolume << ": the disk driver wrote nothing";
+        size_t nFirst = 0;
+        while (nFirst < aOut.size() && aOut[nFirst] == 0)
+            ++nFirst;
+        ASSERT_LT(nFirst, aOut.size()) << "volume " << nVolume << ": the output is silent";
+        nFirst -= nFirst % 2;
+        // The rocket's first samples may be 0 themselves; line the output up with its first non-zero one.
+        size_t nLead = 0;
+        while (aRocket.aSamples[nLead] == 0)
+            ++nLead;
+        ASSERT_GE(nFirst / 2, nLead);
+        const size_t nStart = nFirst - 2 * nLead;
+        ASSERT_LE(nStart + 2 * aRocket.aSamples.size(), aOut.size()) << "the output ends inside the rocket";
+        const int32_t nMixVolume = nVolume * 128 / 100;
+        int nOff = 0;
+        for (size_t i = 0; i < aRocket.aSamples.size(); ++i) {
+            const int32_t nWant = int32_t(aRocket.aSamples[i]) * nMixVolume / 128;
+            for (int c = 0; c < 2; ++c) {
+                const int32_t nGot = aOut[nStart + 2 * i + size_t(c)];
+                if (std::abs(nGot - nWant) > 2 && ++nOff <= 5)
+                    ADD_FAILURE() << "volume " << nVolume << ", frame " << i << ", channel " << c
+                                  << ": expected " << nWant << ", got " << nGot;
+            }
+        }
+        EXPECT_EQ(nOff, 0) << "volume " << nVolume << ": samples off";
+        // After the rocket, silence.
+        for (size_t i = nStart + 2 * aRocket.aSamples.size(); i < aOut.size(); ++i)
+            ASSERT_EQ(aOut[i], 0) << "volume " << nVolume << ": sample " << i << " after the rocket";
+    }
+}
+
+TEST_F(SdlSoundTest, MutedRocketLeavesTheOutputSilent) {
+    Sound aRocket;
+    const std::vector<int16_t> aOut = FireRocket(100, true, aRocket);
+    ASSERT_GT(aOut.size(), size_t(2 * 44100 / 10)) << "the device ran for less than a tenth of a second";
+    size_t nLoud = 0;
+    for (int16_t n : aOut)
+        nLoud += n != 0;
+    EXPECT_EQ(nLoud, 0u);
+}
+
+TEST_F(SdlSoundTest, NoAudioDeviceIsOneReasonAndSilence) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    Sound aRocket;
+    std::unique_ptr<ResMgr> pMgr = RocketOnlyPack(aRocket);
+    ASSERT_NE(pMgr, nullptr);
+    std::string aError;
+    std::unique_ptr<SdlBackend> pBackend = SdlBackend::Create(SdlBackend::Options(), aError);
+    ASSERT_NE(pBackend, nullptr) << aError;
+    Application::SetBackend(pBackend.get());
+    std::string aWhy;
+    EXPECT_FALSE(SoundBoard::SetSounds(pMgr->GetSounds(), aWhy));
+    EXPECT_EQ(aWhy.rfind("no audio device (", 0), 0u) << aWhy;
+    EXPECT_EQ(aWhy.find('\n'), std::string::npos) << aWhy;
+    EXPECT_EQ(pBackend->GetAudio(), nullptr);
+    Munition aRockets(pMgr.get());
+    aRockets.Start(Point(300, 440));
+    EXPECT_EQ(aRockets.Count(), 1u) << "the game goes on without sound";
+}
+
+} // namespace
