@@ -8,7 +8,7 @@ build=${1:-"$top/build-sanitize"}
 jobs=${QUORVAN_JOBS:-$(nproc)}
 
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVAN_WERROR=ON -DQUORVAN_SANITIZE=ON \
-  -DQUORVAN_TESTS=ON -DQUORVAN_BENCH=OFF -DQUORVAN_FUZZ=OFF >/dev/null
+  -DQUORVAN_TESTS=ON -DQUORVAN_BENCH=OFF -DQUORVAN_FUZZ=OFF -DQUORVAN_MEDIA=native >/dev/null
 cmake --build "$build" -j "$jobs"
 # A test that sets its own LSAN_OPTIONS keeps them.
 . "$top/scripts/sanitizer-env.sh"

@@ -19,7 +19,7 @@ for n in "$frames" "$seed"; do
 done
 
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVAN_WERROR=ON -DQUORVAN_SANITIZE=ON \
-  -DQUORVAN_TESTS=ON -DQUORVAN_BENCH=OFF -DQUORVAN_FUZZ=OFF >/dev/null
+  -DQUORVAN_TESTS=ON -DQUORVAN_BENCH=OFF -DQUORVAN_FUZZ=OFF -DQUORVAN_MEDIA=native >/dev/null
 cmake --build "$build" -j "$jobs" --target quorvan-soak >/dev/null
 
 . "$top/scripts/sanitizer-env.sh"

@@ -14,7 +14,7 @@ jobs=$(nproc)
 # values (scripts/play.sh turns the tests off) builds and runs the whole suite; a run that finds no
 # test fails.
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVAN_WERROR=ON -DQUORVAN_SANITIZE=OFF \
-  -DQUORVAN_TESTS=ON -DQUORVAN_BENCH=ON -DQUORVAN_FUZZ=OFF >/dev/null
+  -DQUORVAN_TESTS=ON -DQUORVAN_BENCH=ON -DQUORVAN_FUZZ=OFF -DQUORVAN_MEDIA=native >/dev/null
 cmake --build "$build" -j "$jobs"
 cd "$build"
 ctest --output-on-failure --no-tests=error -j "$jobs" --timeout 600
