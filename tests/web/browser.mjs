@@ -5,7 +5,8 @@
 //   the texts, and each text is drawn at its place in about the same ink (the glyph rasterisers differ);
 //   the pointing hand over a pilot; a click on a pilot opens its box, centred over the game, titled;
 //   the first click starts Web Audio; OK closes the box, a click starts play; sounds play; space fires (the gauge's last box turns dark red); P pauses (the
-//   field stands still) and P again plays on; ?lang= and the browser's language pick the texts.
+//   field stands still) and P again plays on; left alone, the game runs to game over and back to the
+//   title; ?lang= and the browser's language pick the texts.
 // Prints the figures (time to the first title picture, a play turn's cost) and leaves screenshots.
 //
 // Usage: node browser.mjs --site DIR --ref TITLE.rgb --trace TITLE.log --out DIR [--chromium PATH]
@@ -24,6 +25,7 @@ const kGaugeUsed = [0x80, 0x00, 0x00];
 const kPilot = [70, 220];   // the first pilot's portrait on the title screen
 const kStartClick = [300, 300];
 const kShipOutline = [318, 440, [0x14, 0x14, 0x1E]]; // the ship at its start, once the caption is over
+const kTitlePortrait = [57, 211, [0x50, 0xDC, 0xFF]]; // the first pilot's box on the title screen
 
 function parseArgs(argv) {
   const args = {chromium: '/usr/bin/chromium'};
@@ -294,8 +296,16 @@ async function main() {
     // The cost of a play turn: the loop's busy time in the turns that presented a frame.
     await page.evaluate(() => { Module.quorvanWeb.turns.length = 0; });
     await sleep(3000);
-    const turns = await page.evaluate(() => Module.quorvanWeb.turns.filter((t) => t[1] > 0).map((t) => t[0]));
-    turns.sort((a, b) => a - b);
+    const played = await page.evaluate(() => Module.quorvanWeb.turns.filter((t) => t[1] > 0));
+    const median = (list) => {
+      const sorted = [...list].sort((a, b) => a - b);
+      return sorted.length ? sorted[Math.floor(sorted.length / 2)] : NaN;
+    };
+    const turnMs = median(played.map((t) => t[0]));
+    const frameMs = median(played.map((t) => t[0] - t[2]));
+    const presentMs = median(played.map((t) => t[2]));
+    // The page's clock is coarse (0.1 ms in chromium): the mean over the turns is the finer figure.
+    const frameMean = played.reduce((sum, t) => sum + t[0] - t[2], 0) / Math.max(1, played.length);
 
     await page.keyboard.press('KeyP');
     await sleep(400);
@@ -307,6 +317,29 @@ async function main() {
     await page.keyboard.press('KeyP');
     await sleep(600);
     check(!(await gamePixels(page)).equals(paused2), 'P again plays on');
+    // Left alone, the ship is lost three times: each box is closed with return, and after the last one
+    // (game over) the title screen is back.
+    const soundsBefore = await page.evaluate(() => Module.quorvanWeb.soundsStarted);
+    const boxesSeen = [];
+    let titleAgain = false;
+    const until = Date.now() + 120000;
+    while (Date.now() < until && !titleAgain) {
+      const open = await page.evaluate(() => [...document.querySelectorAll('.qv-box')].some((b) => b.style.display !== 'none'));
+      if (open) {
+        boxesSeen.push(((Date.now() + 120000 - until) / 1000).toFixed(1));
+        if (boxesSeen.length === 3) await page.screenshot({path: path.join(args.out, 'gameover.png')});
+        await page.keyboard.press('Enter');
+        await sleep(300);
+        continue;
+      }
+      const [x, y, rgb] = kTitlePortrait;
+      titleAgain = boxesSeen.length >= 3 && (await pixelAt(page, x, y)).every((v, i) => v === rgb[i]);
+      await sleep(250);
+    }
+    const soundsAfter = await page.evaluate(() => Module.quorvanWeb.soundsStarted);
+    check(boxesSeen.length >= 3 && titleAgain,
+          `play goes on to game over and back to the title (boxes at ${boxesSeen.join(', ')} s)`);
+    check(soundsAfter > soundsBefore, `sounds go on to the end (${soundsAfter - soundsBefore} more)`);
     check(problems.length === 0, 'no console error while playing' + (problems.length ? ': ' + problems.join('; ') : ''));
     await page.close();
 
@@ -327,9 +360,10 @@ async function main() {
       await p.close();
     }
 
-    const median = turns.length ? turns[Math.floor(turns.length / 2)] : NaN;
     console.log(`figure\tfirst title picture after load\t${firstPicture.toFixed(0)} ms`);
-    console.log(`figure\tplay turn with a present (median of ${turns.length})\t${median.toFixed(2)} ms`);
+    console.log(`figure\tplay turn with a present (median of ${played.length})\t${turnMs.toFixed(3)} ms: ` +
+                `frame ${frameMs.toFixed(3)} ms (mean ${frameMean.toFixed(3)}; paint and collisions), ` +
+                `present ${presentMs.toFixed(3)} ms`);
   } finally {
     await browser.close();
     server.kill();

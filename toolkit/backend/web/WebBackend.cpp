@@ -22,7 +22,7 @@ void qw_title(int nId, const char* pUtf8);
 void qw_geometry(int nId, int nX, int nY, int nWidth, int nHeight);
 void qw_pointer(int nId, int bHand);
 void qw_present(int nId, const void* pRgba, int nWidth, int nHeight);
-void qw_note_turn(double fBusyMs, int nPresents);
+void qw_note_turn(double fBusyMs, int nPresents, double fPresentMs);
 void qw_sound_load(int nId, int nRate, int nChannels, const int16_t* pSamples, int nFrames);
 void qw_sound_start(int nId);
 void qw_sound_level(int nPercent);
@@ -53,7 +53,8 @@ public:
 
 WebBackend::WebBackend() {
     qw_init(STAGE_WIDTH, STAGE_HEIGHT);
-    mnLastYield = mnWokeAt = GetMonotonicMs();
+    mnLastYield = GetMonotonicMs();
+    mfWokeAt = qw_now();
 }
 
 WebBackend::~WebBackend() {
@@ -81,7 +82,7 @@ int32_t WebBackend::GetTimeOfDayMs() {
 
 bool WebBackend::WaitEvents(uint64_t nDeadline, std::vector<BackendEvent>& rEvents) {
     const double fBefore = qw_now();
-    qw_note_turn(fBefore - double(mnWokeAt), mnPresentsSinceWake);
+    qw_note_turn(fBefore - mfWokeAt, mnPresentsSinceWake, mfPresentMs);
     const uint64_t nNow = uint64_t(std::floor(fBefore));
     if (nDeadline > nNow) {
         qw_wait(nDeadline == UINT64_MAX ? -1.0 : double(nDeadline) - fBefore);
@@ -128,8 +129,9 @@ bool WebBackend::WaitEvents(uint64_t nDeadline, std::vector<BackendEvent>& rEven
         }
         rEvents.push_back(aEvent);
     }
-    mnWokeAt = GetMonotonicMs();
+    mfWokeAt = qw_now();
     mnPresentsSinceWake = 0;
+    mfPresentMs = 0;
     return true;
 }
 
@@ -186,6 +188,7 @@ void WebBackend::Present(NativeWindow* pBase, const Window& rTop) {
     auto* pNative = static_cast<WebNative*>(pBase);
     if (!pNative)
         return;
+    const double fStart = qw_now();
     rTop.Compose(pNative->maPixels);
     const Size aSize = rTop.GetOutputSizePixel();
     const size_t nCount = size_t(std::max(0, aSize.Width())) * size_t(std::max(0, aSize.Height()));
@@ -201,6 +204,7 @@ void WebBackend::Present(NativeWindow* pBase, const Window& rTop) {
     }
     qw_present(pNative->mnId, pOut, aSize.Width(), aSize.Height());
     ++mnPresentsSinceWake;
+    mfPresentMs += qw_now() - fStart;
 }
 
 bool WebBackend::LoadSounds(const std::map<uint16_t, Sound>& rSounds, std::string& /*rWhy*/) {

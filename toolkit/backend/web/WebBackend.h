@@ -60,6 +60,7 @@ private:
     std::vector<WebNative*> maWindows;
     int32_t mnLastId = 0;
     uint64_t mnLastYield = 0; // when the loop last gave the browser a turn
-    uint64_t mnWokeAt = 0;    // when the last wait ended: the loop's work since then is its busy time
+    double mfWokeAt = 0;      // when the last wait ended: the loop's work since then is its busy time
     int32_t mnPresentsSinceWake = 0;
+    double mfPresentMs = 0; // of that, the time spent presenting
 };

@@ -285,15 +285,12 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  // The loop's work between two waits, for the page's figures: the last 2000 turns.
-  qw_note_turn: function (busyMs, presents) {
+  // The loop's work between two waits, for the page's figures: the last 2000 turns, each its busy time,
+  // its presents and the time they took.
+  qw_note_turn: function (busyMs, presents, presentMs) {
     const t = Module.quorvanWeb.turns;
-    t.push([busyMs, presents]);
+    t.push([busyMs, presents, presentMs]);
     if (t.length > 2000) t.shift();
   },
 
-  qw_forget_pending: function (id) {
-    const w = Module.quorvanWeb.wins[id];
-    if (w) w.pending = null;
-  },
 });
