@@ -235,6 +235,7 @@ std::string GetHelpText() {
         "  L, plus, minus        on level 1: slow or fast play, finer speed\n"
         "  Return, Escape        close a message box (Space too, once it has been open half a second)\n"
         "  F11                   fullscreen on and off\n"
+        "  M                     sound off and on\n"
         "  Ctrl+Q                quit, as the window's close button does\n"
         "The window may be resized: the picture grows by whole factors, centred.\n";
     aText += "\nExit status: 0 done, 1 failure (plug-in, resource pack, display), 2 bad option or script.\n";
