@@ -24,6 +24,7 @@
 #include "toolkit/Bitmap.h"
 #include "toolkit/FloatingWindow.h"
 #include "toolkit/Timer.h"
+#include "toolkit/ToolkitObserver.h"
 #include "toolkit/Wallpaper.h"
 #include "toolkit/Window.h"
 
@@ -565,6 +566,15 @@ TEST_P(SdlPictureTest, FollowsTheWindowThroughFullscreenAndResizes) {
             aPlay.Stop();
         }
     };
+    // The loop presents nothing while idle: what the screen shows after a change, the backend drew on
+    // its own, without waking the loop.
+    struct PresentCounter : ToolkitObserver {
+        void OnPresent(const Window& rWindow) override { nPresents += &rWindow == pWindow; }
+        const Window* pWindow = nullptr;
+        int nPresents = 0;
+    } aCounter;
+    aCounter.pWindow = mpWindow.get();
+    Application::SetObserver(&aCounter);
     std::string aWhy;
     Xdotool("windowfocus --sync " + aId);
 
@@ -611,6 +621,18 @@ TEST_P(SdlPictureTest, FollowsTheWindowThroughFullscreenAndResizes) {
                 3000))
                 << "pointer over client (" << rAt.X() << ", " << rAt.Y() << ")";
         }
+    }
+
+    // A window over the picture goes away again: the uncovered part shows the picture.
+    ProbeBox aCover(mpWindow.get(), "quorvan sdl cover");
+    aCover.Show();
+    ASSERT_TRUE(RunUntil([&] { return !aCover.ImplNeedsPresent(); }));
+    Idle(200);
+    aCover.Hide();
+    EXPECT_TRUE(ScreenShowsThePicture("sdl-" + aTag + "-uncovered.png", aWhy)) << "uncovered: " << aWhy;
+    Application::SetObserver(nullptr);
+    if (!bPlaying) {
+        EXPECT_EQ(aCounter.nPresents, 0) << "idle, the loop presented the window";
     }
 }
 
