@@ -1,6 +1,8 @@
 // quorvan-damage-png IN OUT: copies the PNG file IN to OUT with one byte of its compressed pixel data
 // changed and every chunk checksum made right again, so the file passes the chunk checks and fails only
 // in the decoder.
+// quorvan-damage-png --palette OUT: writes an 8 x 8 palette PNG whose palette has two colours and one
+// of whose pixels uses entry 5, past the palette's end; a well-formed file otherwise.
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -24,9 +26,61 @@ uint32_t ReadBe32(const uint8_t* p) {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
 }
 
+void PutBe32(std::vector<uint8_t>& r, uint32_t n) {
+    for (int i = 0; i < 4; ++i)
+        r.push_back(uint8_t(n >> (24 - 8 * i)));
+}
+
+void PutChunk(std::vector<uint8_t>& rOut, const char* pType, const std::vector<uint8_t>& rData) {
+    PutBe32(rOut, uint32_t(rData.size()));
+    std::vector<uint8_t> aBody(pType, pType + 4);
+    aBody.insert(aBody.end(), rData.begin(), rData.end());
+    rOut.insert(rOut.end(), aBody.begin(), aBody.end());
+    PutBe32(rOut, Crc32(aBody.data(), aBody.size()));
+}
+
+int WritePaletteOverrun(const char* pOut) {
+    constexpr uint32_t kSide = 8;
+    std::vector<uint8_t> aRaw; // filter byte 0, then one index a pixel
+    for (uint32_t y = 0; y < kSide; ++y) {
+        aRaw.push_back(0);
+        for (uint32_t x = 0; x < kSide; ++x)
+            aRaw.push_back(x == 3 && y == 4 ? 5 : uint8_t((x + y) % 2));
+    }
+    // zlib with one stored deflate block, and its Adler-32.
+    std::vector<uint8_t> aZ = {0x78,
+                               0x01,
+                               0x01,
+                               uint8_t(aRaw.size()),
+                               uint8_t(aRaw.size() >> 8),
+                               uint8_t(~aRaw.size()),
+                               uint8_t(~aRaw.size() >> 8)};
+    aZ.insert(aZ.end(), aRaw.begin(), aRaw.end());
+    uint32_t nA = 1, nB = 0;
+    for (uint8_t c : aRaw) {
+        nA = (nA + c) % 65521;
+        nB = (nB + nA) % 65521;
+    }
+    PutBe32(aZ, (nB << 16) | nA);
+    std::vector<uint8_t> aPng = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> aHeader;
+    PutBe32(aHeader, kSide);
+    PutBe32(aHeader, kSide);
+    aHeader.insert(aHeader.end(), {8, 3, 0, 0, 0}); // 8 bits, palette, deflate, no filter, no interlace
+    PutChunk(aPng, "IHDR", aHeader);
+    PutChunk(aPng, "PLTE", {0, 0, 0, 255, 255, 255});
+    PutChunk(aPng, "IDAT", aZ);
+    PutChunk(aPng, "IEND", {});
+    std::ofstream aFile(pOut, std::ios::binary);
+    aFile.write(reinterpret_cast<const char*>(aPng.data()), std::streamsize(aPng.size()));
+    return aFile ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--palette")
+        return WritePaletteOverrun(argv[2]);
     if (argc != 3) {
         std::fprintf(stderr, "usage: quorvan-damage-png IN OUT\n");
         return 2;

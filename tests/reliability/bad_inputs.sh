@@ -65,6 +65,7 @@ p=$(pack truncated-png) && head -c 60 "$QUORVAN_PACK/bomb.png" >"$p/bomb.png"
 p=$(pack checksum-png) && printf '\xff' | dd of="$p/bomb.png" bs=1 seek=20 conv=notrunc status=none
 p=$(pack not-png) && printf 'GIF89a' >"$p/bomb.png"
 p=$(pack bad-pixels-png) && "$QUORVAN_DAMAGE_PNG" "$QUORVAN_PACK/bomb.png" "$p/bomb.png"
+p=$(pack palette-overrun) && "$QUORVAN_DAMAGE_PNG" --palette "$p/bomb.png"
 p=$(pack dotdot-ref) && sed -i 's/^bitmap 17016 .*/bitmap 17016 ..\/bomb.png/' "$p/pack.txt"
 p=$(pack absolute-ref) && sed -i "s|^bitmap 17016 .*|bitmap 17016 $QUORVAN_PACK/bomb.png|" "$p/pack.txt"
 p=$(pack link-outside) && rm "$p/bomb.png" && ln -s "$QUORVAN_PACK/bomb.png" "$p/bomb.png"
@@ -75,6 +76,11 @@ p=$(pack esc-kind) && printf '\033]0;owned\007 17040 bomb.png\n' >>"$p/pack.txt"
 p=$(pack nul-id) && printf 'bitmap 17\000040 bomb.png\n' >>"$p/pack.txt"
 p=$(pack esc-text-id) && printf '70\033[2J21 "Game over."\n' >>"$p/strings.en.txt"
 esc=$(printf '\033')
+# Line ends: an index that starts with a byte order mark (accepted, as in strings files), and an index
+# and a strings file whose lines end in CR alone (named as such).
+p=$(pack bom-index) && { printf '\357\273\277'; cat "$QUORVAN_PACK/pack.txt"; } >"$p/pack.txt"
+p=$(pack cr-index) && tr '\n' '\r' <"$QUORVAN_PACK/pack.txt" >"$p/pack.txt"
+p=$(pack cr-strings) && tr '\n' '\r' <"$QUORVAN_PACK/strings.en.txt" >"$p/strings.en.txt"
 # Texts longer than their place shows (within the strings file's size limit): a story, a name, a label,
 # a heading of 100,000 characters, a story of too many lines.
 long_text() { head -c "$1" /dev/zero | tr '\0' "$2"; }
@@ -106,6 +112,7 @@ truncated picture|1|$packerr/truncated-png: .*bomb.png is truncated.*\(id 17016\
 picture with a bad checksum|1|$packerr/checksum-png: .*bomb.png is damaged.*\(id 17016\)|tree|--resources $box/packs/checksum-png --headless --script $box/ok.script
 picture that is not a PNG|1|$packerr/not-png: .*bomb.png is not a PNG file.*\(id 17016\)|tree|--resources $box/packs/not-png --headless --script $box/ok.script
 picture with broken pixel data|1|$packerr/bad-pixels-png: .*bomb.png cannot be decoded: .*\(id 17016\)|tree|--resources $box/packs/bad-pixels-png --headless --script $box/ok.script
+picture with a pixel past its palette|1|$packerr/palette-overrun: .*bomb.png cannot be decoded: a pixel uses palette entry 5 of a palette of 2 colours \(id 17016\)$|tree|--resources $box/packs/palette-overrun --headless --script $box/ok.script
 picture outside the pack by ..|1|$packerr/dotdot-ref: .*leaves the pack folder through '..' \(id 17016\)|tree|--resources $box/packs/dotdot-ref --headless --script $box/ok.script
 picture by absolute path|1|$packerr/absolute-ref: .*absolute path.*\(id 17016\)|tree|--resources $box/packs/absolute-ref --headless --script $box/ok.script
 picture that links outside|1|$packerr/link-outside: .*bomb.png is a link that points outside the pack folder.*\(id 17016\)|tree|--resources $box/packs/link-outside --headless --script $box/ok.script
@@ -114,6 +121,8 @@ terminal escape as an index word|1|$packerr/esc-kind: .*pack.txt:[0-9]+: unknown
 NUL in an index id|1|$packerr/nul-id: .*pack.txt:[0-9]+: id "17\\\\x00040" is not a number$|tree|--resources $box/packs/nul-id --headless --script $box/ok.script
 terminal escape in a text id|1|$packerr/esc-text-id: .*strings.en.txt:[0-9]+: id "70\\\\x1B\\[2J21" is not a number; expected ID "TEXT"$|tree|--resources $box/packs/esc-text-id --headless --script $box/ok.script
 terminal escape in the pack folder's name|1|^quorvan: broken resource pack $box/packs/esc\\\\x1B\\[2Jdir: .*cannot open the pack folder|tree|--resources $box/packs/esc${esc}[2Jdir --headless --script $box/ok.script
+index with CR line ends|1|$packerr/cr-index: .*pack.txt:1: the line ends in a carriage return alone \(CR, as old Mac editors write\); lines must end in LF or CR LF$|tree|--resources $box/packs/cr-index --headless --script $box/ok.script
+strings file with CR line ends|1|$packerr/cr-strings: .*strings.en.txt:1: the line ends in a carriage return alone .*$|tree|--resources $box/packs/cr-strings --headless --script $box/ok.script
 story too long|1|$packerr/long-story: .*strings.en.txt:[0-9]+: text too long for a pilot's story: 601 characters, at most 600 \(id 7002\)$|tree|--resources $box/packs/long-story --headless --script $box/ok.script
 name too long|1|$packerr/long-name: .*strings.en.txt:[0-9]+: text too long for a pilot's name: 25 characters, at most 24 \(id 7008\)$|tree|--resources $box/packs/long-name --headless --script $box/ok.script
 label too long|1|$packerr/long-label: .*strings.en.txt:[0-9]+: text too long for a status bar label: 13 characters, at most 12 \(id 7013\)$|tree|--resources $box/packs/long-label --headless --script $box/ok.script
@@ -213,6 +222,12 @@ leftovers() {
 out_clean() {
   rm -rf "${box:?}/out" && mkdir "$box/out"
 }
+
+# An index that starts with a byte order mark is read as any other.
+quorvan --check-resources --resources "$box/packs/bom-index" >"$work/stdout" 2>"$work/stderr"
+got=$?
+expect "index with a byte order mark" 0 ""
+grep -q "is OK: " "$work/stdout" || fail "index with a byte order mark: stdout '$(head -c 300 "$work/stdout")'"
 
 # Ids the game does not use: the check warns, naming the file, the line and the id, and passes.
 p=$(pack unused-ids)

@@ -90,8 +90,11 @@ bool Inspect(std::string_view aBytes, Header& rHeader, std::string& rWhy) {
             }
             rHeader.nWidth = int32_t(nWidth);
             rHeader.nHeight = int32_t(nHeight);
+            rHeader.nColorType = p[nPos + 8 + 9];
             bFirst = false;
         }
+        if (aType == "PLTE")
+            rHeader.nPaletteEntries = nLen / 3;
         nPos += 12 + nLen;
         if (aType == "IEND")
             return true;

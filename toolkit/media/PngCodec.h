@@ -30,6 +30,8 @@ constexpr int32_t MAX_DIMENSION = 4096;
 struct Header {
     int32_t nWidth = 0;
     int32_t nHeight = 0;
+    uint8_t nColorType = 0;       // 3: palette
+    uint32_t nPaletteEntries = 0; // the PLTE chunk's colours; 0 without one
 };
 
 // Checks the PNG signature, the header chunk, every chunk's checksum and that the chunks run whole up to

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <set>
 
+#include "ResPackLex.h"
 #include "media/PngCodec.h"
 #include "toolkit/ResMgr.h"
 #include "toolkit/ResPackParser.h"
@@ -171,6 +172,9 @@ void LoadBitmaps(const PackFolder& rPack, const ResRequirements& rRequired,
         rErrors.push_back(respack::FormatError(aIndexShown, 0, "the pack index " + aWhy));
         return;
     }
+    // An index that reads as one line says so once, not as every id missing.
+    if (respack::lex::RefuseBareCarriageReturns(aText, aIndexShown, rErrors))
+        return;
     std::set<uint16_t> aReported;
     const std::vector<respack::BitmapEntry> aEntries =
         respack::ParseIndex(aText, aIndexShown, rErrors, &aReported);
@@ -264,6 +268,8 @@ void LoadStrings(const PackFolder& rPack, const std::string& rLang, const ResReq
         rErrors.push_back(respack::FormatError(aShown, 0, "the strings file " + aWhy));
         return;
     }
+    if (respack::lex::RefuseBareCarriageReturns(aText, aShown, rErrors))
+        return;
     std::set<uint16_t> aReported;
     std::map<uint16_t, int32_t> aLines;
     std::map<uint16_t, std::string> aTexts =

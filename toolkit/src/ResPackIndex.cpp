@@ -12,6 +12,9 @@ using namespace lex;
 std::vector<IndexEntry> ParseIndex(std::string_view aText, const std::string& rFile,
                                    std::vector<std::string>& rErrors, std::set<uint16_t>* pRefusedIds) {
     std::vector<IndexEntry> aEntries;
+    SkipByteOrderMark(aText);
+    if (RefuseBareCarriageReturns(aText, rFile, rErrors))
+        return aEntries;
     std::map<uint16_t, int32_t> aFirstLine[2]; // by kind
     ForEachLine(aText, [&](std::string_view aLine, int32_t nLine) {
         if (IsIgnoredLine(aLine))

@@ -59,6 +59,34 @@ bool IsControl(unsigned char c) {
     return c < 0x20 || c == 0x7F;
 }
 
+void SkipByteOrderMark(std::string_view& rText) {
+    static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (rText.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+        rText.remove_prefix(kByteOrderMark.size());
+}
+
+int32_t FindBareCarriageReturn(std::string_view aText) {
+    int32_t nLine = 1;
+    for (size_t i = 0; i < aText.size(); ++i) {
+        if (aText[i] == '\n')
+            ++nLine;
+        else if (aText[i] == '\r' && (i + 1 == aText.size() || aText[i + 1] != '\n'))
+            return nLine;
+    }
+    return 0;
+}
+
+bool RefuseBareCarriageReturns(std::string_view aText, const std::string& rFile,
+                               std::vector<std::string>& rErrors) {
+    const int32_t nLine = FindBareCarriageReturn(aText);
+    if (nLine == 0)
+        return false;
+    rErrors.push_back(FormatError(rFile, nLine,
+                                  "the line ends in a carriage return alone (CR, as old Mac editors write); "
+                                  "lines must end in LF or CR LF"));
+    return true;
+}
+
 } // namespace respack::lex
 
 namespace respack {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace respack::lex {
 
@@ -22,6 +23,15 @@ void ForEachLine(std::string_view aText, F&& f) {
         nStart = nEnd + 1;
     }
 }
+
+// Skips a UTF-8 byte order mark at the start of a text file.
+void SkipByteOrderMark(std::string_view& rText);
+// The line of the first carriage return that no line feed follows, or 0 when there is none: a file
+// whose lines end in CR alone (as old Mac editors write them) reads as one long line otherwise.
+int32_t FindBareCarriageReturn(std::string_view aText);
+// "FILE:LINE: lines end in a carriage return alone ..." when aText has such a line end; false otherwise.
+bool RefuseBareCarriageReturns(std::string_view aText, const std::string& rFile,
+                               std::vector<std::string>& rErrors);
 
 bool IsBlank(char c);
 // aLine without leading and trailing blanks or tabs.

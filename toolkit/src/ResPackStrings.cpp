@@ -48,10 +48,10 @@ std::map<uint16_t, std::string> ParseStrings(std::string_view aText, const std::
                                              std::vector<std::string>& rErrors,
                                              std::set<uint16_t>* pRefusedIds,
                                              std::map<uint16_t, int32_t>* pLines) {
-    static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    if (aText.substr(0, kByteOrderMark.size()) == kByteOrderMark)
-        aText.remove_prefix(kByteOrderMark.size());
+    SkipByteOrderMark(aText);
     std::map<uint16_t, std::string> aTexts;
+    if (RefuseBareCarriageReturns(aText, rFile, rErrors))
+        return aTexts;
     std::map<uint16_t, int32_t> aFirstLine;
     ForEachLine(aText, [&](std::string_view aLine, int32_t nLine) {
         if (IsIgnoredLine(aLine))

@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -121,6 +122,25 @@ bool DecodePixels(const void* pData, size_t nLen, Size& rSize, std::vector<uint3
     if (!pLoaded) {
         rError = "broken PNG: " + (aLibraryMessage.empty() ? std::string(IMG_GetError()) : aLibraryMessage);
         return false;
+    }
+    // A pixel may name a palette entry past the palette's end; the library then shows some colour of
+    // its own choosing. Such a picture is refused.
+    if (aHeader.nColorType == 3 && pLoaded->format->BytesPerPixel == 1) {
+        SDL_LockSurface(pLoaded);
+        uint32_t nWorst = 0;
+        for (int y = 0; y < pLoaded->h; ++y) {
+            const auto* pRow =
+                static_cast<const uint8_t*>(pLoaded->pixels) + size_t(y) * size_t(pLoaded->pitch);
+            for (int x = 0; x < pLoaded->w; ++x)
+                nWorst = std::max<uint32_t>(nWorst, pRow[x]);
+        }
+        SDL_UnlockSurface(pLoaded);
+        if (nWorst >= aHeader.nPaletteEntries) {
+            SDL_FreeSurface(pLoaded);
+            rError = "a pixel uses palette entry " + std::to_string(nWorst) + " of a palette of " +
+                     std::to_string(aHeader.nPaletteEntries) + " colours";
+            return false;
+        }
     }
     SDL_Surface* pArgb = SDL_ConvertSurfaceFormat(pLoaded, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(pLoaded);
