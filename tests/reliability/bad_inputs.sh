@@ -223,6 +223,21 @@ out_clean() {
   rm -rf "${box:?}/out" && mkdir "$box/out"
 }
 
+# Memory running out while the pack loads (an address space limit stands in for a small machine): eight
+# pictures of 2048 x 2048, each 16 MiB unpacked, under a limit of 100 MB. The first that does not fit is
+# named with the reason. Address sanitizer builds reserve more than the limit and skip this case.
+if ! ldd "$QUORVAN_BIN" 2>/dev/null | grep -q libasan; then
+  p=$(pack big-pictures)
+  convert -size 2048x2048 xc:white -define png:color-type=2 "$box/big.png"
+  for id in 17000 17001 17002 17003 17004 17005 17006 17007; do
+    cp "$box/big.png" "$p/$(awk -v id=$id '$1 == "bitmap" && $2 == id {print $3}' "$p/pack.txt")"
+  done
+  (ulimit -v 100000 && quorvan --resources "$p" --headless --script "$box/ok.script") >"$work/stdout" 2>"$work/stderr"
+  got=$?
+  expect "pack that does not fit in memory" 1 \
+    "^quorvan: broken resource pack $p: $p/pack.txt:[0-9]+: [a-z0-9-]+\.png cannot be (loaded|decoded): out of memory \(id 170[0-9][0-9]\) \(and [0-9]+ more; see --check-resources\)$"
+fi
+
 # An index that starts with a byte order mark is read as any other.
 quorvan --check-resources --resources "$box/packs/bom-index" >"$work/stdout" 2>"$work/stderr"
 got=$?

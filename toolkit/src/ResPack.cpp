@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <set>
 
 #include "ResPackLex.h"
@@ -190,8 +191,14 @@ void LoadBitmaps(const PackFolder& rPack, const ResRequirements& rRequired,
     uint64_t nPixelsLeft = rBudget.nPixels;
     for (const respack::IndexEntry& rEntry : aEntries) {
         if (rEntry.eKind == respack::EntryKind::Sound) {
-            if (!aWavBytesLeft.bSpent)
-                LoadSound(rPack, aIndexShown, rEntry, aWavBytesLeft, rMgr, rErrors);
+            try {
+                if (!aWavBytesLeft.bSpent)
+                    LoadSound(rPack, aIndexShown, rEntry, aWavBytesLeft, rMgr, rErrors);
+            } catch (const std::bad_alloc&) {
+                rErrors.push_back(respack::FormatError(aIndexShown, rEntry.nLine,
+                                                       rEntry.aFile + " cannot be loaded: out of memory",
+                                                       rEntry.nId));
+            }
             continue;
         }
         if (aBytesLeft.bSpent)
@@ -200,37 +207,43 @@ void LoadBitmaps(const PackFolder& rPack, const ResRequirements& rRequired,
             rErrors.push_back(
                 respack::FormatError(aIndexShown, rEntry.nLine, rEntry.aFile + " " + rWhat, rEntry.nId));
         };
-        std::string aBytes;
-        if (!ReadPackFile(rPack, rEntry.aFile, respack::MAX_PNG_FILE_BYTES, aBytes, aWhy, &aBytesLeft)) {
-            Report(aWhy);
-            // Past the budget the pack is refused anyway; the remaining pictures are not read.
-            continue;
+        // Memory running out while one picture is read or unpacked is that picture's problem: it is
+        // named, and what it had taken is given back before the next one.
+        try {
+            std::string aBytes;
+            if (!ReadPackFile(rPack, rEntry.aFile, respack::MAX_PNG_FILE_BYTES, aBytes, aWhy, &aBytesLeft)) {
+                Report(aWhy);
+                // Past the budget the pack is refused anyway; the remaining pictures are not read.
+                continue;
+            }
+            png::Header aHeader;
+            if (!png::Inspect(aBytes, aHeader, aWhy)) {
+                Report(aWhy);
+                continue;
+            }
+            if (aHeader.nWidth > respack::MAX_BITMAP_SIDE || aHeader.nHeight > respack::MAX_BITMAP_SIDE) {
+                Report("is " + std::to_string(aHeader.nWidth) + " x " + std::to_string(aHeader.nHeight) +
+                       " pixels; at most " + std::to_string(respack::MAX_BITMAP_SIDE) + " x " +
+                       std::to_string(respack::MAX_BITMAP_SIDE) + " are allowed");
+                continue;
+            }
+            const uint64_t nPixels = uint64_t(aHeader.nWidth) * uint64_t(aHeader.nHeight);
+            if (nPixels > nPixelsLeft) {
+                Report("would take the pack's pictures past " + std::to_string(rBudget.nPixels) +
+                       " pixels in all");
+                aBytesLeft.bSpent = true;
+                continue;
+            }
+            nPixelsLeft -= nPixels;
+            Bitmap aBitmap;
+            if (!png::DecodeMemory(aBytes.data(), aBytes.size(), aBitmap, aWhy, respack::MAX_BITMAP_SIDE)) {
+                Report("cannot be decoded: " + aWhy);
+                continue;
+            }
+            rMgr.AddBitmap(rEntry.nId, std::move(aBitmap));
+        } catch (const std::bad_alloc&) {
+            Report("cannot be loaded: out of memory");
         }
-        png::Header aHeader;
-        if (!png::Inspect(aBytes, aHeader, aWhy)) {
-            Report(aWhy);
-            continue;
-        }
-        if (aHeader.nWidth > respack::MAX_BITMAP_SIDE || aHeader.nHeight > respack::MAX_BITMAP_SIDE) {
-            Report("is " + std::to_string(aHeader.nWidth) + " x " + std::to_string(aHeader.nHeight) +
-                   " pixels; at most " + std::to_string(respack::MAX_BITMAP_SIDE) + " x " +
-                   std::to_string(respack::MAX_BITMAP_SIDE) + " are allowed");
-            continue;
-        }
-        const uint64_t nPixels = uint64_t(aHeader.nWidth) * uint64_t(aHeader.nHeight);
-        if (nPixels > nPixelsLeft) {
-            Report("would take the pack's pictures past " + std::to_string(rBudget.nPixels) +
-                   " pixels in all");
-            aBytesLeft.bSpent = true;
-            continue;
-        }
-        nPixelsLeft -= nPixels;
-        Bitmap aBitmap;
-        if (!png::DecodeMemory(aBytes.data(), aBytes.size(), aBitmap, aWhy, respack::MAX_BITMAP_SIDE)) {
-            Report("cannot be decoded: " + aWhy);
-            continue;
-        }
-        rMgr.AddBitmap(rEntry.nId, std::move(aBitmap));
     }
     for (const respack::IndexEntry& rEntry : aEntries)
         if (rEntry.eKind == respack::EntryKind::Bitmap)

@@ -120,7 +120,8 @@ bool DecodePixels(const void* pData, size_t nLen, Size& rSize, std::vector<uint3
         SDL_RWclose(pRw);
     const std::string aLibraryMessage = aLibraryMessages.Finish();
     if (!pLoaded) {
-        rError = "broken PNG: " + (aLibraryMessage.empty() ? std::string(IMG_GetError()) : aLibraryMessage);
+        const std::string aWhy = aLibraryMessage.empty() ? std::string(IMG_GetError()) : aLibraryMessage;
+        rError = aWhy == "Out of memory" ? "out of memory" : "broken PNG: " + aWhy;
         return false;
     }
     // A pixel may name a palette entry past the palette's end; the library then shows some colour of
@@ -145,7 +146,8 @@ bool DecodePixels(const void* pData, size_t nLen, Size& rSize, std::vector<uint3
     SDL_Surface* pArgb = SDL_ConvertSurfaceFormat(pLoaded, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(pLoaded);
     if (!pArgb) {
-        rError = std::string("cannot convert PNG pixels: ") + SDL_GetError();
+        const std::string aWhy = SDL_GetError();
+        rError = aWhy == "Out of memory" ? "out of memory" : "cannot convert PNG pixels: " + aWhy;
         return false;
     }
     std::vector<uint32_t> aPixels(size_t(pArgb->w) * size_t(pArgb->h));
