@@ -70,8 +70,8 @@ int32_t FindBareCarriageReturn(std::string_view aText) {
     for (size_t i = 0; i < aText.size(); ++i) {
         if (aText[i] == '\n')
             ++nLine;
-        else if (aText[i] == '\r' && (i + 1 == aText.size() || aText[i + 1] != '\n'))
-            return nLine;
+        else if (aText[i] == '\r' && i + 1 < aText.size() && aText[i + 1] != '\n')
+            return nLine; // a carriage return that ends the file is taken for a CR LF cut short
     }
     return 0;
 }

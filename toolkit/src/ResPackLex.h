@@ -26,7 +26,8 @@ void ForEachLine(std::string_view aText, F&& f) {
 
 // Skips a UTF-8 byte order mark at the start of a text file.
 void SkipByteOrderMark(std::string_view& rText);
-// The line of the first carriage return that no line feed follows, or 0 when there is none: a file
+// The line of the first carriage return that no line feed follows (one that ends the text aside), or 0
+// when there is none: a file
 // whose lines end in CR alone (as old Mac editors write them) reads as one long line otherwise.
 int32_t FindBareCarriageReturn(std::string_view aText);
 // "FILE:LINE: lines end in a carriage return alone ..." when aText has such a line end; false otherwise.
