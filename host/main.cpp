@@ -1,5 +1,6 @@
 // The quorvan program: reads its options, opens the resource pack, loads the game plug-in from its own
 // installation and runs the game, in a window or headless from a script.
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -128,9 +129,13 @@ int ChooseResources(const Options& rOptions, std::string& rDir, std::string& rLa
     const LanguageChoice aChoice = ChooseLanguage(aWanted, respack::ListLanguages(rDir));
     rLang = aChoice.aLang;
     if (bExplicit && !aChoice.bFound) {
-        // A pack folder that is not there is reported when the pack is opened, in the asked language.
+        // A pack folder that is not there, or cannot be listed, is reported when the pack is opened, in
+        // the asked language.
         std::error_code aErr;
-        if (!std::filesystem::is_directory(rDir, aErr)) {
+        DIR* pDir = std::filesystem::is_directory(rDir, aErr) ? opendir(rDir.c_str()) : nullptr;
+        if (pDir)
+            closedir(pDir);
+        if (!pDir) {
             rLang = aWanted;
             return 0;
         }

@@ -238,6 +238,28 @@ if ! ldd "$QUORVAN_BIN" 2>/dev/null | grep -q libasan; then
     "^quorvan: broken resource pack $p: $p/pack.txt:[0-9]+: [a-z0-9-]+\.png cannot be (loaded|decoded): out of memory \(id 170[0-9][0-9]\) \(and [0-9]+ more; see --check-resources\)$"
 fi
 
+# A pack folder that can be entered but not listed (mode 711). Permissions bind root only through
+# another user: as root the program runs as nobody from a tree that nobody can reach.
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+  command -v setpriv >/dev/null && as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+fi
+if [ "$(id -u)" -ne 0 ] || [ ${#as_user[@]} -gt 0 ]; then
+  open_box=$(mktemp -d)
+  chmod 755 "$open_box"
+  make_tree "$open_box/tree" real
+  cp -r "$QUORVAN_PACK" "$open_box/pack"
+  chmod -R a+rX "$open_box"
+  chmod 711 "$open_box/pack"
+  (cd / && timeout 60 "${as_user[@]}" "$open_box/tree/bin/$q" --resources "$open_box/pack" --lang en \
+    --headless --script /dev/null) >"$work/stdout" 2>"$work/stderr"
+  got=$?
+  expect "pack folder that cannot be listed" 1 \
+    "^quorvan: broken resource pack $open_box/pack: $open_box/pack: cannot list the pack folder: Permission denied$"
+  chmod 755 "$open_box/pack"
+  rm -rf "$open_box"
+fi
+
 # An index that starts with a byte order mark is read as any other.
 quorvan --check-resources --resources "$box/packs/bom-index" >"$work/stdout" 2>"$work/stderr"
 got=$?

@@ -370,6 +370,14 @@ std::unique_ptr<ResMgr> respack::OpenPack(const std::string& rDir, const std::st
         rErrors.push_back(respack::FormatError(aPack.aShown, 0, "cannot open the pack folder: " + aWhy));
         return nullptr;
     }
+    // A folder that can be entered but not read: its files open, but its languages cannot be known.
+    if (DIR* pDir = ::opendir(aPack.aReal.c_str()))
+        ::closedir(pDir);
+    else {
+        rErrors.push_back(respack::FormatError(
+            aPack.aShown, 0, std::string("cannot list the pack folder: ") + std::strerror(errno)));
+        return nullptr;
+    }
     auto pMgr = std::make_unique<ResMgr>();
     LoadBitmaps(aPack, rRequired, rBudget, *pMgr, rErrors, pWarnings);
     LoadStrings(aPack, rLang, rRequired, *pMgr, rErrors, pWarnings);
