@@ -90,66 +90,6 @@ void SdlBackend::Impl::UpdateFrame(SdlNative& rNative) {
     }
 }
 
-void SdlBackend::Impl::SetFullscreen(SdlNative& rNative, bool bFullscreen) {
-    if (SdlHasWindowManager(rNative.mpSdl) || !rNative.mbShown) {
-        if (SDL_SetWindowFullscreen(rNative.mpSdl, bFullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
-            return;
-    } else if (bFullscreen) {
-        // Without a window manager nobody grants fullscreen (SDL would only believe it had it): the window
-        // covers the screen itself, and goes back to its place and size afterwards.
-        SDL_Rect aScreen;
-        if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(rNative.mpSdl)), &aScreen) != 0)
-            return;
-        SDL_GetWindowPosition(rNative.mpSdl, &rNative.maWindowed.x, &rNative.maWindowed.y);
-        SDL_GetWindowSize(rNative.mpSdl, &rNative.maWindowed.w, &rNative.maWindowed.h);
-        SDL_SetWindowPosition(rNative.mpSdl, aScreen.x, aScreen.y);
-        SDL_SetWindowSize(rNative.mpSdl, aScreen.w, aScreen.h);
-        SDL_RaiseWindow(rNative.mpSdl);
-    } else {
-        SDL_SetWindowSize(rNative.mpSdl, rNative.maWindowed.w, rNative.maWindowed.h);
-        SDL_SetWindowPosition(rNative.mpSdl, rNative.maWindowed.x, rNative.maWindowed.y);
-    }
-    rNative.mbFullscreen = bFullscreen;
-    rNative.mbRedraw = true;
-    // A box over the window stays over it, in the middle of what the window covers now.
-    if (SdlNative* pDialog = ShownDialogOf(rNative)) {
-        CentreDialog(*pDialog);
-        ActivateDialog(*pDialog);
-    }
-}
-
-SdlNative& SdlBackend::Impl::MainOf(SdlNative& rNative) const {
-    SdlNative* p = &rNative;
-    while (p->mpOwner)
-        p = p->mpOwner;
-    return *p;
-}
-
-SdlNative* SdlBackend::Impl::ShownDialogOf(const SdlNative& rOwner) const {
-    SdlNative* pFound = nullptr;
-    for (auto& [nId, pNative] : maWindows) {
-        if (pNative->mpOwner == &rOwner && pNative->mbShown)
-            pFound = pNative;
-    }
-    return pFound;
-}
-
-void SdlBackend::Impl::CentreDialog(SdlNative& rDialog) {
-    if (!rDialog.mpOwner || !rDialog.mpOwner->mpSdl)
-        return;
-    int nX = 0, nY = 0, nW = 0, nH = 0, nDialogW = 0, nDialogH = 0;
-    SDL_GetWindowPosition(rDialog.mpOwner->mpSdl, &nX, &nY);
-    SDL_GetWindowSize(rDialog.mpOwner->mpSdl, &nW, &nH);
-    SDL_GetWindowSize(rDialog.mpSdl, &nDialogW, &nDialogH);
-    SDL_SetWindowPosition(rDialog.mpSdl, nX + (nW - nDialogW) / 2, nY + (nH - nDialogH) / 2);
-}
-
-void SdlBackend::Impl::ActivateDialog(SdlNative& rDialog) {
-    // Raising asks a window manager to activate it too; without one, the keyboard is handed over here.
-    SDL_RaiseWindow(rDialog.mpSdl);
-    SDL_SetWindowInputFocus(rDialog.mpSdl);
-}
-
 SdlBackend::SdlBackend(std::unique_ptr<Impl> pImpl) : mpImpl(std::move(pImpl)) {}
 
 std::unique_ptr<SdlBackend> SdlBackend::Create(const Options& rOptions, std::string& rError) {

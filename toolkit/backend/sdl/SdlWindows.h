@@ -77,6 +77,8 @@ struct SdlBackend::Impl {
     void ApplySize(SdlNative& rNative);
     void ApplyPos(SdlNative& rNative);
     void UpdateFrame(SdlNative& rNative);
+
+    // Placement (SdlPlacement.cpp)
     void SetFullscreen(SdlNative& rNative, bool bFullscreen);
     // The main window a window belongs to: itself, or its owner's.
     SdlNative& MainOf(SdlNative& rNative) const;
