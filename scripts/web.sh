@@ -27,7 +27,7 @@ native=${QUORVAN_WEB_NATIVE_BUILD:-}
 [ -n "$native" ] && native=$(cd "$native" && pwd)
 if [ -z "$native" ]; then
   native="$out/native"
-  cmake -S "$top" -B "$native" -DCMAKE_BUILD_TYPE=Release -DQUORVAN_TESTS=OFF -DQUORVAN_BENCH=OFF >/dev/null
+  cmake -S "$top" -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVAN_TESTS=OFF -DQUORVAN_BENCH=OFF >/dev/null
 fi
 cmake --build "$native" -j "$jobs" --target quorvan-pack >/dev/null
 pack="$native/share/quorvan/packs/default"
