@@ -230,15 +230,23 @@ void Window::ComposeZoomed(uint8_t* pDest, size_t nPitch, int32_t nZoom) const {
     const Size aSize = GetOutputSizePixel();
     if (aSize.Width() <= 0 || aSize.Height() <= 0 || nZoom < 1)
         return;
+    // Row by row: each row of the picture is composed once, with the children over it, then written
+    // zoomed. Unzoomed the row is composed where it shows; zoomed, in a row buffer that stays in the
+    // cache, so the surface is written once per pixel either way.
+    std::vector<uint32_t> aRowBuffer(nZoom > 1 ? size_t(aSize.Width()) : 0);
     const uint32_t* pSrc = GetPixelData();
-    for (int32_t y = 0; y < aSize.Height(); ++y)
-        PutSpan(pSrc + size_t(y) * size_t(aSize.Width()), aSize.Width(), nZoom,
-                pDest + size_t(y) * size_t(nZoom) * nPitch, nPitch);
-    ImplComposeChildren(pDest, nPitch, nZoom, 0, 0, 0, 0, aSize.Width(), aSize.Height());
+    for (int32_t y = 0; y < aSize.Height(); ++y) {
+        uint8_t* pOut = pDest + size_t(y) * size_t(nZoom) * nPitch;
+        uint32_t* pRow = nZoom > 1 ? aRowBuffer.data() : reinterpret_cast<uint32_t*>(pOut);
+        std::memcpy(pRow, pSrc + size_t(y) * size_t(aSize.Width()), size_t(aSize.Width()) * sizeof(uint32_t));
+        ImplComposeRow(pRow, y, 0, 0, 0, 0, aSize.Width(), aSize.Height());
+        if (nZoom > 1)
+            PutSpan(pRow, aSize.Width(), nZoom, pOut, nPitch);
+    }
 }
 
-void Window::ImplComposeChildren(uint8_t* pDest, size_t nPitch, int32_t nZoom, int32_t nOffX, int32_t nOffY,
-                                 int32_t nClipX0, int32_t nClipY0, int32_t nClipX1, int32_t nClipY1) const {
+void Window::ImplComposeRow(uint32_t* pRow, int32_t nRow, int32_t nOffX, int32_t nOffY, int32_t nClipX0,
+                            int32_t nClipY0, int32_t nClipX1, int32_t nClipY1) const {
     for (const Window* pChild : maChildren) {
         if (!pChild->mbVisible)
             continue;
@@ -247,15 +255,12 @@ void Window::ImplComposeChildren(uint8_t* pDest, size_t nPitch, int32_t nZoom, i
         const int32_t nY = nOffY + pChild->maPos.Y();
         const int32_t nX0 = std::max(nClipX0, nX), nX1 = std::min(nClipX1, nX + aSize.Width());
         const int32_t nY0 = std::max(nClipY0, nY), nY1 = std::min(nClipY1, nY + aSize.Height());
-        if (nX0 >= nX1 || nY0 >= nY1)
+        if (nX0 >= nX1 || nRow < nY0 || nRow >= nY1)
             continue;
-        const uint32_t* pSrc = pChild->GetPixelData();
-        for (int32_t y = nY0; y < nY1; ++y)
-            PutSpan(
-                pSrc + size_t(y - nY) * size_t(aSize.Width()) + size_t(nX0 - nX), nX1 - nX0, nZoom,
-                pDest + size_t(y) * size_t(nZoom) * nPitch + size_t(nX0) * size_t(nZoom) * sizeof(uint32_t),
-                nPitch);
-        pChild->ImplComposeChildren(pDest, nPitch, nZoom, nX, nY, nX0, nY0, nX1, nY1);
+        std::memcpy(pRow + nX0,
+                    pChild->GetPixelData() + size_t(nRow - nY) * size_t(aSize.Width()) + size_t(nX0 - nX),
+                    size_t(nX1 - nX0) * sizeof(uint32_t));
+        pChild->ImplComposeRow(pRow, nRow, nX, nY, nX0, nY0, nX1, nY1);
     }
 }
 

@@ -107,11 +107,11 @@ protected:
 
 private:
     void ImplInit(Window* pParent, uint32_t nStyle, bool bFloating);
-    // Composes the visible children of this window, whose origin lies at (nOffX, nOffY) of the picture,
-    // clipped to [nClipX0, nClipX1) x [nClipY0, nClipY1) of it; the picture is written as ComposeZoomed
-    // writes it.
-    void ImplComposeChildren(uint8_t* pDest, size_t nPitch, int32_t nZoom, int32_t nOffX, int32_t nOffY,
-                             int32_t nClipX0, int32_t nClipY0, int32_t nClipX1, int32_t nClipY1) const;
+    // Composes row nRow of the picture (in pRow, a whole row) with the visible children of this window over
+    // it; the window's origin lies at (nOffX, nOffY) of the picture, its children clipped to
+    // [nClipX0, nClipX1) x [nClipY0, nClipY1) of it.
+    void ImplComposeRow(uint32_t* pRow, int32_t nRow, int32_t nOffX, int32_t nOffY, int32_t nClipX0,
+                        int32_t nClipY0, int32_t nClipX1, int32_t nClipY1) const;
 
     Window* mpParent = nullptr;
     std::vector<Window*> maChildren;

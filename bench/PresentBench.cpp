@@ -1,0 +1,153 @@
+// quorvan-present-bench: what composing a 640 x 480 window for the screen costs, zoomed 1, 2 and 3
+// times: straight into a surface (Window::ComposeZoomed, what the SDL backend does into its locked
+// texture) against the way with a picture buffer in between (Compose, then a zoomed copy into the
+// surface). The window has the game's layout: a full-size picture, a 22-pixel status bar and a panel over
+// it. After the runs a summary prints, per zoom, the ratio of the straight time to the buffered one (ratios
+// within the one run, so a busy machine slows both). Unzoomed the straight way saves a whole copy: the goal
+// is below 0.85, and the exit status says whether it was met. Zoomed, writing the zoomed pixels dominates
+// both ways; those ratios print as figures.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "backend/headless/HeadlessBackend.h"
+#include "toolkit/Application.h"
+#include "toolkit/Wallpaper.h"
+#include "toolkit/Window.h"
+
+namespace {
+
+constexpr int32_t kW = 640, kH = 480;
+
+std::map<std::string, double>& Times() {
+    static std::map<std::string, double> a;
+    return a;
+}
+
+// The headless backend, installed before any window is made.
+struct Installed {
+    Installed() {
+        Application::ResetLoop();
+        Application::SetBackend(&aBackend);
+    }
+    ~Installed() { Application::SetBackend(nullptr); }
+    HeadlessBackend aBackend;
+};
+
+// The game's window: a picture of its own with the status bar and the pause panel over it.
+struct Scene : Installed {
+    Scene() : aTop(nullptr, WB_MOVEABLE), aBar(&aTop), aPanel(&aTop) {
+        int32_t nL, nT, nR, nB;
+        aTop.GetBorder(nL, nT, nR, nB);
+        aTop.SetPosSizePixel(0, 0, kW + nL + nR, kH + nT + nB, POSSIZE_SIZE);
+        aBar.SetPosSizePixel(0, 0, kW, 22, POSSIZE_POSSIZE);
+        aPanel.SetPosSizePixel(100, 190, 500, 50, POSSIZE_POSSIZE);
+        aBar.SetBackground(Wallpaper(Color(0x808080)));
+        aPanel.SetBackground(Wallpaper(Color(0xFFFFFF)));
+        aTop.Show();
+        aBar.Show();
+        aPanel.Show();
+        aBackend.Advance(1);
+        uint32_t* p = aTop.GetPixelData();
+        for (size_t i = 0; i < size_t(kW) * kH; ++i)
+            p[i] = uint32_t(i * 2654435761u) & 0xFFFFFF;
+    }
+    Window aTop, aBar, aPanel;
+};
+
+// The zoomed copy of a composed picture, as the backend made it before it composed straight.
+void ZoomInto(const std::vector<uint32_t>& rSrc, int32_t nZoom, uint8_t* pDest, size_t nPitch) {
+    const size_t nRowBytes = size_t(kW) * size_t(nZoom) * sizeof(uint32_t);
+    for (int32_t y = 0; y < kH; ++y) {
+        const uint32_t* pIn = rSrc.data() + size_t(y) * kW;
+        uint8_t* pFirst = pDest + size_t(y) * size_t(nZoom) * nPitch;
+        auto* pOut = reinterpret_cast<uint32_t*>(pFirst);
+        if (nZoom == 1) {
+            std::memcpy(pOut, pIn, nRowBytes);
+        } else if (nZoom == 2) {
+            for (int32_t x = 0; x < kW; ++x)
+                pOut[2 * x] = pOut[2 * x + 1] = pIn[x];
+        } else {
+            for (int32_t x = 0; x < kW; ++x)
+                std::fill(pOut + size_t(x) * nZoom, pOut + size_t(x + 1) * nZoom, pIn[x]);
+        }
+        for (int32_t k = 1; k < nZoom; ++k)
+            std::memcpy(pFirst + size_t(k) * nPitch, pFirst, nRowBytes);
+    }
+}
+
+void Buffered(benchmark::State& rState) {
+    Scene aScene;
+    const int32_t nZoom = int32_t(rState.range(0));
+    const size_t nPitch = size_t(kW) * size_t(nZoom) * sizeof(uint32_t);
+    std::vector<uint8_t> aSurface(nPitch * size_t(kH) * size_t(nZoom));
+    std::vector<uint32_t> aPicture;
+    for (auto _ : rState) {
+        aScene.aTop.Compose(aPicture);
+        ZoomInto(aPicture, nZoom, aSurface.data(), nPitch);
+        benchmark::DoNotOptimize(aSurface.data());
+    }
+}
+
+void Straight(benchmark::State& rState) {
+    Scene aScene;
+    const int32_t nZoom = int32_t(rState.range(0));
+    const size_t nPitch = size_t(kW) * size_t(nZoom) * sizeof(uint32_t);
+    std::vector<uint8_t> aSurface(nPitch * size_t(kH) * size_t(nZoom));
+    for (auto _ : rState) {
+        aScene.aTop.ComposeZoomed(aSurface.data(), nPitch, nZoom);
+        benchmark::DoNotOptimize(aSurface.data());
+    }
+}
+
+BENCHMARK(Buffered)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Straight)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
+
+// Keeps each run's time per iteration for the summary, and passes everything on to the console.
+class Keeper : public benchmark::BenchmarkReporter {
+public:
+    explicit Keeper(benchmark::BenchmarkReporter* pNext) : mpNext(pNext) {}
+    bool ReportContext(const Context& r) override { return mpNext->ReportContext(r); }
+    void ReportRuns(const std::vector<Run>& rRuns) override {
+        for (const Run& r : rRuns)
+            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+                Times()[r.benchmark_name()] = r.GetAdjustedRealTime();
+        mpNext->ReportRuns(rRuns);
+    }
+    void Finalize() override { mpNext->Finalize(); }
+
+private:
+    benchmark::BenchmarkReporter* mpNext;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::ConsoleReporter aConsole;
+    Keeper aKeeper(&aConsole);
+    benchmark::RunSpecifiedBenchmarks(&aKeeper);
+    benchmark::Shutdown();
+    std::printf("Summary\n");
+    bool bAll = true;
+    for (const char* pZoom : {"1", "2", "3"}) {
+        const std::string aBuffered = std::string("Buffered/") + pZoom,
+                          aStraight = std::string("Straight/") + pZoom;
+        if (!Times().count(aBuffered) || !Times().count(aStraight))
+            continue;
+        const double nRatio = Times()[aStraight] / Times()[aBuffered];
+        const double nGoal = std::string(pZoom) == "1" ? 0.85 : 1.25;
+        const bool bPass = nRatio < nGoal;
+        bAll = bAll && bPass;
+        std::printf("zoom %s straight / buffered\t%.2f\t< %.2f\t%s\n", pZoom, nRatio, nGoal,
+                    bPass ? "PASS" : "FAIL");
+    }
+    return bAll ? 0 : 1;
+}
