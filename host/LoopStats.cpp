@@ -4,8 +4,22 @@
 #include <cstring>
 #include <ctime>
 
+#include "backend/Backend.h"
 #include "toolkit/Application.h"
 #include "toolkit/Window.h"
+
+namespace {
+
+// Keys measured at most in one run; the room is taken when counting starts.
+constexpr size_t kMaxKeySamples = 100000;
+
+uint64_t MonotonicNs() {
+    timespec aTs;
+    clock_gettime(CLOCK_MONOTONIC, &aTs);
+    return uint64_t(aTs.tv_sec) * 1000000000ull + uint64_t(aTs.tv_nsec);
+}
+
+} // namespace
 
 LoopStats::~LoopStats() {
     if (mpFile)
@@ -22,6 +36,7 @@ bool LoopStats::Open(const std::string& rPath, std::string& rError) {
     mnStartMs = Application::GetNow();
     // An hour of steps, so that counting never allocates while the game runs.
     maSteps.reserve(36000);
+    maKeys.reserve(kMaxKeySamples);
     return true;
 }
 
@@ -39,8 +54,38 @@ LoopStats::Step* LoopStats::ImplStep(const Window& rWindow) {
 }
 
 void LoopStats::OnPaint(const Window& rWindow) {
-    if (Step* pStep = ImplStep(rWindow))
-        ++pStep->nPaints;
+    Step* pStep = ImplStep(rWindow);
+    if (!pStep)
+        return;
+    ++pStep->nPaints;
+    ImplCheckShown(rWindow);
+    if (mbKeyFollowed && !mbKeyPainted) {
+        mbKeyPainted = true;
+        mnKeyPaintNs = MonotonicNs();
+    }
+}
+
+void LoopStats::OnKeyHandled(uint16_t nCode, uint64_t nArrivalNs) {
+    if (!mpFile || nArrivalNs == 0 || mbKeyFollowed || maKeys.size() >= kMaxKeySamples)
+        return;
+    mbKeyFollowed = true;
+    mbKeyPainted = false;
+    maKey.nAtMs = Application::GetNow() - mnStartMs;
+    maKey.nCode = nCode;
+    mnKeyArrivalNs = nArrivalNs;
+}
+
+void LoopStats::ImplCheckShown(const Window& rGameWindow) {
+    if (!mbKeyFollowed || !mbKeyPainted)
+        return;
+    Backend* pBackend = Application::GetBackend();
+    uint64_t nHandedNs = 0, nShownNs = 0;
+    if (!pBackend || !rGameWindow.ImplGetNative() ||
+        !pBackend->GetShown(rGameWindow.ImplGetNative(), nHandedNs, nShownNs) || nHandedNs < mnKeyPaintNs)
+        return;
+    maKey.nLatencyNs = nShownNs > mnKeyArrivalNs ? nShownNs - mnKeyArrivalNs : 0;
+    maKeys.push_back(maKey);
+    mbKeyFollowed = false;
 }
 
 void LoopStats::OnPresent(const Window& rWindow) {
@@ -48,6 +93,7 @@ void LoopStats::OnPresent(const Window& rWindow) {
     if (!pStep)
         return;
     ++pStep->nPresents;
+    ImplCheckShown(rWindow);
     if (mnFirstPresentRealNs < 0) {
         timespec aTs;
         clock_gettime(CLOCK_REALTIME, &aTs);
@@ -76,6 +122,10 @@ bool LoopStats::Write(std::string& rError) {
     for (size_t i = 0; i < maSteps.size() && nErr == 0; ++i)
         put(std::fprintf(mpFile, "%llu %u %u\n", static_cast<unsigned long long>(i * kStepMs),
                          maSteps[i].nPaints, maSteps[i].nPresents));
+    for (size_t i = 0; i < maKeys.size() && nErr == 0; ++i)
+        put(std::fprintf(mpFile, "key %llu %u %llu\n", static_cast<unsigned long long>(maKeys[i].nAtMs),
+                         unsigned(maKeys[i].nCode),
+                         static_cast<unsigned long long>(maKeys[i].nLatencyNs / 1000)));
     if (nErr == 0 && std::fflush(mpFile) != 0)
         nErr = errno ? errno : EIO;
     if (nErr == 0 && std::ferror(mpFile))

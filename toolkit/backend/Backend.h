@@ -26,10 +26,11 @@ struct BackendEvent {
     Type eType = Type::Key;
     // The top-level window the event belongs to. For Key it may be null: the focused window takes it.
     Window* pWindow = nullptr;
-    Point aPos;            // client coordinates of pWindow (mouse events)
-    uint16_t nCode = 0;    // key code (Key)
-    uint16_t nButtons = 0; // MOUSE_LEFT, ... (mouse events)
-    bool bRepeat = false;  // Key: the key was already down (held since an earlier press, or a repeat)
+    Point aPos;              // client coordinates of pWindow (mouse events)
+    uint16_t nCode = 0;      // key code (Key)
+    uint16_t nButtons = 0;   // MOUSE_LEFT, ... (mouse events)
+    bool bRepeat = false;    // Key: the key was already down (held since an earlier press, or a repeat)
+    uint64_t nArrivalNs = 0; // when the backend read it, on CLOCK_MONOTONIC in ns; 0 when not known
 };
 
 class Backend {
@@ -65,6 +66,12 @@ public:
     virtual uint64_t GetPresentInterval() = 0;
     // Shows the window's composed pixels (rTop.Compose) on the screen.
     virtual void Present(NativeWindow* pNative, const Window& rTop) = 0;
+    // The latest picture of the window that is on the screen: rHandedNs, when its Present call began,
+    // and rShownNs, when showing it was done, both on CLOCK_MONOTONIC in ns. False when the backend does
+    // not know (nothing shown yet, or no screen).
+    virtual bool GetShown(NativeWindow* /*pNative*/, uint64_t& /*rHandedNs*/, uint64_t& /*rShownNs*/) {
+        return false;
+    }
 
     // Sound, all three called from the loop's thread; a backend without sound keeps the defaults, which
     // play nothing. The core (toolkit/SoundBoard.h) decides which starts happen; the backend only plays.

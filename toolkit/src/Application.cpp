@@ -59,6 +59,8 @@ void Deliver(const BackendEvent& rEvent) {
     if (rEvent.eType == BackendEvent::Type::Key) {
         if (Window* pTarget = KeyTarget(rEvent))
             pTarget->KeyInput(KeyEvent(rEvent.nCode, rEvent.bRepeat));
+        if (ToolkitObserver* pObserver = Application::GetObserver())
+            pObserver->OnKeyHandled(rEvent.nCode, rEvent.nArrivalNs);
         return;
     }
     Window* pTop = rEvent.pWindow;

@@ -139,6 +139,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const Options& rOptions, std::str
 
 SdlBackend::~SdlBackend() {
     Impl& r = *mpImpl;
+    r.StopPresenter();
     // Windows still alive keep their records (the toolkit frees them); only their SDL side goes now.
     while (!r.maWindows.empty())
         r.Unrealize(*r.maWindows.begin()->second);
@@ -210,6 +211,7 @@ bool SdlBackend::Impl::Realize(SdlNative& rNative) {
 void SdlBackend::Impl::Unrealize(SdlNative& rNative) {
     if (!rNative.mpSdl)
         return;
+    Unqueue(rNative);
     maWindows.erase(rNative.mnId);
     rNative.mpOwner = nullptr;
     for (auto& [nId, pOther] : maWindows) {
@@ -226,6 +228,7 @@ void SdlBackend::Impl::Unrealize(SdlNative& rNative) {
 }
 
 void SdlBackend::DestroyNative(NativeWindow* pBase) {
+    std::lock_guard<std::recursive_mutex> aSdl(mpImpl->maSdlLock);
     auto* pNative = static_cast<SdlNative*>(pBase);
     if (!pNative)
         return;
@@ -234,6 +237,7 @@ void SdlBackend::DestroyNative(NativeWindow* pBase) {
 }
 
 void SdlBackend::ShowNative(NativeWindow* pBase, bool bVisible) {
+    std::lock_guard<std::recursive_mutex> aSdl(mpImpl->maSdlLock);
     Impl& r = *mpImpl;
     auto* pNative = static_cast<SdlNative*>(pBase);
     if (!pNative)
@@ -277,6 +281,7 @@ void SdlBackend::ShowNative(NativeWindow* pBase, bool bVisible) {
 }
 
 void SdlBackend::FocusNative(NativeWindow* pBase) {
+    std::lock_guard<std::recursive_mutex> aSdl(mpImpl->maSdlLock);
     auto* pNative = static_cast<SdlNative*>(pBase);
     if (!pNative || !pNative->mpSdl)
         return;
@@ -286,6 +291,7 @@ void SdlBackend::FocusNative(NativeWindow* pBase) {
 }
 
 void SdlBackend::SetNativeTitle(NativeWindow* pBase, const String& rTitle) {
+    std::lock_guard<std::recursive_mutex> aSdl(mpImpl->maSdlLock);
     auto* pNative = static_cast<SdlNative*>(pBase);
     if (!pNative)
         return;
@@ -295,6 +301,7 @@ void SdlBackend::SetNativeTitle(NativeWindow* pBase, const String& rTitle) {
 }
 
 void SdlBackend::SetNativePosSize(NativeWindow* pBase, const Point& rOuterPos, const Size& rClientSize) {
+    std::lock_guard<std::recursive_mutex> aSdl(mpImpl->maSdlLock);
     Impl& r = *mpImpl;
     auto* pNative = static_cast<SdlNative*>(pBase);
     if (!pNative)
@@ -315,6 +322,7 @@ void SdlBackend::SetNativePosSize(NativeWindow* pBase, const Point& rOuterPos, c
 }
 
 void SdlBackend::SetNativePointer(NativeWindow* pBase, const Pointer& rPointer) {
+    std::lock_guard<std::recursive_mutex> aSdl(mpImpl->maSdlLock);
     Impl& r = *mpImpl;
     auto* pNative = static_cast<SdlNative*>(pBase);
     if (!pNative)
@@ -334,6 +342,7 @@ void SdlBackend::GetDefaultBorder(int32_t& rLeft, int32_t& rTop, int32_t& rRight
 }
 
 Size SdlBackend::GetScreenSize() {
+    std::lock_guard<std::recursive_mutex> aSdl(mpImpl->maSdlLock);
     SDL_Rect aBounds;
     if (SDL_GetDisplayBounds(0, &aBounds) != 0)
         return Size(0, 0);

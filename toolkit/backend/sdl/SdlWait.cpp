@@ -1,7 +1,9 @@
 // Waiting: the loop sleeps on the display connection's descriptor until input comes, the deadline
-// passes or a stop signal arrives, to the nanosecond and without spinning.
+// passes, the present thread ends a round or a stop signal arrives, to the nanosecond and without
+// spinning.
 #include <SDL.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <ctime>
@@ -24,20 +26,26 @@ uint64_t MonotonicNs() {
 
 } // namespace
 
-void SdlBackend::Impl::Sleep(uint64_t nDeadlineNs) {
+void SdlBackend::Impl::ProbeDisplayFd() {
     if (!mbDisplayFdProbed && !maWindows.empty()) {
         mnDisplayFd = SdlGetDisplayFd(maWindows.begin()->second->mpSdl);
         mbDisplayFdProbed = true;
     }
+}
+
+void SdlBackend::Impl::Sleep(uint64_t nDeadlineNs, bool bDisplay) {
+    ProbeDisplayFd();
     const uint64_t nNow = MonotonicNs();
     if (nDeadlineNs != UINT64_MAX && nNow >= nDeadlineNs)
         return;
     if (mbDisplayFdProbed && mnDisplayFd < 0) {
-        // No descriptor: SDL waits, in ms, with the stop signals open for the slice.
+        // No descriptor (and so no present thread): SDL waits, in ms, with the stop signals open for the
+        // slice.
         int nMs = kSdlWaitSliceMs;
         if (nDeadlineNs != UINT64_MAX)
             nMs = static_cast<int>(
                 std::min<uint64_t>(kSdlWaitSliceMs, (nDeadlineNs - nNow + kNsPerMs - 1) / kNsPerMs));
+        std::lock_guard<std::recursive_mutex> aSdl(maSdlLock);
         sigset_t aBlocked;
         pthread_sigmask(SIG_SETMASK, &mpSignals->WaitMask(), &aBlocked);
         SDL_WaitEventTimeout(nullptr, nMs);
@@ -52,10 +60,21 @@ void SdlBackend::Impl::Sleep(uint64_t nDeadlineNs) {
         aTimeout.tv_nsec = static_cast<long>(nLeft % 1000000000ull);
         pTimeout = &aTimeout;
     }
-    pollfd aFd = {mnDisplayFd, POLLIN, 0};
+    // The display connection only when its events were read just now: while the present thread holds
+    // the SDL lock they cannot be, and its end of the round wakes the loop instead.
+    pollfd aFds[2];
+    nfds_t nFds = 0;
+    if (bDisplay && mnDisplayFd >= 0)
+        aFds[nFds++] = {mnDisplayFd, POLLIN, 0};
+    if (mnPresentDoneFd >= 0)
+        aFds[nFds++] = {mnPresentDoneFd, POLLIN, 0};
     // The stop signals are blocked outside this call, so one that arrives before it is not lost: ppoll
     // opens them atomically and returns at once with EINTR.
-    ppoll(&aFd, mnDisplayFd >= 0 ? 1 : 0, pTimeout, &mpSignals->WaitMask());
+    ppoll(aFds, nFds, pTimeout, &mpSignals->WaitMask());
+    if (mnPresentDoneFd >= 0) {
+        uint64_t nCount = 0;
+        [[maybe_unused]] const ssize_t nRead = read(mnPresentDoneFd, &nCount, sizeof nCount);
+    }
 }
 
 uint64_t SdlBackend::GetMonotonicMs() {
@@ -78,18 +97,34 @@ bool SdlBackend::WaitEvents(uint64_t nDeadline, std::vector<BackendEvent>& rEven
     for (;;) {
         if (SdlStopSignals::Pending())
             return false;
-        // Draining SDL's queue also drains the display library's own buffer, so that nothing is left
-        // unread behind the descriptor that the sleep waits on.
-        SDL_Event aEvent;
-        while (SDL_PollEvent(&aEvent))
-            r.Translate(aEvent, rEvents);
-        // Exposed, resized and toggled windows show their picture again, once per burst of events and
-        // without waking the loop: a paused game draws nothing of its own.
-        r.DrawPending();
+        bool bRead = false;
+        {
+            // Not while the present thread shows a picture: the loop goes on and reads the events when
+            // it is done.
+            std::unique_lock<std::recursive_mutex> aSdl(r.maSdlLock, std::try_to_lock);
+            if (aSdl.owns_lock()) {
+                // Draining SDL's queue also drains the display library's own buffer, so that nothing is
+                // left unread behind the descriptor that the sleep waits on.
+                SDL_Event aEvent;
+                while (SDL_PollEvent(&aEvent)) {
+                    const size_t nFrom = rEvents.size();
+                    r.Translate(aEvent, rEvents);
+                    if (rEvents.size() != nFrom) {
+                        const uint64_t nArrival = MonotonicNs();
+                        for (size_t i = nFrom; i < rEvents.size(); ++i)
+                            rEvents[i].nArrivalNs = nArrival;
+                    }
+                }
+                // Exposed, resized and toggled windows show their picture again, once per burst of
+                // events and without waking the loop: a paused game draws nothing of its own.
+                r.DrawPending();
+                bRead = true;
+            }
+        }
         if (rEvents.size() != nBefore)
             return true;
         if (nDeadlineNs != UINT64_MAX && MonotonicNs() >= nDeadlineNs)
             return true;
-        r.Sleep(nDeadlineNs);
+        r.Sleep(nDeadlineNs, bRead);
     }
 }

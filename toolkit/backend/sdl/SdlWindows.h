@@ -3,10 +3,14 @@
 // state. Internal to the backend.
 #include <SDL.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "backend/sdl/SdlBackend.h"
@@ -39,9 +43,23 @@ public:
     // which alone may be resized by the user.
     SdlNative* mpOwner = nullptr;
     bool mbShown = false;
-    SDL_Rect maWindowed = {0, 0, 0, 0}; // place and size before fullscreen without a window manager
-    bool mbPresented = false; // the window has shown a picture: it can be drawn again from its window
-    bool mbRedraw = false;    // exposed, resized or toggled: draw again once the events are read
+    SDL_Rect maWindowed = {0, 0, 0, 0};   // place and size before fullscreen without a window manager
+    std::atomic<bool> mbPresented{false}; // it has shown a picture: it can be drawn again from its window
+    bool mbRedraw = false;                // exposed, resized or toggled: draw again once the events are read
+
+    // A picture at the toolkit's size, unzoomed, and when the loop handed it over.
+    struct Picture {
+        std::vector<uint32_t> aPixels;
+        Size aSize;
+        uint64_t nHandedNs = 0;
+    };
+    // The pictures on their way to the screen (SdlPresent.cpp): the loop composes into maBack and swaps
+    // it with maMid; the present thread swaps maMid with maFront and shows that. maMid, mbQueued and the
+    // two times of the shown picture are guarded by the backend's handoff lock.
+    Picture maBack, maMid, maFront;
+    bool mbQueued = false; // maMid holds a picture that the present thread has not taken yet
+    uint64_t mnShownHandedNs = 0;
+    uint64_t mnShownNs = 0;
 };
 
 struct SdlBackend::Impl {
@@ -61,6 +79,19 @@ struct SdlBackend::Impl {
     // that a held key stays held when the keyboard focus moves to a box.
     std::set<uint32_t> maHeldKeys;
     bool mbNextPressHeld = false; // the press just reported was of a key already held
+
+    // Presenting runs on a thread of its own, so that the loop never waits while the display copies a
+    // picture. Every call of SDL's video functions, on either thread, holds maSdlLock; the loop's own
+    // waiting holds nothing, and the loop skips reading events while the present thread has the lock
+    // (it is woken through mnPresentDoneFd when the thread is done). maHandoffLock guards the handoff
+    // of pictures and is held only for swaps.
+    std::recursive_mutex maSdlLock; // recursive: a toolkit call made from inside the backend may come back
+    std::mutex maHandoffLock;
+    std::condition_variable maHandoffCv;
+    bool mbAnyQueued = false;   // a window has a picture queued (handoff lock)
+    bool mbPresentStop = false; // the present thread is to end (handoff lock)
+    std::thread maPresentThread;
+    int mnPresentDoneFd = -1; // eventfd, counted up by the present thread after each round
 
     SdlNative* Find(uint32_t nId) const {
         auto it = maWindows.find(nId);
@@ -93,11 +124,21 @@ struct SdlBackend::Impl {
     // Where the client area lies in an area of rOutput pixels: the last presented frame's size, before
     // the first present the client size.
     Viewport ViewportIn(const SdlNative& rNative, const Size& rOutput) const;
-    // Composes the window's picture into the texture, zoomed to fit the output as it is now, and shows
-    // it: black bars around the zoomed client area.
+    // Composes the window's picture and hands it to the present thread, which shows it zoomed to fit
+    // the output as it is then: black bars around the zoomed client area. Loop thread.
     void Draw(SdlNative& rNative);
-    // Draws every presented window that was exposed, resized or toggled since.
+    // Draws every presented window that was exposed, resized or toggled since. Loop thread, SDL lock.
     void DrawPending();
+    // Starts the present thread unless it runs; false when it cannot run (Draw then shows at once).
+    bool StartPresenter();
+    // Ends the present thread and waits for it. Loop thread, without the SDL lock.
+    void StopPresenter();
+    // The present thread: takes queued pictures and shows them, with the SDL lock.
+    void PresentLoop();
+    // Shows rNative's maFront. SDL lock.
+    void Show(SdlNative& rNative);
+    // Takes rNative's queued picture back, when it is to go (Unrealize). SDL lock.
+    void Unqueue(SdlNative& rNative);
 
     // Events (SdlInput.cpp)
     void Translate(const SDL_Event& rEvent, std::vector<BackendEvent>& rEvents);
@@ -106,6 +147,9 @@ struct SdlBackend::Impl {
 
     // Waiting (SdlWait.cpp)
     // Blocks until the monotonic clock reaches nDeadlineNs (UINT64_MAX: no deadline), the display
-    // connection has input, or a stop signal arrives; whichever comes first.
-    void Sleep(uint64_t nDeadlineNs);
+    // connection has input (only when bDisplay), the present thread ends a round, or a stop signal
+    // arrives; whichever comes first.
+    void Sleep(uint64_t nDeadlineNs, bool bDisplay);
+    // Finds the display connection's descriptor once a window exists (-1: none, SDL waits itself).
+    void ProbeDisplayFd();
 };
