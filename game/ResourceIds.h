@@ -1,8 +1,10 @@
 #pragma once
 // Every text and bitmap the game reads from its resource manager, by id: what a resource pack for
-// Quorvan must carry. The program, the pack tool and the tests check packs against it.
+// Quorvan must carry; and the sounds it plays, which a pack may carry. The program, the pack tool and the
+// tests check packs against it.
 #include <cstdint>
 
+#include "objects/SoundIds.h"
 #include "toolkit/ResMgr.h"
 
 inline const ResRequirements& GameResources() {
@@ -22,6 +24,7 @@ inline const ResRequirements& GameResources() {
             {7013, 7016, 12, 1, "a status bar label"}, {7017, 7024, 200, 4, "a piece of a message"},
             {7025, 7025, 60, 1, "the pause text"},     {7026, 7026, 40, 1, "the title screen heading"},
         };
+        a.aSoundIds.assign(snd::ALL.begin(), snd::ALL.end());
         return a;
     }();
     return aIds;

@@ -270,12 +270,14 @@ grep -q "is OK: " "$work/stdout" || fail "index with a byte order mark: stdout '
 p=$(pack unused-ids)
 echo 'bitmap 17100 bomb.png' >>"$p/pack.txt"
 echo '7100 "Never shown"' >>"$p/strings.en.txt"
+echo 'sound 29999 rocket.wav' >>"$p/pack.txt"
 quorvan --check-resources --resources "$p" >"$work/stdout" 2>"$work/stderr"
 got=$?
 expect "check of a pack with unused ids" 0 ""
 grep -Eq "^$p/pack.txt:[0-9]+: warning: the game does not use this bitmap id \(id 17100\)$" "$work/stdout" &&
   grep -Eq "^$p/strings.en.txt:[0-9]+: warning: the game does not use this text id \(id 7100\)$" "$work/stdout" &&
-  grep -q "is OK: .*, 2 warning(s)$" "$work/stdout" ||
+  grep -Eq "^$p/pack.txt:[0-9]+: warning: the game does not play this sound id \(id 29999\)$" "$work/stdout" &&
+  grep -q "is OK: .*, 3 warning(s)$" "$work/stdout" ||
   fail "check of a pack with unused ids: stdout '$(head -c 600 "$work/stdout")'"
 
 # A full disk (the file size limit stands in for it): the earlier shot stays as it was, nothing is left

@@ -181,10 +181,16 @@ void LoadBitmaps(const PackFolder& rPack, const ResRequirements& rRequired,
         respack::ParseIndex(aText, aIndexShown, rErrors, &aReported);
     if (pWarnings) {
         const std::set<uint16_t> aUsed(rRequired.aBitmapIds.begin(), rRequired.aBitmapIds.end());
-        for (const respack::IndexEntry& rEntry : aEntries)
-            if (rEntry.eKind == respack::EntryKind::Bitmap && !aUsed.count(rEntry.nId))
-                pWarnings->push_back(respack::FormatError(
-                    aIndexShown, rEntry.nLine, "warning: the game does not use this bitmap id", rEntry.nId));
+        const std::set<uint16_t> aPlayed(rRequired.aSoundIds.begin(), rRequired.aSoundIds.end());
+        for (const respack::IndexEntry& rEntry : aEntries) {
+            const bool bSound = rEntry.eKind == respack::EntryKind::Sound;
+            if (!(bSound ? aPlayed : aUsed).count(rEntry.nId))
+                pWarnings->push_back(
+                    respack::FormatError(aIndexShown, rEntry.nLine,
+                                         bSound ? "warning: the game does not play this sound id"
+                                                : "warning: the game does not use this bitmap id",
+                                         rEntry.nId));
+        }
     }
     ByteBudget aBytesLeft{rBudget.nPngBytes, rBudget.nPngBytes, "PNG"};
     ByteBudget aWavBytesLeft{rBudget.nWavBytes, rBudget.nWavBytes, "WAV"};

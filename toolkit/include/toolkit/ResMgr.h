@@ -24,6 +24,8 @@ struct ResRequirements {
     std::vector<uint16_t> aBitmapIds;
     std::vector<uint16_t> aStringIds;
     std::vector<TextLimit> aTextLimits;
+    // The sounds the program plays; none is required, a sound of another id is only warned about.
+    std::vector<uint16_t> aSoundIds;
 };
 
 // Texts, bitmaps and sounds by numeric id. Tests fill one from in-memory tables; a resource pack on disk is
@@ -50,8 +52,8 @@ public:
     // and leaves rErrors empty; otherwise returns null and fills rErrors with one line per problem, each
     // naming the file, the line and the id. Nothing is half-loaded.
     // rRequired names the ids the pack must carry; sounds are never required (a pack without them plays
-    // silent). With pWarnings, the pictures and texts of ids that rRequired does not name (the game never
-    // shows them) are each reported there as one line; they do not make the pack fail.
+    // silent). With pWarnings, the pictures, texts and sounds of ids that rRequired does not name (the
+    // game never shows or plays them) are each reported there as one line; they do not make the pack fail.
     static std::unique_ptr<ResMgr> OpenPack(const std::string& rDir, const std::string& rLang,
                                             const ResRequirements& rRequired,
                                             std::vector<std::string>& rErrors,
