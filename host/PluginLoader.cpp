@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <elf.h>
 #include <fcntl.h>
+#include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +37,10 @@ std::string Field(const unsigned char* p, size_t nWidth) {
     return std::string(s, strnlen(s, nWidth));
 }
 
+// The ELF class and byte order of this build, which a plug-in must share.
+constexpr unsigned char kElfClass = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
+constexpr unsigned char kElfData = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? ELFDATA2LSB : ELFDATA2MSB;
+
 // Checks that the file at rPath is a whole ELF shared object of this machine: the loader maps its
 // loadable segments, and one that lies past the end of a file cut short faults when it is touched
 // (SIGBUS) instead of failing. False with rWhy set when the file cannot be loaded safely.
@@ -46,7 +51,7 @@ bool CheckElfFile(const std::string& rPath, std::string& rWhy) {
         return false;
     }
     struct stat aStat;
-    Elf64_Ehdr aHeader;
+    ElfW(Ehdr) aHeader;
     std::memset(&aHeader, 0, sizeof aHeader);
     const ssize_t nHeader = fstat(nFd, &aStat) == 0 ? pread(nFd, &aHeader, sizeof aHeader, 0) : -1;
     const uint64_t nSize = uint64_t(aStat.st_size);
@@ -61,13 +66,13 @@ bool CheckElfFile(const std::string& rPath, std::string& rWhy) {
         close(nFd);
         return false;
     }
-    if (aHeader.e_ident[EI_CLASS] != ELFCLASS64 || aHeader.e_ident[EI_DATA] != ELFDATA2LSB ||
-        aHeader.e_type != ET_DYN || aHeader.e_phentsize != sizeof(Elf64_Phdr)) {
+    if (aHeader.e_ident[EI_CLASS] != kElfClass || aHeader.e_ident[EI_DATA] != kElfData ||
+        aHeader.e_type != ET_DYN || aHeader.e_phentsize != sizeof(ElfW(Phdr))) {
         rWhy = "not a shared library for this machine";
         close(nFd);
         return false;
     }
-    const uint64_t nTable = uint64_t(aHeader.e_phnum) * sizeof(Elf64_Phdr);
+    const uint64_t nTable = uint64_t(aHeader.e_phnum) * sizeof(ElfW(Phdr));
     if (aHeader.e_phnum == 0 || aHeader.e_phoff > nSize || nTable > nSize - aHeader.e_phoff) {
         rWhy = "the file is cut short: its program headers run past the end of the file (" +
                std::to_string(nSize) + " bytes); reinstall it";
@@ -83,7 +88,7 @@ bool CheckElfFile(const std::string& rPath, std::string& rWhy) {
         close(nFd);
         return false;
     }
-    std::vector<Elf64_Phdr> aSegments(aHeader.e_phnum);
+    std::vector<ElfW(Phdr)> aSegments(aHeader.e_phnum);
     const bool bOk = pread(nFd, aSegments.data(), nTable, off_t(aHeader.e_phoff)) == ssize_t(nTable);
     close(nFd);
     if (!bOk) {
@@ -91,7 +96,7 @@ bool CheckElfFile(const std::string& rPath, std::string& rWhy) {
         return false;
     }
     bool bLoadable = false;
-    for (const Elf64_Phdr& r : aSegments) {
+    for (const ElfW(Phdr) & r : aSegments) {
         if (r.p_type != PT_LOAD && r.p_type != PT_DYNAMIC)
             continue;
         bLoadable = bLoadable || r.p_type == PT_LOAD;
