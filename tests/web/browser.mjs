@@ -354,8 +354,10 @@ async function main() {
       const langProblems = [];
       const p = await openPage(browser, base + query, langProblems, languages);
       const got = await p.evaluate(() => Module.quorvanLanguage);
-      check(got === want && langProblems.length === 0,
-            `address "${query}" with browser languages ${JSON.stringify(languages)} plays in "${got}"` +
+      const pageLang = await p.evaluate(() => document.documentElement.lang);
+      check(got === want && pageLang === want && langProblems.length === 0,
+            `address "${query}" with browser languages ${JSON.stringify(languages)} plays in "${got}", ` +
+            `the page in "${pageLang}"` +
             (langProblems.length ? ': ' + langProblems.join('; ') : ''));
       await p.close();
     }
