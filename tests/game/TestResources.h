@@ -38,7 +38,7 @@ private:
     bool* mpDeleted;
 };
 
-// Records what the toolkit shows: message boxes and texts drawn.
+// Records what the toolkit shows: message boxes and texts drawn, pointers and sounds started.
 class Recorder : public ToolkitObserver {
 public:
     struct Box {
@@ -62,6 +62,8 @@ public:
     void OnPointer(const Window&, const Pointer& rPointer) override {
         aPointers.push_back(rPointer.GetStyle());
     }
+    void OnSound(uint16_t nId) override { aSounds.push_back(nId); }
+    std::vector<uint16_t> aSounds; // every sound started, in order
     // The texts drawn with exactly this content.
     std::vector<Text> TextsOf(const std::string& rText) const;
 };
