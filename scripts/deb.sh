@@ -3,8 +3,9 @@
 # autopkgtest against the installed files, starts the game from the desktop file's Exec line, and
 # removes the package again, checking that nothing is left behind.
 # Usage: scripts/deb.sh [--keep]   (--keep: leave the package installed and print where the .deb is)
-# Installing needs root (apt-get install ./quorvan_*.deb); as another user the package is unpacked
-# into a temporary root instead and the same checks run there.
+# Installing needs root (apt-get install ./quorvan_*.deb); as another user, or when a quorvan package
+# is installed already, the package is unpacked into a temporary root instead and the same checks run
+# there.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 keep=no
@@ -24,7 +25,10 @@ trap cleanup EXIT
 fail() { echo "deb: $*" >&2; exit 1; }
 
 # A clean copy: the files git knows of (committed or not, ignored ones left out), no build folders.
-src="$work/quorvan-1.0.0"
+# The package's version without its Debian revision is the program's own version (CMakeLists.txt).
+version=$(dpkg-parsechangelog -l "$top/debian/changelog" -S Version)
+upstream=${version%-*}
+src="$work/quorvan-$upstream"
 mkdir -p "$src"
 (cd "$top" && git ls-files -z --cached --others --exclude-standard | xargs -0 -I{} sh -c '[ -e "{}" ] && printf "%s\0" "{}"' |
   tar --null -T - -cf -) | tar -xf - -C "$src"
@@ -41,13 +45,18 @@ lintian --fail-on error,warning --display-info "$changes" | tee "$work/lintian.l
   fail "lintian reports errors or warnings (above)"
 [ -s "$work/lintian.log" ] || echo "deb: lintian reports nothing"
 
-# Where the package's files land: the real root when we may install, else a temporary one.
-if [ "$(id -u)" -eq 0 ]; then
+# Where the package's files land: the real root when we may install, else a temporary one. A quorvan
+# package the machine already has is left alone (the checks then run on an unpacked copy), and two runs
+# on one machine take turns from install to removal.
+if [ "$(id -u)" -eq 0 ] && ! dpkg-query -W -f='${Status}' quorvan 2>/dev/null | grep -q 'install ok installed'; then
+  exec 9>/var/lock/quorvan-deb.lock
+  flock -w 900 9 || fail "another scripts/deb.sh holds /var/lock/quorvan-deb.lock"
   root=
   DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq "$deb" >"$work/install.log" 2>&1 ||
     { cat "$work/install.log" >&2; fail "apt-get install $(basename "$deb") failed"; }
   installed=yes
 else
+  [ "$(id -u)" -eq 0 ] && echo "deb: a quorvan package is installed already; checking an unpacked copy instead"
   root="$work/root"
   dpkg-deb -x "$deb" "$root"
 fi
@@ -60,6 +69,12 @@ for f in /usr/games/quorvan /usr/lib/games/quorvan/libquorvan.so /usr/lib/games/
   /usr/share/icons/hicolor/48x48/apps/quorvan.png; do
   [ -e "$root$f" ] || fail "the package lacks $f"
 done
+
+# The program, the package and the software-centre entry name the same release.
+first=$("$root/usr/games/quorvan" --version | head -n 1)
+[ "$first" = "quorvan $upstream" ] || fail "the program says '$first', the package is version $version"
+newest=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$root/usr/share/metainfo/io.github.quorvan.Quorvan.metainfo.xml" | head -n 1)
+[ "$newest" = "$upstream" ] || fail "the metainfo's newest release is '$newest', the package is version $version"
 
 echo "deb: autopkgtest (debian/tests/installed-game)"
 AUTOPKGTEST_TMP="$work/autopkgtest" QUORVAN_PROGRAM="$root/usr/games/quorvan" \
