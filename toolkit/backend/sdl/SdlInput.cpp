@@ -266,6 +266,14 @@ void SdlBackend::Impl::TranslateWindowEvent(SdlNative& rNative, const SDL_Window
     case SDL_WINDOWEVENT_MOVED:
         UpdateFrame(rNative);
         break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+        // A box, or its window while it runs, is not to be minimised: the window would wait for a box
+        // that nobody can reach (a window manager minimises both together, and may offer the button
+        // although the box asks for none).
+        if (SdlNative* pDialog =
+                rNative.mpOwner ? (rNative.mbShown ? &rNative : nullptr) : ShownDialogOf(rNative))
+            Unminimise(*pDialog);
+        break;
     case SDL_WINDOWEVENT_FOCUS_GAINED: {
         // Keys released while another program had the keyboard were never reported to this one.
         for (auto it = maHeldKeys.begin(); it != maHeldKeys.end();)

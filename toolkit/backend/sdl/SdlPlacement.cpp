@@ -67,3 +67,12 @@ void SdlBackend::Impl::ActivateDialog(SdlNative& rDialog) {
     SDL_RaiseWindow(rDialog.mpSdl);
     SDL_SetWindowInputFocus(rDialog.mpSdl);
 }
+
+void SdlBackend::Impl::Unminimise(SdlNative& rDialog) {
+    SdlNative& rMain = MainOf(rDialog);
+    SDL_RestoreWindow(rMain.mpSdl);
+    SDL_RestoreWindow(rDialog.mpSdl);
+    ActivateDialog(rDialog);
+    rMain.mbRedraw = true;
+    rDialog.mbRedraw = true;
+}

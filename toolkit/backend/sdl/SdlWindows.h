@@ -119,6 +119,9 @@ struct SdlBackend::Impl {
     void CentreDialog(SdlNative& rDialog);
     // Raises the dialog above its owner and gives it the keyboard.
     void ActivateDialog(SdlNative& rDialog);
+    // Brings a shown dialog and its owner back from being minimised, the dialog above with the
+    // keyboard, and has both drawn again.
+    void Unminimise(SdlNative& rDialog);
 
     // Presenting (SdlPresent.cpp)
     // Where the client area lies in an area of rOutput pixels: the last presented frame's size, before
