@@ -44,7 +44,10 @@ public:
     // Any button: fires during play; picks a hero on the title screen; starts play on the second intro
     // screen.
     void MouseButtonDown(const MouseEvent& rEvent) override;
-    // Steering, firing, pause and the speed keys of level 1; other keys go to the base class.
+    // Steering, firing, pause and the speed keys of level 1; other keys go to the base class. A game
+    // controller's keys act as their keyboard counterparts during play (the D-pad as the arrows, A and
+    // the trigger as space, Start as P; unplugging pauses) and as the clicks on the intro screens (the
+    // D-pad moves a highlight over the pilots, A picks the highlighted one, then A starts).
     void KeyInput(const KeyEvent& rEvent) override;
     // One play frame, an intro screen, the pause text, or nothing while the dialogs run.
     void Paint(const Rectangle& rRect) override;
@@ -109,6 +112,7 @@ public:
     MessBox* pDialog = nullptr;
     int32_t nMouseX = 0;
     bool bMouseSteer = false;
+    int32_t nPadHero = -1; // the pilot under the controller's highlight; -1 until a controller is used there
 
 private:
     // A text resource of pResMgr.
@@ -123,6 +127,12 @@ private:
     void ImplTogglePause();
     // Index 0 to 4 of the hero box that holds rPos, or -1.
     static int32_t ImplFindHeroBox(const Point& rPos);
+    // The title screen's pick of hero box nBox: the pilot's box, then the second intro screen.
+    void ImplPickHero(int32_t nBox);
+    // The second intro screen's start: play begins with level nLevel's caption.
+    void ImplStartPlay();
+    // A controller's key on an intro screen; false when it is not one of theirs.
+    bool ImplIntroPadInput(uint16_t nKey);
     // Creates pDialog with rText, centres it and runs it modally over a white background brush, with
     // bGameRunning cleared for the run and restored afterwards.
     void ImplShowDialog(const String& rText);

@@ -1,4 +1,6 @@
 // Keyboard and mouse input of the game window.
+#include <algorithm>
+
 #include "game/FieldConstants.h"
 #include "game/MyWindow.h"
 #include "objects/Fighter.h"
@@ -22,6 +24,24 @@ constexpr int32_t kHeroBoxRight = 90;
 constexpr int32_t kHeroBoxTop = 211;
 constexpr int32_t kHeroBoxHeight = 34;
 constexpr int32_t kHeroBoxPitch = 44;
+constexpr int32_t kLastHeroBox = kHeroes - 1;
+
+// During play a controller's key stands for the keyboard key that does the same.
+uint16_t PlayKeyOfPad(uint16_t nKey) {
+    switch (nKey) {
+    case KEY_PAD_LEFT:
+        return KEY_LEFT;
+    case KEY_PAD_RIGHT:
+        return KEY_RIGHT;
+    case KEY_PAD_A:
+    case KEY_PAD_TRIGGER:
+        return KEY_SPACE;
+    case KEY_PAD_START:
+        return KEY_P;
+    default:
+        return nKey;
+    }
+}
 } // namespace
 
 int32_t MyWindow::ImplFindHeroBox(const Point& rPos) {
@@ -41,6 +61,11 @@ void MyWindow::KeyInput(const KeyEvent& rEvent) {
         SoundBoard::SetMuted(!SoundBoard::IsMuted());
         return;
     }
+
+    const uint16_t nKey = rEvent.GetCode() & KEY_CODE_MASK;
+    if (!bGameRunning && ImplIntroPadInput(nKey))
+        return;
+
     // From the end of a level (or the window's birth) until the next caption has run out, no game key
     // acts.
     if (bLevelCleared || bFighterHit) {
@@ -50,7 +75,12 @@ void MyWindow::KeyInput(const KeyEvent& rEvent) {
 
     bMouseSteer = false;
 
-    switch (rEvent.GetCode() & KEY_CODE_MASK) {
+    switch (PlayKeyOfPad(nKey)) {
+    case KEY_PAD_REMOVED:
+        // The player lost the controller: the game waits for them, as after P.
+        if (bGameRunning && !bPaused)
+            ImplTogglePause();
+        break;
     case KEY_L:
         if (nLevel <= 1) {
             if (bSlowMode) {
@@ -130,31 +160,65 @@ void MyWindow::MouseButtonDown(const MouseEvent& rEvent) {
 
     if (nScreen == 1) {
         const int32_t nBox = ImplFindHeroBox(rEvent.GetPosPixel());
-        if (nBox < 0)
-            return;
-        nHero = kFirstHero + nBox;
-        SetPointer(aSavedPointer);
-        SoundBoard::Play(snd::PILOT_PICKED);
-
-        MessBox* pBox =
-            new MessBox(this, WB_OK, ImplText(7001), ImplText(uint16_t(kFirstDescription + nBox)));
-        PlaceDialog(pBox);
-        pBox->Execute();
-        delete pBox;
-
-        ++nScreen;
-        pScoreWin->SetHero(nHero);
-        Invalidate(0);
+        if (nBox >= 0)
+            ImplPickHero(nBox);
     } else if (nScreen == 2) {
         // A click anywhere on the second intro screen starts play.
-        SoundBoard::Play(snd::START);
-        bGameRunning = true;
-        nScreen = 3;
-        pScoreWin->Show();
-        InitLevel();
-        Invalidate(0);
-        aPaintTimer.Start();
+        ImplStartPlay();
     }
+}
+
+void MyWindow::ImplPickHero(int32_t nBox) {
+    nHero = kFirstHero + nBox;
+    SetPointer(aSavedPointer);
+    SoundBoard::Play(snd::PILOT_PICKED);
+
+    MessBox* pBox = new MessBox(this, WB_OK, ImplText(7001), ImplText(uint16_t(kFirstDescription + nBox)));
+    PlaceDialog(pBox);
+    pBox->Execute();
+    delete pBox;
+
+    ++nScreen;
+    pScoreWin->SetHero(nHero);
+    Invalidate(0);
+}
+
+void MyWindow::ImplStartPlay() {
+    SoundBoard::Play(snd::START);
+    bGameRunning = true;
+    nScreen = 3;
+    pScoreWin->Show();
+    InitLevel();
+    Invalidate(0);
+    aPaintTimer.Start();
+}
+
+bool MyWindow::ImplIntroPadInput(uint16_t nKey) {
+    if (nKey < KEY_PAD_UP || nKey > KEY_PAD_TRIGGER)
+        return false;
+    if (nScreen == 1) {
+        // The first key only shows the highlight, on the first pilot, so that A never picks unseen.
+        if (nPadHero < 0)
+            nPadHero = 0;
+        else if (nKey == KEY_PAD_UP)
+            nPadHero = std::max(0, nPadHero - 1);
+        else if (nKey == KEY_PAD_DOWN)
+            nPadHero = std::min(kLastHeroBox, nPadHero + 1);
+        else if (nKey == KEY_PAD_A) {
+            ImplPickHero(nPadHero);
+            return true;
+        }
+        Invalidate(0);
+        return true;
+    }
+    if (nScreen == 2) {
+        if (nKey == KEY_PAD_A) {
+            nHero = 0; // as the click does
+            ImplStartPlay();
+        }
+        return true;
+    }
+    return false;
 }
 
 void MyWindow::MouseMove(const MouseEvent& rEvent) {

@@ -9,6 +9,7 @@
 #include "objects/SoundIds.h"
 #include "objects/Wall.h"
 #include "status/ScoreWindow.h"
+#include "toolkit/Brush.h"
 #include "toolkit/Color.h"
 #include "toolkit/Font.h"
 #include "toolkit/Pen.h"
@@ -22,6 +23,15 @@ constexpr int32_t kCaptionTextSteps = 3; // caption frames that show text; the n
 constexpr int32_t kSteerDeadZone = 32;   // from the ship's left edge
 constexpr int32_t kIdleFramesBeforeAiming = 50;
 constexpr uint32_t kCaptionColours[kCaptionTextSteps] = {0x800000, 0xFFFF00, 0x008000};
+// The controller's highlight on the title screen: a frame around a pilot's portrait and name.
+constexpr uint32_t kHighlightColour = 0xFFE632;
+constexpr int32_t kHighlightLeft = 50;
+constexpr int32_t kHighlightTop = 206; // of the first pilot; each next one is kHeroPitch lower
+constexpr int32_t kHighlightHeight = 42;
+constexpr int32_t kHeroPitch = 44;
+constexpr int32_t kHeroNameX = 98;
+constexpr int32_t kHighlightPad = 8; // right of the name
+constexpr uint16_t kHighlightWidth = 2;
 } // namespace
 
 int32_t MyWindow::PaintTimer(Timer*) {
@@ -147,7 +157,20 @@ void MyWindow::ImplDrawTitleScreen() {
 
     DrawText(Point(175, 170), ImplText(7026), 0, 0xFFFF);
     for (int32_t i = 0; i < 5; ++i)
-        DrawText(Point(98, 208 + 44 * i), ImplText(uint16_t(7008 + i)), 0, 0xFFFF);
+        DrawText(Point(kHeroNameX, 208 + kHeroPitch * i), ImplText(uint16_t(7008 + i)), 0, 0xFFFF);
+
+    if (nPadHero >= 0) {
+        // Inside the gap between two pilots' rows.
+        const int32_t nTop = kHighlightTop + kHeroPitch * nPadHero;
+        const int32_t nRight = kHeroNameX + GetTextWidth(ImplText(uint16_t(7008 + nPadHero))) + kHighlightPad;
+        const Pen aKeptPen = GetPen();
+        const Brush aKeptBrush = GetFillInBrush();
+        SetPen(Pen(Color(kHighlightColour), kHighlightWidth));
+        SetFillInBrush(Brush(Color(COL_BLACK), BRUSH_NULL));
+        DrawRect(Rectangle(Point(kHighlightLeft, nTop), Point(nRight, nTop + kHighlightHeight - 1)));
+        SetPen(aKeptPen);
+        SetFillInBrush(aKeptBrush);
+    }
 
     SetFont(aKeptFont);
 }

@@ -219,6 +219,8 @@ std::string GetHelpText() {
         "       quorvan --check-resources [--resources DIR] [--lang LANG]\n"
         "       quorvan --version | --help\n"
         "Quorvan, an arcade shooter: steer with the cursor keys or the mouse, fire with space or a click.\n"
+        "A game controller plays too: D-pad or left stick steer, A or the right trigger fire, Start pauses;\n"
+        "on the title screen the D-pad picks the pilot and A chooses; A or Start closes a message.\n"
         "\nOptions:\n";
     for (const OptionInfo& r : kOptions) {
         std::string aLeft = std::string("  ") + r.pName;

@@ -3,7 +3,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "backend/sdl/SdlBackend.h"
+#include "backend/sdl/SdlPads.h"
 #include "support/ToolkitPrint.h"
 #include "toolkit/KeyEvent.h"
 
@@ -175,3 +178,56 @@ TEST(SdlCreate, FailsWithOneLineWithoutADisplayOrWithANegativeScale) {
 }
 
 } // namespace
+
+TEST(SdlPads, StickDirectionHasADeadZoneAndLetsGoOnlyFurtherIn) {
+    const struct {
+        int32_t nValue, nBefore, nExpected;
+    } aCases[] = {
+        {0, 0, 0},       {8000, 0, 0},    {8001, 0, 1},   {-8001, 0, -1}, {-8000, 0, 0},
+        {32767, 0, 1},   {-32768, 0, -1}, {7000, 1, 1},   {6001, 1, 1},   {6000, 1, 0},
+        {-6001, -1, -1}, {-6000, -1, 0},  {-9000, 1, -1}, {9000, -1, 1},  {7000, -1, 0},
+    };
+    for (const auto& c : aCases)
+        EXPECT_EQ(SdlPads::StickDirection(c.nValue, c.nBefore), c.nExpected)
+            << "value " << c.nValue << " after " << c.nBefore;
+}
+
+TEST(SdlPads, ButtonsMapToTheControllerKeys) {
+    EXPECT_EQ(SdlPads::MapButton(SDL_CONTROLLER_BUTTON_A), KEY_PAD_A);
+    EXPECT_EQ(SdlPads::MapButton(SDL_CONTROLLER_BUTTON_START), KEY_PAD_START);
+    for (uint8_t nButton : {SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_X, SDL_CONTROLLER_BUTTON_BACK,
+                            SDL_CONTROLLER_BUTTON_GUIDE, SDL_CONTROLLER_BUTTON_LEFTSHOULDER})
+        EXPECT_EQ(SdlPads::MapButton(nButton), 0) << "button " << int(nButton);
+}
+
+TEST(SdlPads, AHeldDirectionRepeatsAtAHeldKeysPace) {
+    PadRepeat aRepeat;
+    std::vector<uint16_t> aKeys;
+    bool aHeld[PadRepeat::DIRECTIONS] = {};
+    EXPECT_EQ(aRepeat.NextDueMs(), UINT64_MAX);
+
+    aHeld[PadRepeat::LEFT] = true;
+    aRepeat.Update(aHeld, 1000, aKeys);
+    EXPECT_EQ(aKeys, std::vector<uint16_t>{KEY_PAD_LEFT}) << "the first step comes at once";
+    aRepeat.Update(aHeld, 1010, aKeys);
+    EXPECT_EQ(aKeys.size(), 1u) << "still held is no new press";
+    EXPECT_EQ(aRepeat.NextDueMs(), 1000 + PadRepeat::kRepeatDelayMs);
+
+    // Looked at every millisecond for a second: steps at 1250, 1290, ..., 1970.
+    aKeys.clear();
+    for (uint64_t t = 1011; t < 2000; ++t)
+        aRepeat.Due(t, aKeys);
+    EXPECT_EQ(aKeys.size(), 1u + (2000 - 1 - 1250) / PadRepeat::kRepeatIntervalMs);
+
+    // A late wake-up gives one step, not the ones it missed.
+    aKeys.clear();
+    aRepeat.Due(5000, aKeys);
+    EXPECT_EQ(aKeys.size(), 1u);
+
+    aHeld[PadRepeat::LEFT] = false;
+    aRepeat.Update(aHeld, 5001, aKeys);
+    EXPECT_EQ(aRepeat.NextDueMs(), UINT64_MAX);
+    aKeys.clear();
+    aRepeat.Due(9000, aKeys);
+    EXPECT_TRUE(aKeys.empty()) << "released: no repeats";
+}

@@ -296,6 +296,8 @@ void MessBox::KeyInput(const KeyEvent& rEvent) {
         break;
     case KEY_RETURN:
     case KEY_ESCAPE:
+    case KEY_PAD_A:
+    case KEY_PAD_START:
         if (mbInExecute)
             EndDialog(RET_OK);
         break;

@@ -125,6 +125,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const Options& rOptions, std::str
     }
     // The server's own key reports, to tell a held key from a new press across focus changes.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    pImpl->mpPads = std::make_unique<SdlPads>();
     pImpl->mpArrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
     pImpl->mpHand = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
     SDL_DisplayMode aMode;
@@ -146,6 +147,7 @@ SdlBackend::~SdlBackend() {
     prctl(PR_SET_TIMERSLACK, r.mnOldSlack, 0, 0, 0);
     SDL_FreeCursor(r.mpHand);
     SDL_FreeCursor(r.mpArrow);
+    r.mpPads.reset();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     r.mpSignals.reset();
     gbBackendExists = false;

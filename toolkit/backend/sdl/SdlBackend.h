@@ -9,6 +9,7 @@
 // - mouse motion and buttons mapped back to client coordinates; the frame's close button closes;
 // - sound through SDL_mixer on SDL's audio thread (SdlAudio.h): one channel per sound, the master level
 //   on every channel; no audio device, no sound, and the game goes on;
+// - game controllers, plugged in and out while running, as the toolkit's controller keys (SdlPads.h);
 // - waiting without spinning on the display connection, to the nanosecond, until the deadline or input;
 //   SIGINT, SIGTERM, SIGHUP and SIGPIPE end the loop.
 // Screen coordinates that the toolkit sees (frame positions, the screen size) are desktop pixels divided

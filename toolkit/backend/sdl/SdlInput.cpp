@@ -154,6 +154,8 @@ uint16_t SdlBackend::MapKey(int32_t nSdlKey, uint16_t nSdlMod) {
 }
 
 void SdlBackend::Impl::Translate(const SDL_Event& rEvent, std::vector<BackendEvent>& rEvents) {
+    if (mpPads && mpPads->Translate(rEvent, rEvents))
+        return;
     BackendEvent aOut;
     switch (rEvent.type) {
     case SDL_SYSWMEVENT: {

@@ -121,10 +121,18 @@ bool SdlBackend::WaitEvents(uint64_t nDeadline, std::vector<BackendEvent>& rEven
                 bRead = true;
             }
         }
+        // Held directions of the game controllers repeat on the loop's own clock.
+        if (r.mpPads)
+            r.mpPads->Repeat(rEvents);
         if (rEvents.size() != nBefore)
             return true;
-        if (nDeadlineNs != UINT64_MAX && MonotonicNs() >= nDeadlineNs)
+        const uint64_t nNow = MonotonicNs();
+        if (nDeadlineNs != UINT64_MAX && nNow >= nDeadlineNs)
             return true;
-        r.Sleep(nDeadlineNs, bRead);
+        uint64_t nWakeNs = nDeadlineNs;
+        const uint64_t nPadMs = r.mpPads ? r.mpPads->MsToNextWake() : UINT64_MAX;
+        if (nPadMs != UINT64_MAX)
+            nWakeNs = std::min(nWakeNs, nNow + nPadMs * kNsPerMs);
+        r.Sleep(nWakeNs, bRead);
     }
 }

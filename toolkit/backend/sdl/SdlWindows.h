@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "backend/sdl/SdlBackend.h"
+#include "backend/sdl/SdlPads.h"
 #include "backend/sdl/SdlStopSignals.h"
 #include "toolkit/Pointer.h"
 #include "toolkit/String.h"
@@ -78,7 +79,8 @@ struct SdlBackend::Impl {
     // The keys physically down (server key codes), from the server's own press and release reports, so
     // that a held key stays held when the keyboard focus moves to a box.
     std::set<uint32_t> maHeldKeys;
-    bool mbNextPressHeld = false; // the press just reported was of a key already held
+    bool mbNextPressHeld = false;    // the press just reported was of a key already held
+    std::unique_ptr<SdlPads> mpPads; // the game controllers (SdlPads.cpp)
 
     // Presenting runs on a thread of its own, so that the loop never waits while the display copies a
     // picture. Every call of SDL's video functions, on either thread, holds maSdlLock; the loop's own

@@ -26,6 +26,16 @@ constexpr uint16_t KEY_BACKSPACE = 1283;
 constexpr uint16_t KEY_SPACE = 1284;
 constexpr uint16_t KEY_ADD = 1287;
 constexpr uint16_t KEY_SUBTRACT = 1288;
+// A game controller's buttons come as keys of their own, so that a window tells them from the keyboard;
+// a held direction repeats like a held key. The stick's directions come as the D-pad's.
+constexpr uint16_t KEY_PAD_UP = 1536;
+constexpr uint16_t KEY_PAD_DOWN = 1537;
+constexpr uint16_t KEY_PAD_LEFT = 1538;
+constexpr uint16_t KEY_PAD_RIGHT = 1539;
+constexpr uint16_t KEY_PAD_A = 1540;
+constexpr uint16_t KEY_PAD_START = 1541;
+constexpr uint16_t KEY_PAD_TRIGGER = 1542; // the right trigger pulled past its dead zone
+constexpr uint16_t KEY_PAD_REMOVED = 1543; // a controller was unplugged
 
 // A key press, delivered to the focused window.
 class KeyEvent {

@@ -1,0 +1,150 @@
+// A game controller's keys: the highlight over the pilots and the start on the intro screens, steering,
+// firing and pause during play, closing a message box, and the pause when a controller is unplugged.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "GameFixture.h"
+#include "objects/Fighter.h"
+#include "objects/Gegner.h"
+#include "objects/Munition.h"
+#include "status/ScoreWindow.h"
+#include "toolkit/KeyEvent.h"
+#include "toolkit/MessBox.h"
+
+namespace {
+std::string Hex(uint32_t n) {
+    char a[16];
+    snprintf(a, sizeof a, "%06X", n);
+    return a;
+}
+constexpr uint32_t kHighlight = 0xFFE632;
+// The highlight's top-left corner for pilot i; the pixel inside it is the title screen's black.
+Point HighlightCorner(int32_t i) {
+    return Point(50, 206 + 44 * i);
+}
+} // namespace
+
+class PadTest : public GameTest {
+protected:
+    void Press(uint16_t nKey) {
+        pBackend->QueueKey(nKey);
+        pBackend->RunSteps();
+    }
+};
+
+TEST_F(PadTest, DPadMovesAHighlightOverThePilotsThatShowsOnlyOnceThePadIsUsed) {
+    for (int32_t i = 0; i < 5; ++i)
+        EXPECT_EQ(Hex(pWin->GetPixel(HighlightCorner(i))), Hex(0x000000))
+            << "pilot " << i << " before any pad";
+
+    const struct {
+        uint16_t nKey;
+        int32_t nHighlight;
+    } aSteps[] = {
+        {KEY_PAD_DOWN, 0}, // the first key only shows the highlight
+        {KEY_PAD_DOWN, 1}, {KEY_PAD_DOWN, 2},  {KEY_PAD_UP, 1},
+        {KEY_PAD_UP, 0},   {KEY_PAD_UP, 0}, // stays on the first pilot
+        {KEY_PAD_DOWN, 1}, {KEY_PAD_DOWN, 2},  {KEY_PAD_DOWN, 3},
+        {KEY_PAD_DOWN, 4}, {KEY_PAD_DOWN, 4}, // and on the last
+        {KEY_DOWN, 4},                        // the keyboard's arrows do not move it
+        {KEY_PAD_LEFT, 4}, {KEY_PAD_START, 4},
+    };
+    for (const auto& c : aSteps) {
+        Press(c.nKey);
+        Wait(1);
+        EXPECT_EQ(pWin->nPadHero, c.nHighlight) << "after key " << c.nKey;
+        for (int32_t i = 0; i < 5; ++i)
+            EXPECT_EQ(Hex(pWin->GetPixel(HighlightCorner(i))), Hex(i == c.nHighlight ? kHighlight : 0x000000))
+                << "pilot " << i << " after key " << c.nKey;
+    }
+    EXPECT_TRUE(aRecorder.aBoxes.empty()) << "moving the highlight picks nobody";
+    EXPECT_EQ(pWin->nScreen, 1);
+}
+
+TEST_F(PadTest, APicksTheHighlightedPilotAndClosesTheBoxThenStartsPlay) {
+    Press(KEY_PAD_A); // shows the highlight on the first pilot, picks nobody
+    EXPECT_TRUE(aRecorder.aBoxes.empty());
+    Press(KEY_PAD_DOWN);
+    Press(KEY_PAD_DOWN);
+    pBackend->QueueKey(KEY_PAD_A);
+    pBackend->QueueWait(10);
+    pBackend->QueueKey(KEY_PAD_A); // the box has the keyboard now
+    pBackend->RunSteps();
+    ASSERT_EQ(aRecorder.aBoxes.size(), 1u);
+    EXPECT_EQ(aRecorder.aBoxes[0].aText, text::Description(2));
+    EXPECT_EQ(MessBox::GetExecuting(), nullptr) << "A closes the box";
+    EXPECT_EQ(pWin->nScreen, 2);
+    EXPECT_EQ(pWin->pScoreWin->nHero, 7010);
+
+    Press(KEY_PAD_START); // only A starts
+    EXPECT_FALSE(pWin->bGameRunning);
+    Press(KEY_PAD_A);
+    EXPECT_TRUE(pWin->bGameRunning);
+    EXPECT_EQ(pWin->nScreen, 3);
+    EXPECT_TRUE(pWin->bLevelCaption);
+}
+
+TEST_F(PadTest, StartClosesAMessageBox) {
+    pBackend->QueueClick(pWin, Point(70, 220));
+    pBackend->QueueWait(10);
+    pBackend->QueueKey(KEY_PAD_START);
+    pBackend->RunSteps();
+    ASSERT_EQ(aRecorder.aBoxes.size(), 1u);
+    EXPECT_EQ(MessBox::GetExecuting(), nullptr);
+    EXPECT_EQ(pWin->nScreen, 2);
+}
+
+TEST_F(PadTest, DuringPlayThePadActsAsTheArrowsSpaceAndP) {
+    StartPlayPastCaption();
+    EmptyField();
+    const int32_t x = pWin->pFighter->aPos.X();
+    pWin->pGegner->bAiming = 1;
+    pWin->nIdleFrames = 9;
+    Press(KEY_PAD_LEFT);
+    EXPECT_EQ(pWin->pFighter->aPos.X(), x - 10) << "one step, as the left arrow";
+    EXPECT_EQ(pWin->nIdleFrames, 0);
+    EXPECT_EQ(pWin->pGegner->bAiming, 0);
+    Press(KEY_PAD_RIGHT);
+    Press(KEY_PAD_RIGHT);
+    EXPECT_EQ(pWin->pFighter->aPos.X(), x + 10);
+    Press(KEY_PAD_UP);
+    Press(KEY_PAD_DOWN);
+    EXPECT_EQ(pWin->pFighter->aPos.X(), x + 10);
+    EXPECT_EQ(pWin->nPadHero, -1) << "no highlight comes from play";
+
+    Press(KEY_PAD_A);
+    EXPECT_EQ(pWin->pMunition->Count(), 1u);
+    Press(KEY_PAD_TRIGGER);
+    EXPECT_EQ(pWin->pMunition->Count(), 2u);
+
+    Press(KEY_PAD_START);
+    EXPECT_TRUE(pWin->bPaused);
+    EXPECT_FALSE(pWin->aPaintTimer.IsActive());
+    Press(KEY_PAD_LEFT);
+    EXPECT_EQ(pWin->pFighter->aPos.X(), x) << "steering works while paused, as with the arrows";
+    Press(KEY_PAD_START);
+    EXPECT_FALSE(pWin->bPaused);
+    EXPECT_TRUE(pWin->aPaintTimer.IsActive());
+}
+
+TEST_F(PadTest, UnpluggingAControllerPausesPlayAndNeverResumesIt) {
+    Press(KEY_PAD_REMOVED); // on the title screen: nothing
+    EXPECT_FALSE(pWin->bPaused);
+    StartPlayPastCaption();
+    Press(KEY_PAD_REMOVED);
+    EXPECT_TRUE(pWin->bPaused);
+    Press(KEY_PAD_REMOVED);
+    EXPECT_TRUE(pWin->bPaused) << "a second controller unplugged keeps the pause";
+    Press(KEY_P);
+    EXPECT_FALSE(pWin->bPaused);
+
+    // Between a level's end and the next caption's end no key acts, this one neither.
+    pWin->pGegner->ClearAll();
+    Wait(100);
+    ASSERT_TRUE(pWin->bLevelCleared);
+    Press(KEY_PAD_REMOVED);
+    EXPECT_FALSE(pWin->bPaused);
+    WaitAnsweringBoxes(20);
+}
