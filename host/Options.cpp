@@ -214,8 +214,8 @@ bool ParseOptions(const std::vector<std::string>& rArgs, Options& rOptions, std:
 
 std::string GetHelpText() {
     std::string aText =
-        "Usage: quorvan [--resources DIR] [--lang LANG] [--scale N] [--fullscreen]\n"
-        "       quorvan --headless --script FILE [--out DIR] [--trace] [--clock HH:MM:SS]\n"
+        "Usage: quorvan [--resources DIR] [--lang LANG] [--scale N] [--fullscreen] [--mute] [--volume N]\n"
+        "       quorvan --headless --script FILE [--out DIR] [--trace] [--clock HH:MM:SS] [--sound-log]\n"
         "       quorvan --check-resources [--resources DIR] [--lang LANG]\n"
         "       quorvan --version | --help\n"
         "Quorvan, an arcade shooter: steer with the cursor keys or the mouse, fire with space or a click.\n"

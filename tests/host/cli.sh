@@ -45,6 +45,11 @@ options)
              "--out DIR" --trace "--clock HH:MM:SS" "--scale N" --fullscreen; do
     grep -Eq "^  $opt  +[a-z]" "$work/out" || fail "--help: no line with a description for '$opt'"
   done
+  # The usage lines at the top name every option of the list below them.
+  sed -n '/^Options:/,/^$/p' "$work/out" | grep -Eo '^  --[a-z-]+' | while read -r opt; do
+    sed '/^Options:/,$d' "$work/out" | grep -q -- "$opt\b" || echo "$opt"
+  done >"$work/unnamed"
+  [ ! -s "$work/unnamed" ] || fail "--help: the usage lines lack $(tr '\n' ' ' <"$work/unnamed")"
   while IFS='|' read -r why args; do
     # shellcheck disable=SC2086
     expect "$args" 2 "" "~^quorvan: $why \(try --help\)$" -- "$QUORVAN_BIN" $args
