@@ -45,13 +45,37 @@ void FillRows(uint32_t* pFirst, int32_t nSpan, int32_t nRows, int32_t nStride, u
         std::memcpy(pFirst + size_t(y) * nStride, pFirst, size_t(nSpan) * sizeof(uint32_t));
 }
 
-// Four pixels at once, in the compiler's generic vector type (plain SSE2 on x86-64).
-using Pixels4 = uint32_t __attribute__((vector_size(16)));
+// Copies nCount pixels from pSrc to pDest except those of colour nKey, which keep what pDest had.
+// Several at a time by a mask, without a branch per pixel: sprite edges would make a branch mispredict
+// on every row, and a frame draws some fifty thousand sprite pixels. V is the compiler's generic
+// vector type of the width to use.
+template <typename V>
+inline __attribute__((always_inline)) void CopyOpaqueBy(uint32_t* pDest, const uint32_t* pSrc, int32_t nCount,
+                                                        uint32_t nKey) {
+    constexpr int32_t kLanes = int32_t(sizeof(V) / sizeof(uint32_t));
+    V aKey;
+    for (int32_t i = 0; i < kLanes; ++i)
+        aKey[i] = nKey;
+    // The last lanes are blended before anything is stored and written last, overlapping the main
+    // loop's stores with equal values: reading them back after a store would stall the loads.
+    V aSrc, aDest, aKeep, aTail;
+    std::memcpy(&aSrc, pSrc + nCount - kLanes, sizeof aSrc);
+    std::memcpy(&aDest, pDest + nCount - kLanes, sizeof aDest);
+    aKeep = reinterpret_cast<V>(aSrc == aKey); // all ones where transparent
+    aTail = (aDest & aKeep) | (aSrc & ~aKeep);
+    for (int32_t i = 0; i + kLanes <= nCount; i += kLanes) {
+        std::memcpy(&aSrc, pSrc + i, sizeof aSrc);
+        std::memcpy(&aDest, pDest + i, sizeof aDest);
+        aKeep = reinterpret_cast<V>(aSrc == aKey);
+        aDest = (aDest & aKeep) | (aSrc & ~aKeep);
+        std::memcpy(pDest + i, &aDest, sizeof aDest);
+    }
+    std::memcpy(pDest + nCount - kLanes, &aTail, sizeof aTail);
+}
 
-// Copies nCount pixels from pSrc to pDest except those of colour nKey, which keep what pDest had. Four
-// at a time by a mask, without a branch per pixel: sprite edges would make a branch mispredict on every
-// row, and a frame draws some fifty thousand sprite pixels.
-void CopyOpaque(uint32_t* pDest, const uint32_t* pSrc, int32_t nCount, uint32_t nKey) {
+using Pixels4 = uint32_t __attribute__((vector_size(16))); // plain SSE2 on x86-64
+
+void CopyOpaque4(uint32_t* pDest, const uint32_t* pSrc, int32_t nCount, uint32_t nKey) {
     if (nCount < 4) {
         for (int32_t i = 0; i < nCount; ++i) {
             if (pSrc[i] != nKey)
@@ -59,23 +83,35 @@ void CopyOpaque(uint32_t* pDest, const uint32_t* pSrc, int32_t nCount, uint32_t 
         }
         return;
     }
-    const Pixels4 aKey = {nKey, nKey, nKey, nKey};
-    auto aBlend4 = [&](int32_t i) {
-        Pixels4 aSrc, aDest;
-        std::memcpy(&aSrc, pSrc + i, sizeof aSrc);
-        std::memcpy(&aDest, pDest + i, sizeof aDest);
-        const Pixels4 aKeep = reinterpret_cast<Pixels4>(aSrc == aKey); // all ones where transparent
-        return (aDest & aKeep) | (aSrc & ~aKeep);
-    };
-    // The last four pixels are blended before anything is stored and written last, overlapping the
-    // main loop's stores with equal values: reading them back after a store would stall the loads.
-    const Pixels4 aTail = aBlend4(nCount - 4);
-    for (int32_t i = 0; i + 4 <= nCount; i += 4) {
-        const Pixels4 aOut = aBlend4(i);
-        std::memcpy(pDest + i, &aOut, sizeof aOut);
-    }
-    std::memcpy(pDest + nCount - 4, &aTail, sizeof aTail);
+    CopyOpaqueBy<Pixels4>(pDest, pSrc, nCount, nKey);
 }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+using Pixels8 = uint32_t __attribute__((vector_size(32)));
+
+// Eight pixels at once where the processor has AVX2; it is asked once.
+__attribute__((target("avx2"))) void CopyOpaque8(uint32_t* pDest, const uint32_t* pSrc, int32_t nCount,
+                                                 uint32_t nKey) {
+    if (nCount < 8) {
+        CopyOpaque4(pDest, pSrc, nCount, nKey);
+        return;
+    }
+    CopyOpaqueBy<Pixels8>(pDest, pSrc, nCount, nKey);
+}
+
+const bool gbHasAvx2 = __builtin_cpu_supports("avx2");
+
+void CopyOpaque(uint32_t* pDest, const uint32_t* pSrc, int32_t nCount, uint32_t nKey) {
+    if (gbHasAvx2)
+        CopyOpaque8(pDest, pSrc, nCount, nKey);
+    else
+        CopyOpaque4(pDest, pSrc, nCount, nKey);
+}
+#else
+void CopyOpaque(uint32_t* pDest, const uint32_t* pSrc, int32_t nCount, uint32_t nKey) {
+    CopyOpaque4(pDest, pSrc, nCount, nKey);
+}
+#endif
 
 // Cuts a byte range of UTF-8 back to whole characters, so that a partial sequence is never drawn.
 std::string Utf8Slice(const std::string& rText, uint16_t nIndex, uint16_t nLen) {
