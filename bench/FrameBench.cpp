@@ -305,9 +305,9 @@ public:
         };
         const RatioGoal aRatios[] = {
             {"frame/level1", "level 1 frame / limit", 0},
-            {"frame/level10_busy", "level 10 frame / limit", 1.5},
-            {"frame/level25_generated", "generated level frame / limit", 0},
-            {"frame/bombs2000_below", "2,000 bombs frame / limit", 2.0},
+            {"frame/level10_busy", "level 10 frame / limit", 1.2},
+            {"frame/level25_generated", "generated level frame / limit", 1.2},
+            {"frame/bombs2000_below", "2,000 bombs frame / limit", 1.5},
         };
         for (const RatioGoal& rGoal : aRatios) {
             const double fTime = MedianTime(rGoal.pName);

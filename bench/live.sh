@@ -6,7 +6,8 @@
 # picked, play starts, and level 1's speed keys set the period (L toggles 100 / 30 ms, minus takes 1 ms
 # off). The program counts its paints and presents (QUORVAN_STATS, host/LoopStats.h).
 #
-# Usage: bench/live.sh BUILD_DIR
+# Usage: bench/live.sh BUILD_DIR [--peer]
+# With --peer, Debian's xinv3d is then measured the same way on a server of its own, beside the figures.
 # Prints one tab-separated line per figure: measure, value, goal, PASS / FAIL / - (no goal). Exit status
 # 0 when every figure was measured (missed goals included), 1 when the run could not be made.
 #
@@ -19,7 +20,9 @@
 set -euo pipefail
 . "$(dirname "$0")/../scripts/xvfb.sh"
 
-build=${1:?usage: bench/live.sh BUILD_DIR}
+build=${1:?usage: bench/live.sh BUILD_DIR [--peer]}
+peer=0
+[ "${2:-}" = --peer ] && peer=1
 bin="$build/bin/quorvan"
 [ -x "$bin" ] || { echo "live.sh: $bin is not built" >&2; exit 1; }
 for tool in Xvfb xdotool awk; do
@@ -45,6 +48,8 @@ unset WAYLAND_DISPLAY
 now_ns() { date +%s%N; }
 # CPU time of a process in ns, all its threads (scheduler statistics).
 cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f\n", s }'; }
+# Write system calls a process has made (all its threads).
+writes() { awk '/^syscw/ { print $2 }' /proc/"$1"/io 2>/dev/null || echo 0; }
 
 wid=
 scale=1
@@ -109,20 +114,23 @@ press() {
 # end (ns) and the CPU time of the program and of the X server over it.
 play_for() {
   local name=$1 seconds=$2
-  local t0 c0 x0 t1 c1 x1 end
-  t0=$(now_ns); c0=$(cpu_ns "$game_pid"); x0=$(cpu_ns "$xvfb_pid")
+  local t0 c0 x0 t1 c1 x1 w0 w1 end
+  t0=$(now_ns); c0=$(cpu_ns "$game_pid"); x0=$(cpu_ns "$xvfb_pid"); w0=$(writes "$game_pid")
   end=$(( t0 + seconds * 1000000000 ))
   local turn=0
   while [ "$(now_ns)" -lt "$end" ]; do
     sleep 0.1
     # A lost life opens a box; Return answers it (and is ignored by the game otherwise). A new life
     # starts with the ship in the middle and not steered, so the pointer takes it back at once.
+    # The other turns press Right, whose effect (the ship a step to the right) the next frame shows:
+    # the program measures input to picture on these keys.
     turn=$(( turn + 1 ))
-    [ $(( turn % 5 )) -eq 0 ] && key Return
+    if [ $(( turn % 5 )) -eq 0 ]; then key Return; else key Right; fi
     hold_left
   done
   t1=$(now_ns); c1=$(cpu_ns "$game_pid"); x1=$(cpu_ns "$xvfb_pid")
-  echo "$t0 $t1 $c0 $c1 $x0 $x1" >"$tmp/$name.span"
+  w1=$(writes "$game_pid")
+  echo "$t0 $t1 $c0 $c1 $x0 $x1 $w0 $w1" >"$tmp/$name.span"
 }
 
 # Waits on the idle title screen and records the stretch as NAME, as play_for does.
@@ -136,7 +144,8 @@ idle_for() {
 }
 
 # Frames and presents per second in play during stretch SPAN of run RUN at PERIOD ms.
-# Prints: frames_per_s presents_per_s seconds_in_play
+# Prints: frames_per_s presents_per_s seconds_in_play keys median_key_ms max_key_ms (the input to
+# picture of the Right keys handled in play)
 pacing() {
   local run=$1 span=$2 period=$3
   awk -v period="$period" -v start="$(cat "$tmp/$run.start")" -v span="$(cat "$tmp/$span.span")" '
@@ -144,6 +153,7 @@ pacing() {
     /^first_present_after_start_ms/ { first_ms = $2; next }
     /^step_ms/ { step = $2; next }
     /^#/ { next }
+    /^key / { if ($3 == 1027) { kt[nk] = $2; kus[nk] = $4; nk++ } next }
     NF == 3 { t[n] = $1; paints[n] = $2; presents[n] = $3; n++ }
     END {
       split(span, s, " ")
@@ -156,16 +166,23 @@ pacing() {
         if (t[i] < from || t[i] + per * step > to) continue
         f = 0; p = 0
         for (j = i; j < i + per && j < n; j++) { f += paints[j]; p += presents[j] }
-        wf[w] = f; wp[w] = p; w++
+        wf[w] = f; wp[w] = p; ws[w] = t[i]; w++
       }
       frames = 0; pres = 0; used = 0
       for (k = 1; k + 1 < w; k++) {
         inplay = wf[k] >= nominal / 4 && wf[k - 1] >= nominal / 4 && wf[k + 1] >= nominal / 4
-        if (inplay) { frames += wf[k]; pres += wp[k]; used++ }
+        if (inplay) { frames += wf[k]; pres += wp[k]; used++; wfrom[used] = ws[k]; wto[used] = ws[k] + per * step }
       }
-      if (used == 0) { print "0 0 0"; exit }
+      if (used == 0) { print "0 0 0 0 0 0"; exit }
       secs = used * per * step / 1000
-      printf "%.1f %.1f %.1f\n", frames / secs, pres / secs, secs
+      # Input to picture of the Right keys handled inside the windows of play.
+      m = 0
+      for (i = 0; i < nk; i++)
+        for (u = 1; u <= used; u++)
+          if (kt[i] >= wfrom[u] && kt[i] < wto[u]) { lat[m++] = kus[i] / 1000; break }
+      for (i = 1; i < m; i++) { v = lat[i]; for (j = i - 1; j >= 0 && lat[j] > v; j--) lat[j + 1] = lat[j]; lat[j + 1] = v }
+      med = m ? (m % 2 ? lat[int(m / 2)] : (lat[m / 2 - 1] + lat[m / 2]) / 2) : 0
+      printf "%.1f %.1f %.1f %d %.1f %.1f\n", frames / secs, pres / secs, secs, m, med, m ? lat[m - 1] : 0
     }' "$tmp/$run.stats"
 }
 
@@ -174,7 +191,7 @@ cpu_percent() {
   awk -v which="${2:-}" '{ c = (which == "x") ? $6 - $5 : $4 - $3; printf "%.2f\n", 100 * c / ($2 - $1) }' "$tmp/$1.span"
 }
 
-verdict() { awk -v v="$1" -v op="$2" -v g="$3" 'BEGIN { ok = (op == "<") ? v < g : v >= g; print ok ? "PASS" : "FAIL" }'; }
+verdict() { awk -v v="$1" -v op="$2" -v g="$3" 'BEGIN { ok = (op == "<") ? v < g : (op == "<=") ? v <= g : v >= g; print ok ? "PASS" : "FAIL" }'; }
 
 row() { printf '%s\t%s\t%s\t%s\n' "$1" "$2" "$3" "$4"; }
 
@@ -186,54 +203,122 @@ start_play
 play_for p100 10
 stop_game slow
 
-# Runs 2 to 5, one program each so that each starts with all its lives: 30, 10, 2 and 1 ms. At the
-# short periods the formation reaches the ship within seconds; the lives and their captions follow, and
-# play after the last life has gone is over, so these runs are longer.
+# Then one program per period, so that each starts with all its lives: 30 and 10 ms once, 2 and 1 ms
+# five times each (pacing must hold in every run). At the short periods the formation reaches the ship
+# within seconds; the lives and their captions follow, and play after the last life has gone is over.
 play_at() {
-  local period=$1 seconds=$2
-  start_game "r$period"
+  local period=$1 seconds=$2 name=${3:-$1}
+  start_game "r$name"
   sleep 1
   start_play
   press l
   [ "$period" -lt 30 ] && press minus $(( 30 - period ))
   sleep 0.3
-  play_for "p$period" "$seconds"
-  stop_game "r$period"
+  play_for "p$name" "$seconds"
+  stop_game "r$name"
 }
 play_at 30 8
 play_at 10 10
-play_at 2 15
-play_at 1 15
+for i in 1 2 3 4 5; do
+  play_at 2 10 "2_$i"
+  play_at 1 10 "1_$i"
+done
 
 startup_ms=$(awk -v start="$(cat "$tmp/slow.start")" '/^first_present_realtime_ns/ { printf "%.0f\n", ($2 - start) / 1000000 }' "$tmp/slow.stats")
-row "start to first presented title screen" "$startup_ms ms" "< 250 ms" "$(verdict "$startup_ms" "<" 250)"
+row "start to first presented title screen" "$startup_ms ms" "< 80 ms" "$(verdict "$startup_ms" "<" 80)"
 cpu=$(cpu_percent title)
-row "CPU, idle title screen (10 s)" "$cpu %" "< 0.5 %" "$(verdict "$cpu" "<" 0.5)"
+row "CPU, idle title screen (10 s)" "$cpu % + X server $(cpu_percent title x) %" "< 0.5 %" "$(verdict "$cpu" "<" 0.5)"
 
-for measure in "p100 slow 100 97" "p30 r30 30 97" "p10 r10 10 97" "p2 r2 2 90" "p1 r1 1 80"; do
+# Input to picture may take one frame period and one display refresh.
+latency_row() {
+  local period=$1 keys=$2 med=$3 max=$4
+  local goal=$(( period + 17 ))
+  if [ "$keys" -eq 0 ]; then
+    row "input to picture at $period ms" "no key measured in play" "<= $goal ms" FAIL
+  else
+    row "input to picture at $period ms ($keys keys)" "median $med ms, max $max ms" "max <= $goal ms" "$(verdict "$max" "<=" "$goal")"
+  fi
+}
+for measure in "p100 slow 100 97" "p30 r30 30 97" "p10 r10 10 97" \
+               "p2_1 r2_1 2 97" "p2_2 r2_2 2 97" "p2_3 r2_3 2 97" "p2_4 r2_4 2 97" "p2_5 r2_5 2 97" \
+               "p1_1 r1_1 1 95" "p1_2 r1_2 1 95" "p1_3 r1_3 1 95" "p1_4 r1_4 1 95" "p1_5 r1_5 1 95"; do
   set -- $measure
   span=$1 run=$2 period=$3 goal=$4
-  read -r fps pps secs < <(pacing "$run" "$span" "$period")
+  label="$period ms"
+  case $run in r*_*) label="$period ms, run ${run#*_}" ;; esac
+  read -r fps pps secs keys med max < <(pacing "$run" "$span" "$period")
   nominal=$(( 1000 / period ))
   percent=$(awk -v f="$fps" -v n="$nominal" 'BEGIN { printf "%.1f\n", 100 * f / n }')
   if [ "$secs" = 0 ]; then
-    row "frames at $period ms" "no stretch of play measured" ">= $goal % of $nominal/s" FAIL
+    row "frames at $label" "no stretch of play measured" ">= $goal % of $nominal/s" FAIL
     continue
   fi
-  row "frames at $period ms ($secs s in play)" "$fps/s = $percent %" ">= $goal % of $nominal/s" "$(verdict "$percent" ">=" "$goal")"
+  row "frames at $label ($secs s in play)" "$fps/s = $percent %" ">= $goal % of $nominal/s" "$(verdict "$percent" ">=" "$goal")"
   # Fewer pictures than frames are shown only when frames come faster than the display refreshes.
   if [ "$period" -le 10 ]; then
-    row "pictures shown at $period ms" "$pps/s" ">= 30/s" "$(verdict "$pps" ">=" 30)"
+    row "pictures shown at $label" "$pps/s" ">= 50/s" "$(verdict "$pps" ">=" 50)"
   else
-    row "pictures shown at $period ms" "$pps/s" "-" "-"
+    row "pictures shown at $label" "$pps/s" "-" "-"
   fi
+  case $run in slow|r10|r1_1) latency_row "$period" "$keys" "$med" "$max" ;; esac
 done
 
 cpu=$(cpu_percent p100)
 row "CPU, play at 100 ms (10 s)" "$cpu %" "< 3 %" "$(verdict "$cpu" "<" 3)"
-read -r _ _ secs1 < <(pacing r1 p1 1)
-row "CPU, play at 1 ms (15 s, $secs1 s of it in play)" "$(cpu_percent p1) %" "-" "-"
-row "X server CPU, play at 1 ms (15 s)" "$(cpu_percent p1 x) %" "-" "-"
+# At 1 ms: the median of the five runs, each over its 10 s of play with their captions and boxes.
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+cpu1=$(for i in 1 2 3 4 5; do cpu_percent "p1_$i"; done | median)
+x1=$(for i in 1 2 3 4 5; do cpu_percent "p1_$i" x; done | median)
+row "CPU, play at 1 ms (median of 5 runs of 10 s)" "$cpu1 %" "< 5 %" "$(verdict "$cpu1" "<" 5)"
+row "X server CPU, play at 1 ms (median of 5)" "$x1 %" "< 3 %" "$(verdict "$x1" "<" 3)"
+cpu30=$(awk -v a="$(cpu_percent p30)" -v b="$(cpu_percent p30 x)" 'BEGIN { printf "%.2f\n", a + b }')
+row "CPU + X server CPU, play at 30 ms (8 s)" "$cpu30 % ($(cpu_percent p30) + $(cpu_percent p30 x))" "< 2 %" "$(verdict "$cpu30" "<" 2)"
 hwm=$(cat "$tmp"/*.hwm | sort -n | tail -n 1)
 hwm_mb=$(awk -v k="$hwm" 'BEGIN { printf "%.1f\n", k / 1024 }')
-row "peak resident memory" "$hwm_mb MB" "< 50 MB" "$(verdict "$hwm_mb" "<" 50)"
+row "peak resident memory" "$hwm_mb MB" "< 20 MB" "$(verdict "$hwm_mb" "<" 20)"
+
+[ "$peer" = 1 ] || exit 0
+
+# The peer, Debian's xinv3d, on a server of its own with the same screen, driven by the same input.
+# It has no options and no statistics of its own (its frame-rate display reads n/a under Xvfb), so its
+# frames are counted from outside: each frame ends in one XSync, which writes the frame's requests to
+# the X connection in one system call, so its writes per second bound its frame rate from above.
+xvfb_stop
+xvfb_start 1920x1080x24 "$tmp" || { echo "live.sh: no X server for the peer" >&2; exit 1; }
+xvfb_pid=$XVFB_PID
+export DISPLAY="$XVFB_DISPLAY"
+/usr/games/xinv3d >"$tmp/peer.log" 2>&1 &
+game_pid=$!
+wid=
+for _ in $(seq 100); do
+  wid=$(xdotool search --name "XInvaders" 2>/dev/null | head -n 1 || true)
+  [ -n "$wid" ] && break
+  sleep 0.1
+done
+[ -n "$wid" ] || { echo "live.sh: the peer's window did not appear:" >&2; cat "$tmp/peer.log" >&2; exit 1; }
+scale=1
+sleep 1
+idle_for peer_title 10
+key space
+sleep 2
+play_for peer_play 10
+awk '/^VmHWM/ { print $2 }' /proc/"$game_pid"/status >"$tmp/peer.hwm"
+kill "$game_pid" 2>/dev/null || true
+wait "$game_pid" 2>/dev/null || true
+game_pid=
+
+pt=$(cpu_percent peer_title); ptx=$(cpu_percent peer_title x)
+pp=$(cpu_percent peer_play); ppx=$(cpu_percent peer_play x)
+qt=$(cpu_percent title); qtx=$(cpu_percent title x)
+qp=$(for i in 1 2 3 4 5; do awk -v a="$(cpu_percent "p1_$i")" -v b="$(cpu_percent "p1_$i" x)" 'BEGIN { print a + b }'; done | median)
+peer_fps=$(awk '{ printf "%.0f\n", ($8 - $7) * 1e9 / ($2 - $1) }' "$tmp/peer_play.span")
+row "peer xinv3d title screen: process + X server" "$pt % + $ptx %" "-" "-"
+row "peer xinv3d play: process + X server" "$pp % + $ppx %" "-" "-"
+row "peer xinv3d peak resident memory" "$(awk '{ printf "%.1f", $1 / 1024 }' "$tmp/peer.hwm") MB" "-" "-"
+ratio() { awk -v p="$1" -v q="$2" 'BEGIN { if (q <= 0) print (p > 0) ? "inf" : "0"; else printf "%.0f\n", p / q }'; }
+rt=$(ratio "$(awk -v a="$pt" -v b="$ptx" 'BEGIN { print a + b }')" "$(awk -v a="$qt" -v b="$qtx" 'BEGIN { print a + b }')")
+rp=$(ratio "$(awk -v a="$pp" -v b="$ppx" 'BEGIN { print a + b }')" "$qp")
+row "peer / quorvan CPU with X server, title screen" "$rt x ($qt % + $qtx % here)" ">= 20 x" "$( [ "$rt" = inf ] && echo PASS || verdict "$rt" ">=" 20)"
+row "peer / quorvan CPU with X server, play (ours at 1 ms)" "$rp x ($qp % here)" ">= 20 x" "$( [ "$rp" = inf ] && echo PASS || verdict "$rp" ">=" 20)"
+read -r fps1 _ < <(pacing r1_1 p1_1 1)
+row "frame rate in play: quorvan at 1 ms vs peer (writes/s)" "$fps1/s vs <= $peer_fps/s" ">= peer" "$(verdict "$fps1" ">=" "$peer_fps")"

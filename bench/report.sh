@@ -3,10 +3,19 @@
 # against the memory limit (quorvan-bench), the time from a sound's start to the mixed output
 # (quorvan-sound-latency) and the live loop under Xvfb (bench/live.sh), and prints
 # every figure with its goal and PASS or FAIL.
-# Usage: bash bench/report.sh [BUILD_DIR]   (default: build-perf in the source tree)
+# Usage: bash bench/report.sh [--peer] [BUILD_DIR]   (default: build-perf in the source tree)
+# With --peer, Debian's xinv3d (installed if missing) is measured in the same run, on its title screen
+# and in play under the same input, each program on an X server of its own with the same screen.
 # Exit status: 0 when every goal was met, 1 when one was missed, 2 when something could not be measured.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+peer=()
+if [ "${1:-}" = --peer ]; then
+  peer=(--peer)
+  shift
+  . "$root/scripts/packages.sh"
+  bash "$root/scripts/deps.sh" "${PEER_PACKAGES[@]}" || { echo "report: cannot install ${PEER_PACKAGES[*]}" >&2; exit 2; }
+fi
 build=${1:-$root/build-perf}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -29,8 +38,8 @@ sed -n '/^Summary/,$p' "$tmp/bench.txt" | tail -n +2 >"$tmp/rows.txt"
 echo "Timing sounds from start to mixed output (quorvan-sound-latency) ..." >&2
 "$build/bin/quorvan-sound-latency" >>"$tmp/rows.txt" 2>"$tmp/latency.err" || { cat "$tmp/latency.err" >&2; exit 2; }
 
-echo "Running the live loop under Xvfb (about two minutes) ..." >&2
-bash "$root/bench/live.sh" "$build" >>"$tmp/rows.txt" 2>"$tmp/live.err" || { cat "$tmp/live.err" >&2; exit 2; }
+echo "Running the live loop under Xvfb (about five minutes) ..." >&2
+bash "$root/bench/live.sh" "$build" "${peer[@]}" >>"$tmp/rows.txt" 2>"$tmp/live.err" || { cat "$tmp/live.err" >&2; exit 2; }
 
 printf '\n%-52s %-26s %-20s %s\n' "Measure" "Value" "Goal" "Result"
 printf '%-52s %-26s %-20s %s\n' "-------" "-----" "----" "------"

@@ -9,3 +9,5 @@ DEB_PACKAGES=(build-essential debhelper devscripts lintian dpkg-dev)
 # The browser build (scripts/web.sh). Its test drives chromium through puppeteer-core, which npm
 # installs; npm itself comes from Debian only where no npm is installed (scripts/web-test.sh).
 WEB_PACKAGES=(emscripten libstb-dev python3)
+# The peer that bench/report.sh --peer measures beside the program.
+PEER_PACKAGES=(xinv3d)
