@@ -4,16 +4,19 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TestResources.h"
 #include "backend/headless/HeadlessBackend.h"
 #include "game/MyWindow.h"
+#include "media/PngCodec.h"
 #include "objects/Fighter.h"
 #include "objects/SoundIds.h"
 #include "support/HeadlessGame.h"
 #include "support/ToolkitPrint.h"
 #include "toolkit/Application.h"
+#include "toolkit/Bitmap.h"
 #include "toolkit/MessBox.h"
 
 TEST(ShippedPack, IdleShipIsBombedAndTheLostLifeIsReportedInThePacksWords) {
@@ -133,3 +136,45 @@ TEST(ShippedPack, CarriesEverySoundOfTheGameAsTheSynthesiserMakesThem) {
         EXPECT_LE(pSound->Milliseconds(), 2500) << "id " << nId;
     }
 }
+
+namespace {
+
+class ShippedIntro : public ::testing::TestWithParam<std::pair<const char*, const char*>> {};
+
+// The second intro screen shows the picture of the player's language: the German one says so in German.
+TEST_P(ShippedIntro, SecondScreenShowsThePictureOfTheLanguage) {
+    const auto [pLang, pFile] = GetParam();
+    std::string aError;
+    std::unique_ptr<ResMgr> pMgr = OpenGamePack(QUORVAN_PACK_DIR, pLang, aError);
+    ASSERT_NE(pMgr, nullptr) << aError;
+    Bitmap aWant, aOther;
+    ASSERT_TRUE(png::DecodeFile(std::string(QUORVAN_PACK_DIR) + "/" + pFile, aWant, aError)) << aError;
+    const char* pOtherFile = std::string(pFile) == "intro.png" ? "intro-de.png" : "intro.png";
+    ASSERT_TRUE(png::DecodeFile(std::string(QUORVAN_PACK_DIR) + "/" + pOtherFile, aOther, aError)) << aError;
+    ASSERT_EQ(aWant.GetSizePixel(), aOther.GetSizePixel());
+    ASSERT_NE(aWant.GetPixels(), aOther.GetPixels()) << "the two pictures should differ";
+
+    HeadlessGame aGame;
+    HeadlessBackend& aBackend = aGame.Backend();
+    MyWindow* pWin = aGame.Open(new MyWindow(nullptr, pMgr.release()));
+    aBackend.QueueClick(pWin, Point(70, 220));
+    aBackend.QueueWait(1);
+    aBackend.QueueOk();
+    aBackend.QueueWait(10);
+    aBackend.RunSteps();
+    ASSERT_EQ(pWin->nScreen, 2);
+    // Drawn at (19, 147) on white; its own white is transparent, which shows the same white.
+    int nWrong = 0;
+    const Size aSize = aWant.GetSizePixel();
+    for (int32_t y = 0; y < aSize.Height(); ++y)
+        for (int32_t x = 0; x < aSize.Width(); ++x)
+            nWrong += pWin->GetPixel(Point(19 + x, 147 + y)) != aWant.GetPixel(x, y);
+    EXPECT_EQ(nWrong, 0) << "pixels of the second screen that differ from " << pFile << " with --lang "
+                         << pLang;
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ShippedIntro,
+                         ::testing::Values(std::make_pair("en", "intro.png"),
+                                           std::make_pair("de", "intro-de.png")));
+
+} // namespace

@@ -2,6 +2,7 @@
 // file references.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -122,7 +123,14 @@ TEST(Index, BadLinesNameLineAndId) {
          "pack.txt:1: unknown entry \"picture\"; expected \"bitmap ID FILE\" or \"sound ID FILE\""},
         {"bitmap", "pack.txt:1: expected \"bitmap ID FILE\", got 1 fields"},
         {"bitmap 17000", "pack.txt:1: expected \"bitmap ID FILE\", got 2 fields (id 17000)"},
-        {"bitmap 17000 a b.png", "pack.txt:1: expected \"bitmap ID FILE\", got 4 fields (id 17000)"},
+        {"bitmap 17000 a b.png c", "pack.txt:1: expected \"bitmap ID FILE\", got 5 fields (id 17000)"},
+        {"sound 17000 a.wav de", "pack.txt:1: expected \"sound ID FILE\", got 4 fields (id 17000)"},
+        {"bitmap 17000 a b.png",
+         "pack.txt:1: invalid language name \"b.png\" (two or three lower-case letters, optionally a region: "
+         "de, pt_BR) (id 17000)"},
+        {"bitmap 17000 a.png DE",
+         "pack.txt:1: invalid language name \"DE\" (two or three lower-case letters, optionally a region: "
+         "de, pt_BR) (id 17000)"},
         {"bitmap -1 a.png", "pack.txt:1: id \"-1\" is not a number"},
         {"bitmap 99999 a.png", "pack.txt:1: id 99999 is out of range 1 to 65535"},
         {"bitmap 17000 ../a.png",
@@ -149,6 +157,41 @@ TEST(Index, BadLinesNameLineAndId) {
         const auto aEntries = respack::ParseIndex(r.pLine, "pack.txt", aErrors);
         EXPECT_TRUE(aEntries.empty()) << r.pLine;
         EXPECT_EQ(aErrors, std::vector<std::string>{r.pError}) << r.pLine << " gave:" << Join(aErrors);
+    }
+}
+
+TEST(Index, PicturesPerLanguageNeedADefaultAndComeOncePerLanguage) {
+    std::vector<std::string> aErrors;
+    std::set<uint16_t> aRefused;
+    const auto aEntries = respack::ParseIndex(
+        "bitmap 17028 intro.png\n"
+        "bitmap 17028 intro-de.png de\n"
+        "bitmap 17028 intro-br.png pt_BR\n"
+        "bitmap 17028 other-de.png de\n"
+        "bitmap 17032 heroes-de.png de\n"
+        "bitmap 17028 again.png\n"
+        "sound 17028 intro.wav\n",
+        "pack.txt", aErrors, &aRefused);
+    const std::vector<std::string> aWant = {
+        "pack.txt:4: duplicate id for language de, first given at line 2 (id 17028)",
+        "pack.txt:6: duplicate id, first given at line 1 (id 17028)",
+        "pack.txt:5: picture for language de without a default picture (a \"bitmap ID FILE\" line without a "
+        "language) (id 17032)",
+    };
+    EXPECT_EQ(aErrors, aWant) << Join(aErrors);
+    EXPECT_EQ(aRefused, std::set<uint16_t>{17032}) << "a refused language picture is not missing as well";
+    const struct {
+        uint16_t nId;
+        const char *pFile, *pLang;
+    } aKept[] = {{17028, "intro.png", ""},
+                 {17028, "intro-de.png", "de"},
+                 {17028, "intro-br.png", "pt_BR"},
+                 {17028, "intro.wav", ""}};
+    ASSERT_EQ(aEntries.size(), std::size(aKept));
+    for (size_t i = 0; i < aEntries.size(); ++i) {
+        EXPECT_EQ(aEntries[i].nId, aKept[i].nId) << i;
+        EXPECT_EQ(aEntries[i].aFile, aKept[i].pFile) << i;
+        EXPECT_EQ(aEntries[i].aLang, aKept[i].pLang) << i;
     }
 }
 

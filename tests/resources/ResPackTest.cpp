@@ -133,6 +133,48 @@ TEST_F(PackDir, MinimalPackLoadsEveryTextAndPicture) {
     }
 }
 
+TEST_F(PackDir, APictureGivenPerLanguageIsTheOneOfThatLanguageOrItsBase) {
+    WritePng(maPack / "intro-de.png", 2, 2, 0xDE);
+    WritePng(maPack / "intro-pt.png", 2, 2, 0x70);
+    WritePng(maPack / "intro-br.png", 2, 2, 0xB2);
+    AddSound("bitmap 17028 intro-de.png de\nbitmap 17028 intro-pt.png pt\nbitmap 17028 intro-br.png pt_BR");
+    for (const char* pLang : {"pt", "pt_BR", "pt_PT"})
+        WriteAll(maPack / (std::string("strings.") + pLang + ".txt"), ReadAll(maPack / "strings.en.txt"));
+    const struct {
+        const char* pLang;
+        uint32_t nColour;
+    } aCases[] = {
+        {"en", 17028},                                   // the default picture
+        {"de", 0xDE},  {"pt_BR", 0xB2}, {"pt_PT", 0x70}, // no picture of its own: its base language's
+        {"pt", 0x70},
+    };
+    for (const auto& c : aCases) {
+        std::vector<std::string> aErrors;
+        std::unique_ptr<ResMgr> pMgr = ResMgr::OpenPack(maPack.string(), c.pLang, GameResources(), aErrors);
+        ASSERT_NE(pMgr, nullptr) << c.pLang << ", errors:" << Join(aErrors);
+        ASSERT_NE(pMgr->FindBitmap(17028), nullptr) << c.pLang;
+        EXPECT_EQ(pMgr->FindBitmap(17028)->GetPixel(0, 0), c.nColour) << c.pLang;
+        EXPECT_EQ(pMgr->FindBitmap(17000)->GetPixel(0, 0), 17000u)
+            << c.pLang << ": other pictures as they were";
+    }
+}
+
+TEST_F(PackDir, PicturesPerLanguageAreCheckedInEveryLanguage) {
+    WriteAll(maPack / "intro-de.png", "not a picture");
+    WritePng(maPack / "intro-fr.png", 2, 2, 0xF4);
+    AddSound("bitmap 17028 intro-de.png de\nbitmap 17028 intro-fr.png fr");
+    const int nDe = LineOf("pack.txt", "intro-de.png"), nFr = LineOf("pack.txt", "intro-fr.png");
+    std::vector<std::string> aErrors;
+    EXPECT_EQ(ResMgr::OpenPack(maPack.string(), "en", GameResources(), aErrors), nullptr)
+        << "a broken German picture also refuses the pack in English";
+    ASSERT_EQ(aErrors.size(), 2u) << Join(aErrors);
+    EXPECT_EQ(aErrors[0].rfind(Shown("pack.txt") + ":" + std::to_string(nDe) + ": intro-de.png ", 0), 0u)
+        << aErrors[0];
+    EXPECT_EQ(aErrors[1],
+              Shown("pack.txt") + ":" + std::to_string(nFr) +
+                  ": unknown language \"fr\": the pack has no strings.fr.txt (it has de, en) (id 17028)");
+}
+
 TEST_F(PackDir, TextsKeepTheirBlanksAndEscapes) {
     Edit("strings.en.txt", "7017 \"en 7017\"", "7017 \"Level \"");
     Edit("strings.en.txt", "7002 \"en 7002\"", R"(7002 " say \"hi\"\\\nnext line ")");
@@ -452,13 +494,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, BrokenPack, ::testing::ValuesIn(BrokenPack::Case
 
 TEST_F(PackDir, EveryProblemIsReportedInLineOrder) {
     fs::remove(maPack / "b17000.png");
-    Edit("pack.txt", "bitmap 17033 b17033.png", "bitmap 17033 b17033.png extra");
+    Edit("pack.txt", "bitmap 17033 b17033.png", "bitmap 17033 b17033.png de extra");
     Edit("strings.en.txt", "7001 \"en 7001\"\n", "");
     std::vector<std::string> aErrors;
     EXPECT_TRUE(ResMgr::OpenPack(maPack.string(), "en", GameResources(), aErrors) == nullptr);
     const std::vector<std::string> aExpected = {
         Shown("pack.txt") + ":1: b17000.png is missing (id 17000)",
-        Shown("pack.txt") + ":33: expected \"bitmap ID FILE\", got 4 fields (id 17033)",
+        Shown("pack.txt") + ":33: expected \"bitmap ID FILE\", got 5 fields (id 17033)",
         Shown("strings.en.txt") + ": no text for a required id (id 7001)",
     };
     EXPECT_EQ(aErrors, aExpected) << "got:" << Join(aErrors);

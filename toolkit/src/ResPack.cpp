@@ -12,11 +12,13 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <new>
 #include <set>
 
 #include "ResPackLex.h"
 #include "media/PngCodec.h"
+#include "toolkit/Language.h"
 #include "toolkit/ResMgr.h"
 #include "toolkit/ResPackParser.h"
 #include "toolkit/WavFile.h"
@@ -162,7 +164,33 @@ void LoadSound(const PackFolder& rPack, const std::string& rIndexShown, const re
     rMgr.AddSound(rEntry.nId, std::move(aSound));
 }
 
-void LoadBitmaps(const PackFolder& rPack, const ResRequirements& rRequired,
+// The index entry of each bitmap id that language rLang shows: its picture for rLang, else for rLang's
+// base language, else its default picture.
+std::map<uint16_t, const respack::IndexEntry*> ChoosePictures(
+    const std::vector<respack::IndexEntry>& rEntries, const std::string& rLang) {
+    const std::string aBase = BaseLanguage(rLang);
+    std::map<uint16_t, std::pair<int, const respack::IndexEntry*>> aBest; // rank: 2 exact, 1 base, 0 default
+    for (const respack::IndexEntry& rEntry : rEntries) {
+        if (rEntry.eKind != respack::EntryKind::Bitmap)
+            continue;
+        int nRank = -1;
+        if (rEntry.aLang.empty())
+            nRank = 0;
+        else if (rEntry.aLang == rLang)
+            nRank = 2;
+        else if (rEntry.aLang == aBase)
+            nRank = 1;
+        auto it = aBest.find(rEntry.nId);
+        if (nRank >= 0 && (it == aBest.end() || nRank > it->second.first))
+            aBest[rEntry.nId] = {nRank, &rEntry};
+    }
+    std::map<uint16_t, const respack::IndexEntry*> aChosen;
+    for (const auto& [nId, rBest] : aBest)
+        aChosen[nId] = rBest.second;
+    return aChosen;
+}
+
+void LoadBitmaps(const PackFolder& rPack, const std::string& rLang, const ResRequirements& rRequired,
                  const respack::PackBudget& rBudget, ResMgr& rMgr, std::vector<std::string>& rErrors,
                  std::vector<std::string>* pWarnings) {
     const size_t nFirstError = rErrors.size();
@@ -192,6 +220,16 @@ void LoadBitmaps(const PackFolder& rPack, const ResRequirements& rRequired,
                                          rEntry.nId));
         }
     }
+    // Every picture is checked, whatever the language; the game keeps the ones of its language.
+    const std::vector<std::string> aLangs = respack::ListLanguages(rPack.aReal);
+    for (const respack::IndexEntry& rEntry : aEntries)
+        if (!rEntry.aLang.empty() && std::find(aLangs.begin(), aLangs.end(), rEntry.aLang) == aLangs.end())
+            rErrors.push_back(respack::FormatError(aIndexShown, rEntry.nLine,
+                                                   "unknown language \"" + rEntry.aLang +
+                                                       "\": the pack has no strings." + rEntry.aLang +
+                                                       ".txt (it has " + JoinLanguages(aLangs) + ")",
+                                                   rEntry.nId));
+    const std::map<uint16_t, const respack::IndexEntry*> aChosen = ChoosePictures(aEntries, rLang);
     ByteBudget aBytesLeft{rBudget.nPngBytes, rBudget.nPngBytes, "PNG"};
     ByteBudget aWavBytesLeft{rBudget.nWavBytes, rBudget.nWavBytes, "WAV"};
     uint64_t nPixelsLeft = rBudget.nPixels;
@@ -246,7 +284,8 @@ void LoadBitmaps(const PackFolder& rPack, const ResRequirements& rRequired,
                 Report("cannot be decoded: " + aWhy);
                 continue;
             }
-            rMgr.AddBitmap(rEntry.nId, std::move(aBitmap));
+            if (aChosen.at(rEntry.nId) == &rEntry)
+                rMgr.AddBitmap(rEntry.nId, std::move(aBitmap));
         } catch (const std::bad_alloc&) {
             Report("cannot be loaded: out of memory");
         }
@@ -385,7 +424,7 @@ std::unique_ptr<ResMgr> respack::OpenPack(const std::string& rDir, const std::st
         return nullptr;
     }
     auto pMgr = std::make_unique<ResMgr>();
-    LoadBitmaps(aPack, rRequired, rBudget, *pMgr, rErrors, pWarnings);
+    LoadBitmaps(aPack, rLang, rRequired, rBudget, *pMgr, rErrors, pWarnings);
     LoadStrings(aPack, rLang, rRequired, *pMgr, rErrors, pWarnings);
     if (!rErrors.empty())
         return nullptr;

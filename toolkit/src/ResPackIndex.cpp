@@ -15,7 +15,7 @@ std::vector<IndexEntry> ParseIndex(std::string_view aText, const std::string& rF
     SkipByteOrderMark(aText);
     if (RefuseBareCarriageReturns(aText, rFile, rErrors))
         return aEntries;
-    std::map<uint16_t, int32_t> aFirstLine[2]; // by kind
+    std::map<std::pair<uint16_t, std::string>, int32_t> aFirstLine[2]; // by kind, then id and language
     ForEachLine(aText, [&](std::string_view aLine, int32_t nLine) {
         if (IsIgnoredLine(aLine))
             return;
@@ -50,7 +50,8 @@ std::vector<IndexEntry> ParseIndex(std::string_view aText, const std::string& rF
             if (bId && pRefusedIds && aEntry.eKind == EntryKind::Bitmap)
                 pRefusedIds->insert(aEntry.nId);
         };
-        if (aFields.size() != 3) {
+        const bool bBitmap = aEntry.eKind == EntryKind::Bitmap;
+        if (aFields.size() != 3 && !(bBitmap && aFields.size() == 4)) {
             Refuse("expected \"" + aForm + "\", got " + std::to_string(aFields.size()) + " fields");
             return;
         }
@@ -62,17 +63,47 @@ std::vector<IndexEntry> ParseIndex(std::string_view aText, const std::string& rF
             Refuse("file name \"" + PrintableText(aFields[2]) + "\" " + aWhy);
             return;
         }
-        auto [it, bNew] = aFirstLine[aEntry.eKind == EntryKind::Sound].emplace(aEntry.nId, nLine);
+        if (aFields.size() == 4) {
+            if (!IsValidLanguage(aFields[3])) {
+                Refuse("invalid language name \"" + PrintableText(aFields[3]) +
+                       "\" (two or three lower-case letters, optionally a region: de, pt_BR)");
+                return;
+            }
+            aEntry.aLang = std::string(aFields[3]);
+        }
+        auto [it, bNew] = aFirstLine[aEntry.eKind == EntryKind::Sound].emplace(
+            std::make_pair(aEntry.nId, aEntry.aLang), nLine);
         if (!bNew) {
-            rErrors.push_back(FormatError(
-                rFile, nLine, "duplicate id, first given at line " + std::to_string(it->second), aEntry.nId));
+            rErrors.push_back(FormatError(rFile, nLine,
+                                          std::string("duplicate id") +
+                                              (aEntry.aLang.empty() ? "" : " for language " + aEntry.aLang) +
+                                              ", first given at line " + std::to_string(it->second),
+                                          aEntry.nId));
             return;
         }
         aEntry.aFile = std::string(aFields[2]);
         aEntry.nLine = nLine;
         aEntries.push_back(std::move(aEntry));
     });
-    return aEntries;
+    // A picture given for a language stands in for a default picture, which must be there for every
+    // other language.
+    const auto& rBitmaps = aFirstLine[0];
+    std::vector<IndexEntry> aKept;
+    for (IndexEntry& rEntry : aEntries) {
+        if (rEntry.eKind == EntryKind::Bitmap && !rEntry.aLang.empty() &&
+            !rBitmaps.count(std::make_pair(rEntry.nId, std::string()))) {
+            rErrors.push_back(FormatError(rFile, rEntry.nLine,
+                                          "picture for language " + rEntry.aLang +
+                                              " without a default picture (a \"bitmap ID FILE\" line "
+                                              "without a language)",
+                                          rEntry.nId));
+            if (pRefusedIds)
+                pRefusedIds->insert(rEntry.nId);
+            continue;
+        }
+        aKept.push_back(std::move(rEntry));
+    }
+    return aKept;
 }
 
 } // namespace respack

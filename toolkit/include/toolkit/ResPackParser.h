@@ -46,21 +46,25 @@ bool IsValidLanguage(std::string_view aLang);
 // What an entry of the index names: a picture or a sound.
 enum class EntryKind { Bitmap, Sound };
 
-// One "bitmap ID FILE" or "sound ID FILE" entry of the index.
+// One "bitmap ID FILE [LANG]" or "sound ID FILE" entry of the index.
 struct IndexEntry {
     EntryKind eKind = EntryKind::Bitmap;
     uint16_t nId = 0;
     std::string aFile;
     int32_t nLine = 0;
+    std::string aLang; // the language of a picture given per language; empty for the default picture
 };
 using BitmapEntry = IndexEntry;
 
-// Parses the index. Lines are "bitmap ID FILE" or "sound ID FILE" with blanks or tabs between the
-// fields; blank lines and lines whose first non-blank character is '#' are ignored. FILE must pass
-// IsSafeRelativePath (toolkit/EdgeRules.h). Returns the well-formed entries in file order; an id given
-// twice for the same kind is reported and only its first entry kept (a bitmap and a sound may share an
-// id). The ids of refused bitmap lines that did name an id go to pRefusedIds, so that a caller does not
-// report them once more as missing.
+// Parses the index. Lines are "bitmap ID FILE", "bitmap ID FILE LANG" or "sound ID FILE" with blanks or
+// tabs between the fields; blank lines and lines whose first non-blank character is '#' are ignored.
+// FILE must pass IsSafeRelativePath (toolkit/EdgeRules.h). A bitmap with LANG (a name IsValidLanguage
+// accepts) is that id's picture for that language; the one without is its default, which every id given
+// per language must also have. Returns the well-formed entries in file order; an id given twice for the
+// same kind (and, for bitmaps, the same language) is reported and only its first entry kept (a bitmap and
+// a sound may share an id); a language picture without a default is reported and left out. The ids of
+// refused bitmap lines that did name an id go to pRefusedIds, so that a caller does not report them once
+// more as missing. Whether the pack has the language is for the caller to check.
 std::vector<IndexEntry> ParseIndex(std::string_view aText, const std::string& rFile,
                                    std::vector<std::string>& rErrors,
                                    std::set<uint16_t>* pRefusedIds = nullptr);
