@@ -29,7 +29,7 @@ constexpr OptionInfo kOptions[] = {
     {"--out", "DIR", "where the script's shots are written (default: the current directory)"},
     {"--trace", "", "also log every text the game draws (headless)"},
     {"--clock", "HH:MM:SS", "time of day at which the headless clock starts (default 12:00:00)"},
-    {"--scale", "N", "show the window N times enlarged, 1 to 16 (default 0: the largest that fits)"},
+    {"--scale", "N", "show the window N times enlarged, 1 to 16; 0, the default: the largest that fits"},
     {"--fullscreen", "", "start in fullscreen (F11 toggles it)"},
     {"--mute", "", "start with the sound off (M toggles it while playing)"},
     {"--volume", "N", "sound volume, 0 to 100 (default 100)"},
