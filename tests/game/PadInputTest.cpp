@@ -69,8 +69,8 @@ TEST_F(PadTest, APicksTheHighlightedPilotAndClosesTheBoxThenStartsPlay) {
     Press(KEY_PAD_DOWN);
     Press(KEY_PAD_DOWN);
     pBackend->QueueKey(KEY_PAD_A);
-    pBackend->QueueWait(10);
-    pBackend->QueueKey(KEY_PAD_A); // the box has the keyboard now
+    pBackend->QueueWait(MessBox::kSpaceDelayMs); // A fires too, so the box waits before it takes it
+    pBackend->QueueKey(KEY_PAD_A);
     pBackend->RunSteps();
     ASSERT_EQ(aRecorder.aBoxes.size(), 1u);
     EXPECT_EQ(aRecorder.aBoxes[0].aText, text::Description(2));

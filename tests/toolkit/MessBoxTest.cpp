@@ -144,6 +144,9 @@ TEST_F(MessBoxTest, HeldKeysAndAnEarlySpaceLeaveTheBoxOpen) {
         {"return at once", {{0, KEY_RETURN, false}}, false},
         {"escape at once", {{0, KEY_ESCAPE, false}}, false},
         {"a new press after a held one", {{0, KEY_RETURN, true}, {40, KEY_RETURN, false}}, false},
+        {"pad A, which also fires, at once", {{0, KEY_PAD_A, false}}, true},
+        {"pad A once the delay has passed", {{nDelay, KEY_PAD_A, false}}, false},
+        {"pad Start at once", {{0, KEY_PAD_START, false}}, false},
     };
     for (const Case& c : aCases) {
         SCOPED_TRACE(c.pName);

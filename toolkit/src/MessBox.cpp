@@ -290,13 +290,14 @@ void MessBox::KeyInput(const KeyEvent& rEvent) {
     if (rEvent.IsRepeat())
         return;
     switch (rEvent.GetKey()) {
+    // The fire keys (Space, the pad's A) wait out the delay; the others close the box at once.
     case KEY_SPACE:
+    case KEY_PAD_A:
         if (mbInExecute && Application::GetNow() - mnOpenedAt >= kSpaceDelayMs)
             EndDialog(RET_OK);
         break;
     case KEY_RETURN:
     case KEY_ESCAPE:
-    case KEY_PAD_A:
     case KEY_PAD_START:
         if (mbInExecute)
             EndDialog(RET_OK);

@@ -19,8 +19,9 @@ public:
 
     // Shows the box and runs a nested turn of the event loop until OK is pressed (a click on the button,
     // Return, Space or Escape), the box's frame is closed, or the loop is told to quit. Keys that were
-    // already down (repeats, a key held since before the box opened) do not press OK, nor does Space in
-    // the first kSpaceDelayMs of the run: a player firing when the box opens reads it first. While it runs,
+    // already down (repeats, a key held since before the box opened) do not press OK, nor do the fire
+    // keys (Space, a game controller's A) in the first kSpaceDelayMs of the run: a player firing when the
+    // box opens reads it first. While it runs,
     // input to other windows is dropped; their timers and paints go on. Hides the box and returns RET_OK,
     // or RET_CANCEL when the frame was closed or the box was already running. The box's title is told
     // to the observer with the box (OnBoxExecute), not as a window title.
