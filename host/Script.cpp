@@ -193,11 +193,7 @@ bool ResolveShotPath(const std::string& rOutDir, const std::string& rName, std::
         rWhy = "cannot be written: folder " + (aRoot / aName.parent_path()).string() + ": " + aErr.message();
         return false;
     }
-    std::string aRootText = aRoot.string();
-    std::string aParentText = aParent.string();
-    bool bInside = aParentText == aRootText ||
-                   (aParentText.rfind(aRootText == "/" ? aRootText : aRootText + "/", 0) == 0);
-    if (!bInside) {
+    if (!IsInsideFolder(aParent.string(), aRoot.string())) {
         rWhy = "leaves the output folder through a symbolic link";
         return false;
     }

@@ -245,6 +245,34 @@ TEST(EdgeRules, PrintableText) {
         EXPECT_EQ(PrintableText(r.aIn, r.nMax), r.pOut) << "input of " << r.aIn.size() << " bytes";
 }
 
+// Whether a resolved path lies in a folder, the check after realpath() of the shots and the pack files.
+TEST(EdgeRules, InsideFolder) {
+    const struct {
+        const char* pReal;
+        const char* pFolder;
+        bool bInside;
+    } kCases[] = {
+        {"/a/out/x.png", "/a/out", true},
+        {"/a/out/sub/x.png", "/a/out", true},
+        {"/a/out/x.png", "/a/out/", true},
+        {"/a/out", "/a/out", true},
+        {"/a/out", "/a/out/", true},
+        {"/a/outside", "/a/out", false},
+        {"/a/outside/x.png", "/a/out", false},
+        {"/a/out2/x.png", "/a/out/", false},
+        {"/a", "/a/out", false},
+        {"/a/ou", "/a/out", false},
+        {"/b/out/x.png", "/a/out", false},
+        {"/x.png", "/", true},
+        {"/a/out/x.png", "/", true},
+        {"a/out/x.png", "a/out", false}, // not resolved
+        {"", "/a", false},
+        {"/a/x", "", false},
+    };
+    for (const auto& r : kCases)
+        EXPECT_EQ(IsInsideFolder(r.pReal, r.pFolder), r.bInside) << r.pReal << " in " << r.pFolder;
+}
+
 // Shot names resolved against a real folder with links that stay inside and links that leave.
 TEST(Script, ShotPathsStayInsideTheOutputFolder) {
     namespace fs = std::filesystem;

@@ -70,6 +70,17 @@ bool IsSafeRelativePath(std::string_view aPath, std::string_view aFolder, std::s
     return true;
 }
 
+bool IsInsideFolder(std::string_view aReal, std::string_view aFolder) {
+    while (aFolder.size() > 1 && aFolder.back() == '/')
+        aFolder.remove_suffix(1);
+    if (aFolder.empty() || aFolder.front() != '/' || aReal.empty() || aReal.front() != '/')
+        return false;
+    if (aReal.compare(0, aFolder.size(), aFolder) != 0)
+        return false;
+    // The folder's last part must end where aReal's does or where its next part starts.
+    return aFolder.size() == 1 || aReal.size() == aFolder.size() || aReal[aFolder.size()] == '/';
+}
+
 std::string EscapeText(std::string_view aText) {
     std::string aOut;
     aOut.reserve(aText.size());

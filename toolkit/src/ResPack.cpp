@@ -18,6 +18,7 @@
 
 #include "ResPackLex.h"
 #include "media/PngCodec.h"
+#include "toolkit/EdgeRules.h"
 #include "toolkit/Language.h"
 #include "toolkit/ResMgr.h"
 #include "toolkit/ResPackParser.h"
@@ -67,8 +68,7 @@ bool ReadPackFile(const PackFolder& rPack, const std::string& rRelative, size_t 
         rWhy = nErr == ENOENT ? "is missing" : std::string("cannot be opened: ") + std::strerror(nErr);
         return false;
     }
-    const std::string aInside = rPack.aReal.back() == '/' ? rPack.aReal : rPack.aReal + "/";
-    if (aReal.compare(0, aInside.size(), aInside) != 0) {
+    if (aReal == rPack.aReal || !IsInsideFolder(aReal, rPack.aReal)) {
         rWhy = "is a link that points outside the pack folder (to " + aReal + ")";
         return false;
     }

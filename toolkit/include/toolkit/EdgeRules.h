@@ -19,6 +19,12 @@ std::string PrintableText(std::string_view aText, size_t nMaxBytes = std::string
 // way are the caller's to check.
 bool IsSafeRelativePath(std::string_view aPath, std::string_view aFolder, std::string& rWhy);
 
+// True when the resolved path aReal is the folder aFolder itself or lies beneath it, compared part by
+// part: "/a/out/x" is inside "/a/out" (or "/a/out/"), "/a/outside" is not. Both must already be
+// resolved (absolute, links followed, no "." or ".."), as the checks after realpath() want; "/" holds
+// every absolute path.
+bool IsInsideFolder(std::string_view aReal, std::string_view aFolder);
+
 // aText with '"', '\' and the line feed escaped as \" \\ \n, all other bytes as they are: the escapes
 // of the strings files and of the script log.
 std::string EscapeText(std::string_view aText);
