@@ -213,6 +213,15 @@ bool ResolveShotPath(const std::string& rOutDir, const std::string& rName, std::
     return true;
 }
 
+std::string ScriptMessage(const std::string& rFile, int nLine, const std::string& rMessage) {
+    std::string aText = PrintableText(rFile);
+    if (nLine > 0)
+        aText += ":" + std::to_string(nLine);
+    // The message's outside parts are shown by PrintableText already; a second pass changes nothing
+    // there and keeps a part that was not (a folder name in a reason) from passing raw.
+    return aText + ": " + PrintableText(rMessage);
+}
+
 bool ParseScript(const std::string& rFile, const std::string& rText, Script& rScript, std::string& rError) {
     Script aScript;
     aScript.aFile = rFile;
@@ -231,7 +240,7 @@ bool ParseScript(const std::string& rFile, const std::string& rText, Script& rSc
         aCommand.nLine = nLine;
         std::string aWhy;
         if (!ParseLine(aTokens, aCommand, aWhy)) {
-            rError = rFile + ":" + std::to_string(nLine) + ": " + aWhy;
+            rError = ScriptMessage(rFile, nLine, aWhy);
             return false;
         }
         aScript.aCommands.push_back(std::move(aCommand));
@@ -243,12 +252,12 @@ bool ParseScript(const std::string& rFile, const std::string& rText, Script& rSc
 bool LoadScript(const std::string& rFile, Script& rScript, std::string& rError) {
     std::error_code aErr;
     if (std::filesystem::is_directory(rFile, aErr)) {
-        rError = rFile + ": is a folder, not a script";
+        rError = ScriptMessage(rFile, 0, "is a folder, not a script");
         return false;
     }
     std::ifstream aIn(rFile, std::ios::binary);
     if (!aIn) {
-        rError = rFile + ": cannot read the script";
+        rError = ScriptMessage(rFile, 0, "cannot read the script");
         return false;
     }
     std::string aText;
@@ -256,12 +265,13 @@ bool LoadScript(const std::string& rFile, Script& rScript, std::string& rError) 
     while (aIn.read(aBuf, sizeof aBuf) || aIn.gcount() > 0) {
         aText.append(aBuf, size_t(aIn.gcount()));
         if (aText.size() > kMaxScriptBytes) {
-            rError = rFile + ": script larger than " + std::to_string(kMaxScriptBytes) + " bytes";
+            rError =
+                ScriptMessage(rFile, 0, "script larger than " + std::to_string(kMaxScriptBytes) + " bytes");
             return false;
         }
     }
     if (aIn.bad()) {
-        rError = rFile + ": cannot read the script";
+        rError = ScriptMessage(rFile, 0, "cannot read the script");
         return false;
     }
     return ParseScript(rFile, aText, rScript, rError);

@@ -36,6 +36,11 @@ constexpr uint32_t kMaxScriptWaitMs = 3600u * 1000u;
 // Largest script file read.
 constexpr size_t kMaxScriptBytes = 1u << 20;
 
+// A message about the script rFile, in the one form every script message has: "FILE:LINE: message", or
+// "FILE: message" for nLine 0. File name and message are shown by PrintableText (toolkit/EdgeRules.h),
+// so that no byte of a name from the command line or of a script line reaches the terminal raw.
+std::string ScriptMessage(const std::string& rFile, int nLine, const std::string& rMessage);
+
 // Parses the text of the script named rFile. False with "FILE:LINE: message" in rError at the first bad
 // line; rScript is filled only on success.
 bool ParseScript(const std::string& rFile, const std::string& rText, Script& rScript, std::string& rError);

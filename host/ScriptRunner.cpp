@@ -116,7 +116,7 @@ void ScriptRunner::Shot(const ScriptCommand& rCommand) {
 void ScriptRunner::Fail(const ScriptCommand& rCommand, const std::string& rMessage, int nStatus) {
     if (!maError.empty())
         return;
-    maError = mrScript.aFile + ":" + std::to_string(rCommand.nLine) + ": " + rMessage;
+    maError = ScriptMessage(mrScript.aFile, rCommand.nLine, rMessage);
     mnStatus = nStatus;
     std::fprintf(stderr, "%s\n", maError.c_str());
     Application::Quit();

@@ -183,7 +183,7 @@ std::unique_ptr<ResMgr> OpenPack(const std::string& rDir, const std::string& rLa
 int PrepareScript(const Options& rOptions, Script& rScript, std::string& rOutDir) {
     std::string aError;
     if (!LoadScript(rOptions.aScript, rScript, aError)) {
-        std::fprintf(stderr, "%s\n", aError.c_str());
+        std::fprintf(stderr, "%s\n", aError.c_str()); // a ScriptMessage: shown escaped already
         return kExitUsage;
     }
     rOutDir = rOptions.aOutDir.empty() ? "." : rOptions.aOutDir;
@@ -200,8 +200,8 @@ int PrepareScript(const Options& rOptions, Script& rScript, std::string& rOutDir
     for (const ScriptCommand& r : rScript.aCommands) {
         std::string aPath, aWhy;
         if (r.eKind == ScriptCommand::Kind::Shot && !ResolveShotPath(rOutDir, r.aName, aPath, aWhy)) {
-            std::fprintf(stderr, "%s:%d: shot name '%s' %s\n", rScript.aFile.c_str(), r.nLine,
-                         PrintableText(r.aName).c_str(), aWhy.c_str());
+            const std::string aMessage = "shot name '" + PrintableText(r.aName) + "' " + aWhy;
+            std::fprintf(stderr, "%s\n", ScriptMessage(rScript.aFile, r.nLine, aMessage).c_str());
             return kExitUsage;
         }
     }

@@ -150,6 +150,21 @@ TEST(Script, BadLinesNameFileAndLine) {
     }
 }
 
+// The script's name comes from the command line: in every message about the script it is shown as
+// PrintableText shows it, so that a terminal escape in the name cannot retitle or clear the terminal.
+TEST(Script, MessagesShowTheFileNameEscaped) {
+    const std::string aName = "s\x1B]0;PWNED\a.script";
+    Script aScript;
+    std::string aError;
+    EXPECT_FALSE(ParseScript(aName, "bogus\n", aScript, aError));
+    EXPECT_EQ(aError,
+              "s\\x1B]0;PWNED\\x07.script:1: unknown command 'bogus' (wait, key, move, click, ok, shot, "
+              "close)");
+    EXPECT_EQ(ScriptMessage(aName, 0, "cannot read the script"),
+              "s\\x1B]0;PWNED\\x07.script: cannot read the script");
+    EXPECT_EQ(ScriptMessage("s.script", 3, "folder /x\x1B[2J: gone"), "s.script:3: folder /x\\x1B[2J: gone");
+}
+
 TEST(Script, UnreadableOrHugeFile) {
     namespace fs = std::filesystem;
     fs::path aDir = fs::temp_directory_path() / ("quorvan-script-" + std::to_string(getpid()));

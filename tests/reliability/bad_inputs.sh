@@ -40,6 +40,15 @@ printf 'wait 10\nshot ../escaped.png\n' >"$box/dotdot.script"
 printf 'wait 10\nshot link/escaped.png\n' >"$box/link.script"
 printf 'wait 10\nshot /tmp/escaped.png\n' >"$box/absolute.script"
 ln -s "$box/elsewhere" "$box/out/link"
+# Terminal escapes in a script's name (a title change, a screen clear): every message about the script
+# shows its name as \xNN, whether the script is missing, has a bad line, a bad shot name or fails at
+# run time.
+esc=$(printf '\033')
+bel=$(printf '\007')
+oscname="osc${esc}]0;PWNED${bel}"
+printf 'bogus\n' >"$box/$oscname.script"
+printf 'wait 10\nshot ../escaped.png\n' >"$box/${oscname}shot.script"
+printf 'wait 10\nok\n' >"$box/${oscname}ok.script"
 
 # Broken packs: a copy of the shipped one with one thing wrong.
 pack() {
@@ -75,7 +84,6 @@ p=$(pack fifo-png) && rm "$p/bomb.png" && mkfifo "$p/bomb.png"
 p=$(pack esc-kind) && printf '\033]0;owned\007 17040 bomb.png\n' >>"$p/pack.txt"
 p=$(pack nul-id) && printf 'bitmap 17\000040 bomb.png\n' >>"$p/pack.txt"
 p=$(pack esc-text-id) && printf '70\033[2J21 "Game over."\n' >>"$p/strings.en.txt"
-esc=$(printf '\033')
 # Line ends: an index that starts with a byte order mark (accepted, as in strings files), and an index
 # and a strings file whose lines end in CR alone (named as such).
 p=$(pack bom-index) && { printf '\357\273\277'; cat "$QUORVAN_PACK/pack.txt"; } >"$p/pack.txt"
@@ -136,6 +144,10 @@ shot that leaves by ..|2|^$box/dotdot.script:2: shot name '../escaped.png' leave
 shot that leaves by a link|2|^$box/link.script:2: shot name 'link/escaped.png' leaves the output folder through a symbolic link|tree|--headless --script $box/link.script --out $box/out
 shot by absolute path|2|^$box/absolute.script:2: shot name '/tmp/escaped.png' is an absolute path|tree|--headless --script $box/absolute.script --out $box/out
 missing script|2|^$box/none.script: cannot read the script|tree|--headless --script $box/none.script --out $box/out
+script named with a terminal escape|2|^$box/osc\\\\x1B\\]0;PWNED\\\\x07\\.script:1: unknown command 'bogus'|tree|--headless --script $box/$oscname.script --out $box/out
+missing script named with a terminal escape|2|^$box/no\\\\x1B\\[2Jsuch: cannot read the script$|tree|--headless --script $box/no${esc}[2Jsuch --out $box/out
+bad shot name in a script named with an escape|2|^$box/osc\\\\x1B\\]0;PWNED\\\\x07shot\\.script:2: shot name '../escaped.png' leaves|tree|--headless --script $box/${oscname}shot.script --out $box/out
+run-time error in a script named with an escape|2|^$box/osc\\\\x1B\\]0;PWNED\\\\x07ok\\.script:2: ok: no message box is running$|tree|--headless --script $box/${oscname}ok.script --out $box/out
 unknown option|2|^quorvan: unknown option '--bogus' \(try --help\)$|tree|--bogus
 option without its value|2|^quorvan: --lang needs an argument LANG \(try --help\)$|tree|--lang
 no display|1|^quorvan: cannot open a window: .*run --headless --script FILE$|tree|NODISPLAY
