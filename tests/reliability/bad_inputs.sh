@@ -47,7 +47,7 @@ esc=$(printf '\033')
 bel=$(printf '\007')
 oscname="osc${esc}]0;PWNED${bel}"
 printf 'bogus\n' >"$box/$oscname.script"
-printf 'wait 10\nshot ../escaped.png\n' >"$box/${oscname}shot.script"
+printf 'wait 10\nshot link/escaped.png\n' >"$box/${oscname}shot.script"
 printf 'wait 10\nok\n' >"$box/${oscname}ok.script"
 
 # Broken packs: a copy of the shipped one with one thing wrong.
@@ -146,7 +146,7 @@ shot by absolute path|2|^$box/absolute.script:2: shot name '/tmp/escaped.png' is
 missing script|2|^$box/none.script: cannot read the script|tree|--headless --script $box/none.script --out $box/out
 script named with a terminal escape|2|^$box/osc\\\\x1B\\]0;PWNED\\\\x07\\.script:1: unknown command 'bogus'|tree|--headless --script $box/$oscname.script --out $box/out
 missing script named with a terminal escape|2|^$box/no\\\\x1B\\[2Jsuch: cannot read the script$|tree|--headless --script $box/no${esc}[2Jsuch --out $box/out
-bad shot name in a script named with an escape|2|^$box/osc\\\\x1B\\]0;PWNED\\\\x07shot\\.script:2: shot name '../escaped.png' leaves|tree|--headless --script $box/${oscname}shot.script --out $box/out
+bad shot name in a script named with an escape|2|^$box/osc\\\\x1B\\]0;PWNED\\\\x07shot\\.script:2: shot name 'link/escaped.png' leaves the output folder through a symbolic link$|tree|--headless --script $box/${oscname}shot.script --out $box/out
 run-time error in a script named with an escape|2|^$box/osc\\\\x1B\\]0;PWNED\\\\x07ok\\.script:2: ok: no message box is running$|tree|--headless --script $box/${oscname}ok.script --out $box/out
 unknown option|2|^quorvan: unknown option '--bogus' \(try --help\)$|tree|--bogus
 option without its value|2|^quorvan: --lang needs an argument LANG \(try --help\)$|tree|--lang
