@@ -1,0 +1,136 @@
+// Input to a toolkit window on a real X server: keys as toolkit codes, the pointer's style, the frame's
+// close request and Ctrl+Q, and a key held when a box opens.
+#include <gtest/gtest.h>
+
+#include "SdlWindowFixture.h"
+
+namespace {
+
+TEST_F(SdlWindowTest, KeysArriveAsToolkitCodes) {
+    ASSERT_NO_FATAL_FAILURE(Open(1, "quorvan sdl keys"));
+    const std::string aId = WindowId();
+    ASSERT_FALSE(aId.empty()) << "xdotool found no window named " << maTitle;
+    Xdotool("windowfocus --sync " + aId);
+    struct KeyCase {
+        const char* pName;
+        uint16_t nCode; // 0: the backend keeps the key
+    };
+    const KeyCase kKeys[] = {
+        {"a", 512},
+        {"shift+a", 512 | 0x1000},
+        {"l", 523},
+        {"p", 527},
+        {"7", 263},
+        {"Left", 1026},
+        {"Right", 1027},
+        {"Up", 1025},
+        {"Down", 1024},
+        {"Return", 1280},
+        {"KP_Enter", 1280},
+        {"Escape", 1281},
+        {"Tab", 1282},
+        {"BackSpace", 1283},
+        {"space", 1284},
+        {"plus", 1287},
+        {"KP_Add", 1287},
+        {"minus", 1288},
+        {"KP_Subtract", 1288},
+        {"ctrl+Right", 1027 | 0x2000},
+        {"alt+space", 1284 | 0x4000},
+        {"F11", 0},
+        {"b", 513},
+        {"F11", 0},
+        {"F1", 768},
+    };
+    // A window manager keeps some keys for itself (openbox: alt+space opens its window menu).
+    auto Sent = [](const KeyCase& rKey) {
+        return WindowManager().empty() || std::string(rKey.pName) != "alt+space";
+    };
+    std::string aArgs = "key --delay 10";
+    for (const KeyCase& rKey : kKeys)
+        if (Sent(rKey))
+            aArgs += std::string(" ") + rKey.pName;
+    Xdotool(aArgs);
+    std::vector<uint16_t> aWant;
+    std::string aNames;
+    for (const KeyCase& rKey : kKeys) {
+        if (rKey.nCode != 0 && Sent(rKey)) {
+            aWant.push_back(rKey.nCode);
+            aNames += std::string(" ") + rKey.pName;
+        }
+    }
+    ASSERT_TRUE(RunUntil([&] { return mpWindow->maKeys.size() >= aWant.size(); }))
+        << "expected " << aWant.size() << " keys, got " << mpWindow->maKeys.size();
+    EXPECT_EQ(mpWindow->maKeys, aWant) << "keys sent:" << aNames << " (F11 toggles fullscreen and is kept)";
+
+    // Holding a key repeats it.
+    mpWindow->maKeys.clear();
+    Xdotool("keydown Right");
+    const bool bRepeated = RunUntil([&] { return mpWindow->maKeys.size() >= 3; });
+    Xdotool("keyup Right");
+    EXPECT_TRUE(bRepeated) << "expected repeats of a held key, got " << mpWindow->maKeys.size() << " presses";
+    for (uint16_t nCode : mpWindow->maKeys)
+        EXPECT_EQ(nCode, 1027);
+}
+
+TEST_F(SdlWindowTest, PointerStyle28IsTheHandAndEveryOtherTheArrow) {
+    ASSERT_NO_FATAL_FAILURE(Open(1, "quorvan sdl pointer"));
+    const XGeometry aGeo = QueryGeometry("-name '" + maTitle + "'");
+    Xdotool("mousemove " + std::to_string(aGeo.nX + 100) + " " + std::to_string(aGeo.nY + 100));
+    ASSERT_TRUE(RunUntil([&] { return !mpWindow->maMoves.empty(); }))
+        << "the pointer never entered the window";
+    SDL_Cursor* pArrow = SDL_GetCursor();
+    ASSERT_NE(pArrow, nullptr);
+    struct PointerCase {
+        uint16_t nStyle;
+        bool bHand;
+    };
+    const PointerCase kCases[] = {{28, true}, {0, false}, {28, true}, {5, false}, {27, false}, {29, false}};
+    for (const PointerCase& rCase : kCases) {
+        mpWindow->SetPointer(Pointer(rCase.nStyle));
+        if (rCase.bHand)
+            EXPECT_NE(SDL_GetCursor(), pArrow) << "style " << rCase.nStyle << ": expected the hand";
+        else
+            EXPECT_EQ(SDL_GetCursor(), pArrow) << "style " << rCase.nStyle << ": expected the arrow";
+    }
+}
+
+TEST_F(SdlWindowTest, TheFramesCloseRequestAsksTheWindow) {
+    ASSERT_NO_FATAL_FAILURE(Open(1, "quorvan sdl close"));
+    ASSERT_TRUE(XRequestClose(maTitle.c_str())) << "no X window named " << maTitle;
+    EXPECT_TRUE(RunUntil([&] { return mpWindow->mnCloses == 1; }))
+        << "expected one Close, got " << mpWindow->mnCloses;
+}
+
+TEST_F(SdlWindowTest, CtrlQAsksTheWindowToCloseAsItsFrameDoes) {
+    ASSERT_NO_FATAL_FAILURE(Open(1, "quorvan sdl ctrl q"));
+    Xdotool("windowfocus --sync " + WindowId());
+    Xdotool("key q ctrl+q");
+    EXPECT_TRUE(RunUntil([&] { return mpWindow->mnCloses == 1; }, 3000));
+    EXPECT_EQ(mpWindow->maKeys, std::vector<uint16_t>{523 + 5}) << "q alone is a key; Ctrl+Q is not";
+}
+
+TEST_F(SdlWindowTest, AKeyHeldWhenABoxOpensStaysHeldForTheBox) {
+    ASSERT_NO_FATAL_FAILURE(Open(1, "quorvan sdl held key"));
+    Xdotool("windowfocus --sync " + WindowId());
+    ProbeBox aBox(mpWindow.get(), "quorvan sdl held box");
+    Xdotool("keydown space");
+    const bool bGameGotIt = RunUntil([&] { return mpWindow->maKeys.size() >= 2; }, 3000);
+    aBox.Show();
+    aBox.GrabFocus();
+    const bool bBoxGotRepeats = RunUntil([&] { return aBox.maKeys.size() >= 3; }, 3000);
+    Xdotool("keyup space");
+    ASSERT_TRUE(bGameGotIt) << "the game window got no space";
+    ASSERT_TRUE(bBoxGotRepeats) << "the box got " << aBox.maKeys.size() << " presses of the held space";
+    for (size_t i = 0; i < aBox.maKeys.size(); ++i) {
+        EXPECT_EQ(aBox.maKeys[i].nCode, 1284);
+        EXPECT_TRUE(aBox.maKeys[i].bRepeat) << "press " << i << " of a space held since before the box";
+    }
+    aBox.maKeys.clear();
+    Idle(100);
+    Xdotool("key space");
+    ASSERT_TRUE(RunUntil([&] { return !aBox.maKeys.empty(); }, 3000));
+    EXPECT_FALSE(aBox.maKeys.front().bRepeat) << "a new press after the release";
+}
+
+} // namespace
