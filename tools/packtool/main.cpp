@@ -99,18 +99,28 @@ bool WritePng(const std::string& rPath, const Bitmap& rBitmap, std::vector<std::
     return true;
 }
 
-// Writes the bytes through a temporary file, so a failed run leaves no half-written file.
+// Writes the bytes through a temporary file, so a failed run leaves no half-written file. Every step is
+// checked, the close too (a full disk may only show there), and a failure says why.
 bool WriteBytes(const std::string& rPath, const std::string& rBytes, std::vector<std::string>& rErrors) {
     const std::string aTemp = rPath + ".tmp";
-    {
-        std::ofstream aFile(aTemp, std::ios::binary | std::ios::trunc);
-        aFile.write(rBytes.data(), std::streamsize(rBytes.size()));
-        if (!aFile.flush()) {
-            std::remove(aTemp.c_str());
-            rErrors.push_back(rPath + ": cannot be written");
-            return false;
-        }
-    }
+    auto Fail = [&](int nErr) {
+        std::remove(aTemp.c_str());
+        rErrors.push_back(rPath + ": cannot be written: " + std::strerror(nErr));
+        return false;
+    };
+    std::FILE* pFile = std::fopen(aTemp.c_str(), "wb");
+    if (!pFile)
+        return Fail(errno);
+    errno = 0;
+    const bool bWritten =
+        std::fwrite(rBytes.data(), 1, rBytes.size(), pFile) == rBytes.size() && std::fflush(pFile) == 0;
+    const int nWriteErr = errno ? errno : EIO;
+    errno = 0;
+    const bool bClosed = std::fclose(pFile) == 0;
+    if (!bWritten)
+        return Fail(nWriteErr);
+    if (!bClosed)
+        return Fail(errno ? errno : EIO);
     std::error_code aEc;
     fs::rename(aTemp, rPath, aEc);
     if (aEc) {
