@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -66,6 +67,14 @@ bool WriteAll(int nFd, const uint8_t* p, size_t nLen) {
     return true;
 }
 
+// The path the kernel holds for an open descriptor, links resolved; empty when it cannot be read.
+std::string OpenedPath(int nFd) {
+    char aBuf[4096];
+    const std::string aLink = "/proc/self/fd/" + std::to_string(nFd);
+    const ssize_t n = readlink(aLink.c_str(), aBuf, sizeof aBuf);
+    return n > 0 && size_t(n) < sizeof aBuf ? std::string(aBuf, size_t(n)) : std::string();
+}
+
 } // namespace
 
 bool WriteFileInFolder(const std::string& rDir, const std::string& rName, const std::vector<uint8_t>& rBytes,
@@ -78,6 +87,13 @@ bool WriteFileInFolder(const std::string& rDir, const std::string& rName, const 
     const int nDir = open(rDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (nDir < 0) {
         rWhy = "cannot open the folder " + rDir + ": " + std::strerror(errno);
+        return false;
+    }
+    // rDir was resolved and checked by the caller; a link put in its way since then would have been
+    // followed by the open, so the folder actually opened must be the one that was checked.
+    if (OpenedPath(nDir) != rDir) {
+        rWhy = "the folder " + rDir + " is not where it was checked (a symbolic link on the way)";
+        close(nDir);
         return false;
     }
     std::string aTemp;
