@@ -3,19 +3,17 @@
 #include "toolkit/ResPack.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <new>
 #include <set>
 
+#include "ResPackFile.h"
 #include "ResPackLex.h"
 #include "media/PngCodec.h"
 #include "toolkit/EdgeRules.h"
@@ -26,105 +24,10 @@
 
 namespace {
 
-// A pack folder: the path as the caller gave it (for messages) and as the system resolves it.
-struct PackFolder {
-    std::string aShown;
-    std::string aReal;
-
-    std::string Shown(const std::string& rRelative) const {
-        if (rRelative.empty() || aShown.back() == '/')
-            return aShown + rRelative;
-        return aShown + "/" + rRelative;
-    }
-};
-
-// What is left of the bytes the pack's files may take together.
-struct ByteBudget {
-    uint64_t nLeft;
-    uint64_t nTotal;
-    const char* pKind; // "PNG", "WAV"
-    bool bSpent = false;
-};
-
-std::string Resolve(const std::string& rPath, int& rErr) {
-    char aBuf[PATH_MAX];
-    if (!::realpath(rPath.c_str(), aBuf)) {
-        rErr = errno;
-        return {};
-    }
-    rErr = 0;
-    return aBuf;
-}
-
-// Reads the file rRelative of the pack whole, after checking that it resolves to a regular file inside
-// the pack folder and holds at most nMax bytes. With pBudget, the file's size must also fit in what is
-// left of the budget, which it then uses up; a file too big for it sets bSpent. On failure returns false
-// and sets rWhy (a phrase that follows the file's name).
-bool ReadPackFile(const PackFolder& rPack, const std::string& rRelative, size_t nMax, std::string& rBytes,
-                  std::string& rWhy, ByteBudget* pBudget = nullptr) {
-    int nErr = 0;
-    const std::string aReal = Resolve(rPack.aReal + "/" + rRelative, nErr);
-    if (aReal.empty()) {
-        rWhy = nErr == ENOENT ? "is missing" : std::string("cannot be opened: ") + std::strerror(nErr);
-        return false;
-    }
-    if (aReal == rPack.aReal || !IsInsideFolder(aReal, rPack.aReal)) {
-        rWhy = "is a link that points outside the pack folder (to " + aReal + ")";
-        return false;
-    }
-    // O_NONBLOCK keeps a FIFO put in place of a picture from stalling the open; O_NOFOLLOW refuses a
-    // link swapped in after the path was resolved.
-    const int nFd = ::open(aReal.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (nFd < 0) {
-        rWhy = std::string("cannot be opened: ") + std::strerror(errno);
-        return false;
-    }
-    struct stat aStat {};
-    bool bOk = ::fstat(nFd, &aStat) == 0;
-    if (!bOk || !S_ISREG(aStat.st_mode)) {
-        rWhy = "is not a regular file";
-        ::close(nFd);
-        return false;
-    }
-    if (uint64_t(aStat.st_size) > nMax) {
-        rWhy = "is too large (" + std::to_string(aStat.st_size) + " bytes; at most " + std::to_string(nMax) +
-               " are allowed)";
-        ::close(nFd);
-        return false;
-    }
-    if (pBudget && uint64_t(aStat.st_size) > pBudget->nLeft) {
-        rWhy = "would take the pack's " + std::string(pBudget->pKind) + " files past " +
-               std::to_string(pBudget->nTotal) + " bytes in all";
-        pBudget->bSpent = true;
-        ::close(nFd);
-        return false;
-    }
-    if (pBudget)
-        pBudget->nLeft -= uint64_t(aStat.st_size);
-    rBytes.clear();
-    // Reads at most one byte past the limit, so a file that grows while it is read is caught too.
-    char aChunk[65536];
-    while (true) {
-        const ssize_t nGot = ::read(nFd, aChunk, sizeof aChunk);
-        if (nGot < 0) {
-            if (errno == EINTR)
-                continue;
-            rWhy = std::string("cannot be read: ") + std::strerror(errno);
-            bOk = false;
-            break;
-        }
-        if (nGot == 0)
-            break;
-        rBytes.append(aChunk, size_t(nGot));
-        if (rBytes.size() > nMax) {
-            rWhy = "is too large (more than " + std::to_string(nMax) + " bytes)";
-            bOk = false;
-            break;
-        }
-    }
-    ::close(nFd);
-    return bOk;
-}
+using respack::file::ByteBudget;
+using respack::file::PackFolder;
+using respack::file::ReadPackFile;
+using respack::file::Resolve;
 
 std::string JoinLanguages(const std::vector<std::string>& rLangs) {
     if (rLangs.empty())
