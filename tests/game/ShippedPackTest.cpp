@@ -139,17 +139,18 @@ TEST(ShippedPack, CarriesEverySoundOfTheGameAsTheSynthesiserMakesThem) {
 
 namespace {
 
-class ShippedIntro : public ::testing::TestWithParam<std::pair<const char*, const char*>> {};
+// Strings, not pointers, so that the test's name and its printed value are the same in every build.
+class ShippedIntro : public ::testing::TestWithParam<std::pair<std::string, std::string>> {};
 
 // The second intro screen shows the picture of the player's language: the German one says so in German.
 TEST_P(ShippedIntro, SecondScreenShowsThePictureOfTheLanguage) {
-    const auto [pLang, pFile] = GetParam();
+    const std::string aLang = GetParam().first, aFile = GetParam().second;
     std::string aError;
-    std::unique_ptr<ResMgr> pMgr = OpenGamePack(QUORVAN_PACK_DIR, pLang, aError);
+    std::unique_ptr<ResMgr> pMgr = OpenGamePack(QUORVAN_PACK_DIR, aLang, aError);
     ASSERT_NE(pMgr, nullptr) << aError;
     Bitmap aWant, aOther;
-    ASSERT_TRUE(png::DecodeFile(std::string(QUORVAN_PACK_DIR) + "/" + pFile, aWant, aError)) << aError;
-    const char* pOtherFile = std::string(pFile) == "intro.png" ? "intro-de.png" : "intro.png";
+    ASSERT_TRUE(png::DecodeFile(std::string(QUORVAN_PACK_DIR) + "/" + aFile, aWant, aError)) << aError;
+    const char* pOtherFile = aFile == "intro.png" ? "intro-de.png" : "intro.png";
     ASSERT_TRUE(png::DecodeFile(std::string(QUORVAN_PACK_DIR) + "/" + pOtherFile, aOther, aError)) << aError;
     ASSERT_EQ(aWant.GetSizePixel(), aOther.GetSizePixel());
     ASSERT_NE(aWant.GetPixels(), aOther.GetPixels()) << "the two pictures should differ";
@@ -169,12 +170,13 @@ TEST_P(ShippedIntro, SecondScreenShowsThePictureOfTheLanguage) {
     for (int32_t y = 0; y < aSize.Height(); ++y)
         for (int32_t x = 0; x < aSize.Width(); ++x)
             nWrong += pWin->GetPixel(Point(19 + x, 147 + y)) != aWant.GetPixel(x, y);
-    EXPECT_EQ(nWrong, 0) << "pixels of the second screen that differ from " << pFile << " with --lang "
-                         << pLang;
+    EXPECT_EQ(nWrong, 0) << "pixels of the second screen that differ from " << aFile << " with --lang "
+                         << aLang;
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ShippedIntro,
-                         ::testing::Values(std::make_pair("en", "intro.png"),
-                                           std::make_pair("de", "intro-de.png")));
+                         ::testing::Values(std::make_pair(std::string("en"), std::string("intro.png")),
+                                           std::make_pair(std::string("de"), std::string("intro-de.png"))),
+                         [](const auto& rInfo) { return rInfo.param.first; });
 
 } // namespace
