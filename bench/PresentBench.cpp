@@ -11,10 +11,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "RunTimes.h"
 #include "backend/headless/HeadlessBackend.h"
 #include "toolkit/Application.h"
 #include "toolkit/Wallpaper.h"
@@ -23,11 +23,6 @@
 namespace {
 
 constexpr int32_t kW = 640, kH = 480;
-
-std::map<std::string, double>& Times() {
-    static std::map<std::string, double> a;
-    return a;
-}
 
 // The headless backend, installed before any window is made.
 struct Installed {
@@ -108,46 +103,29 @@ void Straight(benchmark::State& rState) {
 BENCHMARK(Buffered)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Straight)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 
-// Keeps each run's time per iteration for the summary, and passes everything on to the console.
-class Keeper : public benchmark::BenchmarkReporter {
-public:
-    explicit Keeper(benchmark::BenchmarkReporter* pNext) : mpNext(pNext) {}
-    bool ReportContext(const Context& r) override { return mpNext->ReportContext(r); }
-    void ReportRuns(const std::vector<Run>& rRuns) override {
-        for (const Run& r : rRuns)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                Times()[r.benchmark_name()] = r.GetAdjustedRealTime();
-        mpNext->ReportRuns(rRuns);
-    }
-    void Finalize() override { mpNext->Finalize(); }
-
-private:
-    benchmark::BenchmarkReporter* mpNext;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::ConsoleReporter aConsole;
-    Keeper aKeeper(&aConsole);
-    benchmark::RunSpecifiedBenchmarks(&aKeeper);
+    RunTimes aTimes;
+    benchmark::RunSpecifiedBenchmarks(&aTimes);
     benchmark::Shutdown();
-    std::printf("Summary\n");
+    std::FILE* pOut = aTimes.SummaryStream();
+    std::fprintf(pOut, "Summary\n");
     bool bAll = true;
     for (const char* pZoom : {"1", "2", "3"}) {
-        const std::string aBuffered = std::string("Buffered/") + pZoom,
-                          aStraight = std::string("Straight/") + pZoom;
-        if (!Times().count(aBuffered) || !Times().count(aStraight))
+        double fBuffered = 0, fStraight = 0;
+        if (!aTimes.Get(std::string("Buffered/") + pZoom, fBuffered) ||
+            !aTimes.Get(std::string("Straight/") + pZoom, fStraight))
             continue;
-        const double nRatio = Times()[aStraight] / Times()[aBuffered];
+        const double nRatio = fStraight / fBuffered;
         const double nGoal = std::string(pZoom) == "1" ? 0.85 : 1.25;
         const bool bPass = nRatio < nGoal;
         bAll = bAll && bPass;
-        std::printf("zoom %s straight / buffered\t%.2f\t< %.2f\t%s\n", pZoom, nRatio, nGoal,
-                    bPass ? "PASS" : "FAIL");
+        std::fprintf(pOut, "zoom %s straight / buffered\t%.2f\t< %.2f\t%s\n", pZoom, nRatio, nGoal,
+                     bPass ? "PASS" : "FAIL");
     }
     return bAll ? 0 : 1;
 }

@@ -6,9 +6,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 
+#include "RunTimes.h"
 #include "backend/headless/HeadlessBackend.h"
 #include "toolkit/Application.h"
 #include "toolkit/MessBox.h"
@@ -21,11 +21,6 @@ namespace {
 // The growth allowed from 1 KiB to 1 MiB: copying the text once is linear in it, a thousand times more
 // bytes; what is drawn is the same.
 constexpr double kMaxRatio = 20.0;
-
-std::map<std::string, double>& Medians() {
-    static std::map<std::string, double> a;
-    return a;
-}
 
 std::string Words(size_t nBytes) {
     std::string a;
@@ -70,44 +65,28 @@ void OpenBox(benchmark::State& rState) {
 BENCHMARK(DrawLongLine)->Arg(1 << 10)->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 BENCHMARK(OpenBox)->Arg(1 << 10)->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 
-// Keeps each run's time per iteration for the summary, and passes everything on to the chosen reporter.
-class Keeper : public benchmark::BenchmarkReporter {
-public:
-    explicit Keeper(benchmark::BenchmarkReporter* pNext) : mpNext(pNext) {}
-    bool ReportContext(const Context& r) override { return mpNext->ReportContext(r); }
-    void ReportRuns(const std::vector<Run>& rRuns) override {
-        for (const Run& r : rRuns)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                Medians()[r.benchmark_name()] = r.GetAdjustedRealTime();
-        mpNext->ReportRuns(rRuns);
-    }
-    void Finalize() override { mpNext->Finalize(); }
-
-private:
-    benchmark::BenchmarkReporter* mpNext;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::ConsoleReporter aConsole;
-    Keeper aKeeper(&aConsole);
-    benchmark::RunSpecifiedBenchmarks(&aKeeper);
+    RunTimes aTimes;
+    benchmark::RunSpecifiedBenchmarks(&aTimes);
     benchmark::Shutdown();
-    std::printf("Summary\n");
+    std::FILE* pOut = aTimes.SummaryStream();
+    std::fprintf(pOut, "Summary\n");
     bool bAll = true;
     for (const char* pKind : {"DrawLongLine", "OpenBox"}) {
-        const std::string aSmall = std::string(pKind) + "/1024", aLarge = std::string(pKind) + "/1048576";
-        if (!Medians().count(aSmall) || !Medians().count(aLarge))
+        double fSmall = 0, fLarge = 0;
+        if (!aTimes.Get(std::string(pKind) + "/1024", fSmall) ||
+            !aTimes.Get(std::string(pKind) + "/1048576", fLarge))
             continue;
-        const double nRatio = Medians()[aLarge] / Medians()[aSmall];
+        const double nRatio = fLarge / fSmall;
         const bool bPass = nRatio <= kMaxRatio;
         bAll = bAll && bPass;
-        std::printf("%s 1 MiB / 1 KiB\t%.2f\t<= %.0f\t%s\n", pKind, nRatio, kMaxRatio,
-                    bPass ? "PASS" : "FAIL");
+        std::fprintf(pOut, "%s 1 MiB / 1 KiB\t%.2f\t<= %.0f\t%s\n", pKind, nRatio, kMaxRatio,
+                     bPass ? "PASS" : "FAIL");
     }
     return bAll ? 0 : 1;
 }
