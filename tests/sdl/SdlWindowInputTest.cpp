@@ -2,6 +2,8 @@
 // close request and Ctrl+Q, and a key held when a box opens.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "SdlWindowFixture.h"
 
 namespace {
@@ -126,11 +128,14 @@ TEST_F(SdlWindowTest, AKeyHeldWhenABoxOpensStaysHeldForTheBox) {
         EXPECT_EQ(aBox.maKeys[i].nCode, 1284);
         EXPECT_TRUE(aBox.maKeys[i].bRepeat) << "press " << i << " of a space held since before the box";
     }
-    aBox.maKeys.clear();
+    // Repeats still on their way when the key went up may come after it; the new press must come as
+    // one, whatever came before it.
     Idle(100);
     Xdotool("key space");
-    ASSERT_TRUE(RunUntil([&] { return !aBox.maKeys.empty(); }, 3000));
-    EXPECT_FALSE(aBox.maKeys.front().bRepeat) << "a new press after the release";
+    const auto NewPress = [&] {
+        return std::any_of(aBox.maKeys.begin(), aBox.maKeys.end(), [](const auto& r) { return !r.bRepeat; });
+    };
+    EXPECT_TRUE(RunUntil(NewPress, 3000)) << "a new press after the release came as a repeat";
 }
 
 } // namespace
