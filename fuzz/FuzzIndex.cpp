@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -20,13 +21,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     std::set<uint16_t> aRefused;
     const std::vector<respack::BitmapEntry> aEntries = respack::ParseIndex(aText, aFile, aErrors, &aRefused);
     fuzzcheck::RequireOneLineMessages(aErrors, aFile);
-    // A bitmap and a sound may share an id; within one kind an id is kept once.
-    std::set<std::pair<respack::EntryKind, uint16_t>> aIds;
+    // A bitmap and a sound may share an id, and a picture may be given once per language; within one
+    // kind and language an id is kept once.
+    std::set<std::tuple<respack::EntryKind, uint16_t, std::string>> aIds;
     int32_t nLastLine = 0;
     for (const respack::BitmapEntry& rEntry : aEntries) {
         std::string aWhy;
         Require(IsSafeRelativePath(rEntry.aFile, "the pack folder", aWhy), "an entry names an unsafe file");
-        Require(aIds.insert({rEntry.eKind, rEntry.nId}).second, "an id is kept twice for one kind");
+        Require(aIds.insert({rEntry.eKind, rEntry.nId, rEntry.aLang}).second,
+                "an id is kept twice for one kind and language");
         Require(rEntry.nLine > nLastLine, "entries are not in file order");
         nLastLine = rEntry.nLine;
     }
