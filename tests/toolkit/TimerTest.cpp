@@ -162,3 +162,40 @@ TEST_F(TimerTest, TimeOfDayFollowsTheVirtualClock) {
     Application::SetBackend(&maBackend);
     EXPECT_EQ(Time().GetTime(), 12 * 3600 * 1000) << "the default start is noon";
 }
+
+TEST_F(TimerTest, RestartedInALateTurnKeepsItsPaceUpToOnePeriod) {
+    struct Case {
+        const char* pName;
+        uint32_t nLateTurnAt; // the first turn after start comes at this clock time
+        bool bRestartInHandler;
+        std::string aExpected;
+    };
+    const Case aCases[] = {
+        {"on time", 10, true, "t@10 t@20 "},
+        {"3 ms late: the next frame comes 7 ms later", 13, true, "t@13 t@20 "},
+        {"a whole period late: the next one at once", 20, true, "t@20 t@20 "},
+        {"more than a period late: from now", 25, true, "t@25 t@35 "},
+        {"restarted in a later turn: from then", 13, false, "t@13 t@23 "},
+    };
+    for (const Case& c : aCases) {
+        SCOPED_TRACE(c.pName);
+        Application::ResetLoop();
+        HeadlessBackend aBackend;
+        Application::SetBackend(&aBackend);
+        std::string aLog;
+        LoggingTimer aTimer("t", 10, aLog, aBackend);
+        aTimer.mnRestarts = c.bRestartInHandler ? 1 : 0;
+        aTimer.maTimer.Start();
+        aBackend.QueueWait(c.nLateTurnAt);
+        std::vector<BackendEvent> aNone;
+        ASSERT_TRUE(aBackend.WaitEvents(UINT64_MAX, aNone));
+        Application::Yield(false);
+        if (!c.bRestartInHandler) {
+            Application::Yield(false); // a turn with nothing due
+            aTimer.maTimer.Start();
+        }
+        aBackend.Advance(40);
+        EXPECT_EQ(aLog, c.aExpected);
+    }
+    Application::SetBackend(&maBackend);
+}

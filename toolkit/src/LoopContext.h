@@ -19,7 +19,9 @@ class Window;
 // The running timers, in start order.
 class TimerQueue {
 public:
-    // Arms rTimer for its timeout from now (nNow), as the newest start.
+    // Arms rTimer for its timeout from now (nNow), as the newest start. A timer restarted in the turn
+    // that fired it, less than a period after it was due, counts from when it was due: a turn that ran
+    // late then does not slow the timer's pace (the next one comes sooner, never before nNow).
     void Start(Timer& rTimer, uint64_t nNow);
     void Stop(Timer& rTimer);
     // Recomputes the due time of a running timer after its timeout changed.
@@ -37,6 +39,7 @@ public:
 private:
     std::vector<Timer*> maActive;
     uint64_t mnNextSeq = 0;
+    uint64_t mnTurn = 0; // calls of FireDue so far
 };
 
 // What the sound board (toolkit/SoundBoard.h) keeps: the ids the backend has sounds for, sorted, when

@@ -9,8 +9,11 @@
 void TimerQueue::Start(Timer& rTimer, uint64_t nNow) {
     if (rTimer.mbActive)
         Stop(rTimer);
-    rTimer.mnStarted = nNow;
+    const bool bLate = rTimer.mnFiredTurn == mnTurn && nNow >= rTimer.mnFiredDue &&
+                       nNow - rTimer.mnFiredDue <= rTimer.mnTimeout;
+    rTimer.mnStarted = bLate ? rTimer.mnFiredDue : nNow;
     rTimer.mnDue = rTimer.mnStarted + rTimer.mnTimeout;
+    rTimer.mnFiredTurn = 0;
     rTimer.mnSeq = ++mnNextSeq;
     rTimer.mbActive = true;
     maActive.push_back(&rTimer);
@@ -42,6 +45,7 @@ uint64_t TimerQueue::NextDue() const {
 
 void TimerQueue::FireDue(uint64_t nNow) {
     const uint64_t nLastSeq = mnNextSeq;
+    ++mnTurn;
     for (;;) {
         // Searched afresh each time: a handler may stop, start or destroy any timer.
         Timer* pNext = nullptr;
@@ -54,6 +58,8 @@ void TimerQueue::FireDue(uint64_t nNow) {
         if (!pNext)
             return;
         Stop(*pNext);
+        pNext->mnFiredDue = pNext->mnDue;
+        pNext->mnFiredTurn = mnTurn;
         pNext->maLink.Call(pNext);
     }
 }
@@ -78,6 +84,7 @@ void Timer::Start() {
 }
 
 void Timer::Stop() {
+    mnFiredTurn = 0;
     if (mbActive)
         LoopContext::Get().maTimers.Stop(*this);
 }

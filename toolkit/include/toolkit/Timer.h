@@ -5,7 +5,8 @@
 
 // A one-shot timer on the event loop's clock. Start arms it (again) for the timeout from now; when the
 // time has passed, the loop stops it and calls the handler with the timer as argument. A handler may
-// restart its own timer. Destroying a timer stops it.
+// restart its own timer; restarted in the same turn of the loop, it keeps its pace even when the turn ran
+// late (see TimerQueue::Start). Destroying a timer stops it.
 class Timer {
 public:
     Timer();
@@ -33,6 +34,8 @@ private:
     uint32_t mnTimeout = 0;
     uint64_t mnStarted = 0;
     uint64_t mnDue = 0;
-    uint64_t mnSeq = 0; // start order, breaks ties between timers due at the same moment
+    uint64_t mnSeq = 0;       // start order, breaks ties between timers due at the same moment
+    uint64_t mnFiredDue = 0;  // when it was due the last time it fired
+    uint64_t mnFiredTurn = 0; // the loop's turn that fired it, 0 once started or stopped since
     bool mbActive = false;
 };
