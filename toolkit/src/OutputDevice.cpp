@@ -3,9 +3,11 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -37,10 +39,19 @@ inline uint32_t Blend(uint32_t nDst, uint32_t nSrc, uint32_t nAlpha) {
     return (nR << 16) | (nG << 8) | nB;
 }
 
+// Fills nCount pixels with one colour. The C library's wide-character fill stores whole vectors; a plain
+// loop here stores one pixel at a time.
+inline void FillSpan(uint32_t* pDest, int32_t nCount, uint32_t nColor) {
+    if constexpr (sizeof(wchar_t) == sizeof(uint32_t))
+        std::wmemset(reinterpret_cast<wchar_t*>(pDest), wchar_t(nColor), size_t(nCount));
+    else
+        std::fill(pDest, pDest + nCount, nColor);
+}
+
 // Fills nRows rows of nSpan pixels, nStride apart. The first row is filled and copied to the others:
 // memcpy outruns a plain store loop on wide rows.
 void FillRows(uint32_t* pFirst, int32_t nSpan, int32_t nRows, int32_t nStride, uint32_t nColor) {
-    std::fill(pFirst, pFirst + nSpan, nColor);
+    FillSpan(pFirst, nSpan, nColor);
     for (int32_t y = 1; y < nRows; ++y)
         std::memcpy(pFirst + size_t(y) * nStride, pFirst, size_t(nSpan) * sizeof(uint32_t));
 }
@@ -113,6 +124,41 @@ void CopyOpaque(uint32_t* pDest, const uint32_t* pSrc, int32_t nCount, uint32_t 
 }
 #endif
 
+// Damage is kept in chunks of 1 << kChunkShift pixels of a row, 64 chunks to a mask word.
+constexpr int32_t kChunkShift = 5;
+
+int32_t MaskWords(int32_t nWidth) {
+    const int32_t nChunks = (nWidth + (1 << kChunkShift) - 1) >> kChunkShift;
+    return (nChunks + 63) / 64;
+}
+
+// The bits of chunks nFrom to nTo (inclusive) of one word, 0 <= nFrom <= nTo <= 63.
+inline uint64_t ChunkBits(int32_t nFrom, int32_t nTo) {
+    return (~uint64_t(0) >> (63 - (nTo - nFrom))) << nFrom;
+}
+
+// Calls rFunc(nX0, nX1) for each run of marked chunks in the nWords words at pWords, as pixel columns
+// [nX0, nX1) cut at nWidth.
+template <typename F>
+inline void ForEachRun(const uint64_t* pWords, int32_t nWords, int32_t nWidth, F&& rFunc) {
+    for (int32_t k = 0; k < nWords; ++k) {
+        uint64_t nBits = pWords[k];
+        while (nBits) {
+            const int32_t nAt = __builtin_ctzll(nBits);
+            const uint64_t nRest = ~(nBits >> nAt);
+            const int32_t nRun = nRest ? __builtin_ctzll(nRest) : 64 - nAt;
+            const int32_t nFirst = k * 64 + nAt;
+            rFunc(nFirst << kChunkShift, std::min(nWidth, (nFirst + nRun) << kChunkShift));
+            nBits = nAt + nRun >= 64 ? 0 : nBits & (~uint64_t(0) << (nAt + nRun));
+        }
+    }
+}
+
+uint64_t NewDeviceId() {
+    static std::atomic<uint64_t> gnNext{1};
+    return gnNext.fetch_add(1, std::memory_order_relaxed);
+}
+
 // Cuts a byte range of UTF-8 back to whole characters, so that a partial sequence is never drawn.
 std::string Utf8Slice(const std::string& rText, uint16_t nIndex, uint16_t nLen) {
     if (nIndex >= rText.size())
@@ -130,8 +176,70 @@ std::string Utf8Slice(const std::string& rText, uint16_t nIndex, uint16_t nLen) 
 
 } // namespace
 
-OutputDevice::OutputDevice() = default;
+OutputDevice::OutputDevice() : mnId(NewDeviceId()) {}
 OutputDevice::~OutputDevice() = default;
+
+void OutputDevice::EnableDamageTracking(bool bEnable) {
+    mbTracking = bEnable;
+    ImplForget();
+}
+
+void OutputDevice::ImplMark(int32_t nX0, int32_t nX1, int32_t nY0, int32_t nY1) {
+    ++mnWrites;
+    if (nX0 >= nX1 || nY0 >= nY1)
+        return;
+    const int32_t nC0 = nX0 >> kChunkShift, nC1 = (nX1 - 1) >> kChunkShift;
+    const size_t nStride = 2 * size_t(mnMaskWords);
+    uint64_t* pRow = maDamage.data() + size_t(nY0) * nStride;
+    if (mnMaskWords == 1) {
+        const uint64_t nBits = ChunkBits(nC0, nC1);
+        for (int32_t y = nY0; y < nY1; ++y, pRow += 2) {
+            pRow[0] |= nBits;
+            pRow[1] |= nBits;
+        }
+        return;
+    }
+    for (int32_t y = nY0; y < nY1; ++y, pRow += nStride) {
+        for (int32_t k = nC0 / 64; k <= nC1 / 64; ++k) {
+            const uint64_t nBits =
+                ChunkBits(std::max(nC0, k * 64) - k * 64, std::min(nC1, k * 64 + 63) - k * 64);
+            pRow[k] |= nBits;
+            pRow[mnMaskWords + k] |= nBits;
+        }
+    }
+}
+
+void OutputDevice::ImplFillWhole(uint32_t nColor) {
+    ++mnWrites;
+    const int32_t nW = maSize.Width(), nH = maSize.Height();
+    const size_t nStride = 2 * size_t(mnMaskWords);
+    uint32_t* pPix = maPixels.data();
+    if (mbTracking && mbUniform && mnUniformColor == nColor) {
+        // Only what was drawn since the last whole fill differs from it; it is now to be copied out too.
+        for (int32_t y = 0; y < nH; ++y) {
+            uint64_t* pRow = maDamage.data() + size_t(y) * nStride;
+            uint32_t* pLine = pPix + size_t(y) * nW;
+            ForEachRun(pRow, mnMaskWords, nW,
+                       [&](int32_t nX0, int32_t nX1) { FillSpan(pLine + nX0, nX1 - nX0, nColor); });
+            for (int32_t k = 0; k < mnMaskWords; ++k) {
+                pRow[mnMaskWords + k] |= pRow[k];
+                pRow[k] = 0;
+            }
+        }
+        return;
+    }
+    FillRows(pPix, nW, nH, nW, nColor);
+    const int32_t nChunks = (nW + (1 << kChunkShift) - 1) >> kChunkShift;
+    for (int32_t y = 0; y < nH; ++y) {
+        uint64_t* pRow = maDamage.data() + size_t(y) * nStride;
+        for (int32_t k = 0; k < mnMaskWords; ++k) {
+            pRow[k] = 0;
+            pRow[mnMaskWords + k] = ChunkBits(0, std::min(nChunks - k * 64, 64) - 1);
+        }
+    }
+    mbUniform = true;
+    mnUniformColor = nColor;
+}
 
 void OutputDevice::SetFillColor(const Color& rColor) {
     maFillBrush = Brush(rColor, BRUSH_SOLID);
@@ -154,7 +262,7 @@ void OutputDevice::SetBackgroundBrush(const Brush& rBrush) {
 void OutputDevice::Erase() {
     if (!mbHasBackground || maPixels.empty())
         return;
-    FillRows(maPixels.data(), maSize.Width(), maSize.Height(), maSize.Width(), maBackground.GetColor());
+    ImplFillWhole(maBackground.GetColor());
     ImplChanged();
 }
 
@@ -172,6 +280,9 @@ bool OutputDevice::ImplSetSize(const Size& rSize) {
                     size_t(nCopyW) * sizeof(uint32_t));
     maPixels.swap(aNew);
     maSize = rSize;
+    mnMaskWords = MaskWords(rSize.Width());
+    maDamage.assign(size_t(rSize.Height()) * 2 * size_t(mnMaskWords), 0);
+    ImplForget();
     ImplChanged();
     return true;
 }
@@ -192,7 +303,12 @@ void OutputDevice::DrawRect(const Rectangle& rRect) {
         int32_t nX0, nX1, nY0, nY1;
         if (!ClipSpan(x0, x1 - x0 + 1, nW, nX0, nX1) || !ClipSpan(y0, y1 - y0 + 1, maSize.Height(), nY0, nY1))
             return;
-        FillRows(pPix + size_t(nY0) * nW + nX0, nX1 - nX0, nY1 - nY0, nW, nColor);
+        if (nX0 == 0 && nY0 == 0 && nX1 == nW && nY1 == maSize.Height())
+            ImplFillWhole(nColor);
+        else {
+            FillRows(pPix + size_t(nY0) * nW + nX0, nX1 - nX0, nY1 - nY0, nW, nColor);
+            ImplMark(nX0, nX1, nY0, nY1);
+        }
         bDrawn = true;
     };
 
@@ -235,6 +351,7 @@ void OutputDevice::DrawImage(const Point& rPos, const Image& rImage, uint16_t /*
         uint32_t* pD = maPixels.data() + size_t(y) * nW + nX0;
         CopyOpaque(pD, pS, nSpan, nKey);
     }
+    ImplMark(nX0, nX1, nY0, nY1);
     ImplChanged();
 }
 
@@ -292,6 +409,7 @@ void OutputDevice::DrawText(const Point& rPos, const String& rText, uint16_t nIn
             ClipSpan(aPos.Y(), nLineH, maSize.Height(), nY0, nY1)) {
             FillRows(maPixels.data() + size_t(nY0) * nW + nX0, nX1 - nX0, nY1 - nY0, nW,
                      maFont.GetFillColor().GetColor());
+            ImplMark(nX0, nX1, nY0, nY1);
             bDrawn = true;
         }
     }
@@ -311,6 +429,7 @@ void OutputDevice::DrawText(const Point& rPos, const String& rText, uint16_t nIn
                         pD[i] = Blend(pD[i], nColor, nA);
                 }
             }
+            ImplMark(nX0, nX1, nY0, nY1);
             bDrawn = true;
         }
     }
@@ -340,14 +459,15 @@ void OutputDevice::DrawOutDev(const Point& rDestPt, const Size& rDestSize, const
             std::min<int64_t>({rDestPt.Y() + nDH, maSize.Height(), rSrc.maSize.Height() - nOffY});
         if (nX0 >= nX1 || nY0 >= nY1)
             return;
-        const size_t nBytes = size_t(nX1 - nX0) * sizeof(uint32_t);
-        // A copy within one device must not read rows it has already overwritten.
-        const bool bUpwards = &rSrc == this && nOffY < 0;
-        for (int64_t i = 0; i < nY1 - nY0; ++i) {
-            const int64_t y = bUpwards ? nY1 - 1 - i : nY0 + i;
-            std::memmove(pDst + size_t(y) * nW + nX0, pSrc + size_t(y + nOffY) * nSrcBufW + (nX0 + nOffX),
-                         nBytes);
-        }
+        CopyRecord aRecord;
+        aRecord.nTarget = mnId;
+        const int32_t aFigures[8] = {rDestPt.X(), rDestPt.Y(), rDestSize.Width(), rDestSize.Height(),
+                                     rSrcPt.X(),  rSrcPt.Y(),  rSrcSize.Width(),  rSrcSize.Height()};
+        std::copy(std::begin(aFigures), std::end(aFigures), aRecord.aFigures);
+        aRecord.aTargetSize = maSize;
+        aRecord.aSourceSize = rSrc.maSize;
+        ImplCopyUnscaled(rSrc, int32_t(nX0), int32_t(nX1), int32_t(nY0), int32_t(nY1), int32_t(nOffX),
+                         int32_t(nOffY), aRecord);
         ImplChanged();
         return;
     }
@@ -372,8 +492,64 @@ void OutputDevice::DrawOutDev(const Point& rDestPt, const Size& rDestSize, const
             }
         }
     }
+    ImplMark(nX0, nX1, nY0, nY1);
     if (bDrawn)
         ImplChanged();
+}
+
+void OutputDevice::ImplCopyUnscaled(const OutputDevice& rSrc, int32_t nX0, int32_t nX1, int32_t nY0,
+                                    int32_t nY1, int32_t nOffX, int32_t nOffY, const CopyRecord& rRecord) {
+    const int32_t nW = maSize.Width();
+    const int32_t nSrcBufW = rSrc.maSize.Width();
+    const uint32_t* pSrc = rSrc.maPixels.data();
+    uint32_t* pDst = maPixels.data();
+
+    if (&rSrc == this) {
+        // A copy within one device must not read rows it has already overwritten.
+        const size_t nBytes = size_t(nX1 - nX0) * sizeof(uint32_t);
+        const bool bUpwards = nOffY < 0;
+        for (int32_t i = 0; i < nY1 - nY0; ++i) {
+            const int32_t y = bUpwards ? nY1 - 1 - i : nY0 + i;
+            std::memmove(pDst + size_t(y) * nW + nX0, pSrc + size_t(y + nOffY) * nSrcBufW + (nX0 + nOffX),
+                         nBytes);
+        }
+        ImplMark(nX0, nX1, nY0, nY1);
+        return;
+    }
+
+    CopyRecord aBefore = rRecord;
+    aBefore.nTargetWrites = mnWrites;
+    const int32_t nSrcWords = rSrc.mnMaskWords;
+    const size_t nSrcStride = 2 * size_t(nSrcWords);
+    if (mbTracking && rSrc.mbTracking && rSrc.maCopyOut == aBefore) {
+        // This device still holds what the last copy left in it: only chunks drawn since then differ.
+        for (int32_t y = nY0; y < nY1; ++y) {
+            const uint64_t* pMask = rSrc.maDamage.data() + size_t(y + nOffY) * nSrcStride + nSrcWords;
+            ForEachRun(pMask, nSrcWords, nSrcBufW, [&](int32_t nSx0, int32_t nSx1) {
+                const int32_t nDx0 = std::max(nSx0 - nOffX, nX0), nDx1 = std::min(nSx1 - nOffX, nX1);
+                if (nDx0 >= nDx1)
+                    return;
+                std::memcpy(pDst + size_t(y) * nW + nDx0,
+                            pSrc + size_t(y + nOffY) * nSrcBufW + (nDx0 + nOffX),
+                            size_t(nDx1 - nDx0) * sizeof(uint32_t));
+                ImplMark(nDx0, nDx1, y, y + 1);
+            });
+        }
+    } else {
+        const size_t nBytes = size_t(nX1 - nX0) * sizeof(uint32_t);
+        for (int32_t y = nY0; y < nY1; ++y)
+            std::memcpy(pDst + size_t(y) * nW + nX0, pSrc + size_t(y + nOffY) * nSrcBufW + (nX0 + nOffX),
+                        nBytes);
+        ImplMark(nX0, nX1, nY0, nY1);
+    }
+    // The source starts counting its changes afresh for this copy.
+    ++mnWrites;
+    const size_t nSrcRows = size_t(rSrc.maSize.Height());
+    for (size_t y = 0; y < nSrcRows; ++y)
+        std::fill_n(rSrc.maDamage.data() + y * nSrcStride + nSrcWords, nSrcWords, uint64_t(0));
+    rSrc.maCopyOut = rRecord;
+    rSrc.maCopyOut.nTarget = mnId;
+    rSrc.maCopyOut.nTargetWrites = mnWrites;
 }
 
 uint32_t OutputDevice::GetPixel(const Point& rPos) const {

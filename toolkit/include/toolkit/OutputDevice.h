@@ -17,6 +17,12 @@ class Image;
 // Something to draw on: a window or a virtual device. It owns a 32-bit XRGB pixel buffer of its output
 // size. Every drawing operation clips to the buffer before it writes a pixel; an empty rectangle or image
 // draws nothing.
+//
+// A device remembers where it was drawn on, in 32-pixel column chunks per row, so that two steps of a
+// frame need not touch every pixel: filling the whole device with the colour it was last wholly filled
+// with refills only what was drawn since, and copying the same rectangle to the same device as last time
+// copies only what changed since (while nothing else wrote there). The pixels are always exactly those
+// of plain drawing; any write the device cannot see sends the next fill and copy down the full path.
 class OutputDevice {
 public:
     OutputDevice();
@@ -66,7 +72,16 @@ public:
     // Direct pixel access, for tests and for composing windows. Out of range reads give 0.
     uint32_t GetPixel(const Point& rPos) const;
     const uint32_t* GetPixelData() const { return maPixels.data(); }
-    uint32_t* GetPixelData() { return maPixels.data(); }
+    // For writing: the device forgets what it knew about its pixels. Writes through the pointer belong
+    // before the next drawing on this device or from it; ask again for later ones.
+    uint32_t* GetPixelData() {
+        ImplForget();
+        return maPixels.data();
+    }
+
+    // Whether whole fills and repeated copies may take the short way described above (on by default).
+    // Off, every fill and copy touches every pixel: the plain drawing that tests compare against.
+    void EnableDamageTracking(bool bEnable);
 
     // The class name of the most derived object (for example "MyWindow" or "VirtualDevice").
     std::string GetClassName() const;
@@ -78,8 +93,43 @@ protected:
     virtual void ImplChanged() {}
 
 private:
+    // A copy out of this device with the counter of the target right after it: the next copy with the
+    // same figures to the same unwritten target needs only what this device's copy mask holds.
+    struct CopyRecord {
+        uint64_t nTarget = 0; // device id; 0: none
+        uint64_t nTargetWrites = 0;
+        int32_t aFigures[8] = {}; // destination point and size, source point and size
+        Size aTargetSize, aSourceSize;
+        bool operator==(const CopyRecord&) const = default;
+    };
+
+    // The pixels [nX0, nX1) x [nY0, nY1) (within the device) were written by tracked drawing.
+    void ImplMark(int32_t nX0, int32_t nX1, int32_t nY0, int32_t nY1);
+    // Something wrote without saying where.
+    void ImplForget() {
+        mbUniform = false;
+        maCopyOut.nTarget = 0;
+        ++mnWrites;
+    }
+    // Fills the whole device with one colour.
+    void ImplFillWhole(uint32_t nColor);
+    // Copies with equal sizes: the visible rectangle [nX0, nX1) x [nY0, nY1) of this device from rSrc,
+    // offset by (nOffX, nOffY). rRecord describes the copy for the source's bookkeeping.
+    void ImplCopyUnscaled(const OutputDevice& rSrc, int32_t nX0, int32_t nX1, int32_t nY0, int32_t nY1,
+                          int32_t nOffX, int32_t nOffY, const CopyRecord& rRecord);
+
     Size maSize;
     std::vector<uint32_t> maPixels;
+    // Per row mnMaskWords words of chunks written since the last whole fill, then mnMaskWords words of
+    // chunks written since the last copy out. Copies out update the second half of a const source.
+    mutable std::vector<uint64_t> maDamage;
+    int32_t mnMaskWords = 0;
+    const uint64_t mnId;    // never reused, so a deleted target is never taken for a new one
+    uint64_t mnWrites = 0;  // counts every write to the pixels
+    bool mbTracking = true; // EnableDamageTracking
+    bool mbUniform = false; // outside the first-half chunks, every pixel is mnUniformColor
+    uint32_t mnUniformColor = 0;
+    mutable CopyRecord maCopyOut; // outside the second-half chunks, the target's pixels are these
     Pen maPen;
     Brush maFillBrush;
     Font maFont;
