@@ -118,8 +118,10 @@ play_for() {
   t0=$(now_ns); c0=$(cpu_ns "$game_pid"); x0=$(cpu_ns "$xvfb_pid"); w0=$(writes "$game_pid")
   end=$(( t0 + seconds * 1000000000 ))
   local turn=0
+  echo "$t0 $c0 $x0" >"$tmp/$name.cpu"
   while [ "$(now_ns)" -lt "$end" ]; do
     sleep 0.1
+    echo "$(now_ns) $(cpu_ns "$game_pid") $(cpu_ns "$xvfb_pid")" >>"$tmp/$name.cpu"
     # A lost life opens a box; Return answers it (and is ignored by the game otherwise). A new life
     # starts with the ship in the middle and not steered, so the pointer takes it back at once.
     # The other turns press Right, whose effect (the ship a step to the right) the next frame shows:
@@ -145,10 +147,12 @@ idle_for() {
 
 # Frames and presents per second in play during stretch SPAN of run RUN at PERIOD ms.
 # Prints: frames_per_s presents_per_s seconds_in_play keys median_key_ms max_key_ms (the input to
-# picture of the Right keys handled in play)
+# picture of the Right keys handled in play) cpu_percent x_server_cpu_percent (both over the CPU samples
+# of the stretch that lie wholly in play, so that boxes and captions do not thin the figure)
 pacing() {
   local run=$1 span=$2 period=$3
-  awk -v period="$period" -v start="$(cat "$tmp/$run.start")" -v span="$(cat "$tmp/$span.span")" '
+  awk -v period="$period" -v start="$(cat "$tmp/$run.start")" -v span="$(cat "$tmp/$span.span")" \
+      -v samples="$tmp/$span.cpu" '
     /^first_present_realtime_ns/ { first_ns = $2; next }
     /^first_present_after_start_ms/ { first_ms = $2; next }
     /^step_ms/ { step = $2; next }
@@ -173,7 +177,7 @@ pacing() {
         inplay = wf[k] >= nominal / 4 && wf[k - 1] >= nominal / 4 && wf[k + 1] >= nominal / 4
         if (inplay) { frames += wf[k]; pres += wp[k]; used++; wfrom[used] = ws[k]; wto[used] = ws[k] + per * step }
       }
-      if (used == 0) { print "0 0 0 0 0 0"; exit }
+      if (used == 0) { print "0 0 0 0 0 0 -1 -1"; exit }
       secs = used * per * step / 1000
       # Input to picture of the Right keys handled inside the windows of play.
       m = 0
@@ -182,7 +186,21 @@ pacing() {
           if (kt[i] >= wfrom[u] && kt[i] < wto[u]) { lat[m++] = kus[i] / 1000; break }
       for (i = 1; i < m; i++) { v = lat[i]; for (j = i - 1; j >= 0 && lat[j] > v; j--) lat[j + 1] = lat[j]; lat[j + 1] = v }
       med = m ? (m % 2 ? lat[int(m / 2)] : (lat[m / 2 - 1] + lat[m / 2]) / 2) : 0
-      printf "%.1f %.1f %.1f %d %.1f %.1f\n", frames / secs, pres / secs, secs, m, med, m ? lat[m - 1] : 0
+      # CPU over the sample intervals inside the windows of play.
+      ns = 0
+      while ((getline line < samples) > 0) { split(line, fld, " "); st[ns] = (fld[1] - origin_ns) / 1000000; sc[ns] = fld[2]; sx[ns] = fld[3]; ns++ }
+      dt = 0; dc = 0; dx = 0
+      for (i = 0; i + 1 < ns; i++) {
+        ok = 0
+        for (u = 1; u <= used; u++)
+          if (st[i] >= wfrom[u] && st[i + 1] <= wto[u]) { ok = 1; break }
+        # Windows of play follow one another: an interval may span two of them.
+        if (!ok) for (u = 1; u < used; u++)
+          if (wto[u] == wfrom[u + 1] && st[i] >= wfrom[u] && st[i + 1] <= wto[u + 1]) { ok = 1; break }
+        if (ok) { dt += st[i + 1] - st[i]; dc += sc[i + 1] - sc[i]; dx += sx[i + 1] - sx[i] }
+      }
+      cpu = dt > 0 ? 100 * dc / (dt * 1000000) : -1; cpux = dt > 0 ? 100 * dx / (dt * 1000000) : -1
+      printf "%.1f %.1f %.1f %d %.1f %.1f %.2f %.2f\n", frames / secs, pres / secs, secs, m, med, m ? lat[m - 1] : 0, cpu, cpux
     }' "$tmp/$run.stats"
 }
 
@@ -246,7 +264,8 @@ for measure in "p100 slow 100 97" "p30 r30 30 97" "p10 r10 10 97" \
   span=$1 run=$2 period=$3 goal=$4
   label="$period ms"
   case $run in r*_*) label="$period ms, run ${run#*_}" ;; esac
-  read -r fps pps secs keys med max < <(pacing "$run" "$span" "$period")
+  read -r fps pps secs keys med max cpu cpux < <(pacing "$run" "$span" "$period")
+  echo "$cpu $cpux" >"$tmp/$span.playcpu"
   nominal=$(( 1000 / period ))
   percent=$(awk -v f="$fps" -v n="$nominal" 'BEGIN { printf "%.1f\n", 100 * f / n }')
   if [ "$secs" = 0 ]; then
@@ -263,16 +282,24 @@ for measure in "p100 slow 100 97" "p30 r30 30 97" "p10 r10 10 97" \
   case $run in slow|r10|r1_1) latency_row "$period" "$keys" "$med" "$max" ;; esac
 done
 
-cpu=$(cpu_percent p100)
-row "CPU, play at 100 ms (10 s)" "$cpu %" "< 3 %" "$(verdict "$cpu" "<" 3)"
-# At 1 ms: the median of the five runs, each over its 10 s of play with their captions and boxes.
+# CPU in play: over the samples that lie wholly in play (see pacing).
+play_cpu() { awk -v which="${2:-}" '{ print (which == "x") ? $2 : $1 }' "$tmp/$1.playcpu"; }
+cpu_row() {
+  local label=$1 value=$2 goal=$3 limit=$4
+  if awk -v v="$value" 'BEGIN { exit !(v < 0) }'; then
+    row "$label" "no CPU sample in play" "< $goal %" FAIL
+  else
+    row "$label" "$value %" "< $goal %" "$(verdict "$value" "<" "$limit")"
+  fi
+}
+cpu_row "CPU, play at 100 ms (in play)" "$(play_cpu p100)" 3 3
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-cpu1=$(for i in 1 2 3 4 5; do cpu_percent "p1_$i"; done | median)
-x1=$(for i in 1 2 3 4 5; do cpu_percent "p1_$i" x; done | median)
-row "CPU, play at 1 ms (median of 5 runs of 10 s)" "$cpu1 %" "< 5 %" "$(verdict "$cpu1" "<" 5)"
-row "X server CPU, play at 1 ms (median of 5)" "$x1 %" "< 3 %" "$(verdict "$x1" "<" 3)"
-cpu30=$(awk -v a="$(cpu_percent p30)" -v b="$(cpu_percent p30 x)" 'BEGIN { printf "%.2f\n", a + b }')
-row "CPU + X server CPU, play at 30 ms (8 s)" "$cpu30 % ($(cpu_percent p30) + $(cpu_percent p30 x))" "< 2 %" "$(verdict "$cpu30" "<" 2)"
+cpu1=$(for i in 1 2 3 4 5; do play_cpu "p1_$i"; done | median)
+x1=$(for i in 1 2 3 4 5; do play_cpu "p1_$i" x; done | median)
+cpu_row "CPU, play at 1 ms (in play, median of 5 runs)" "$cpu1" 5 5
+cpu_row "X server CPU, play at 1 ms (in play, median of 5)" "$x1" 3 3
+cpu30=$(awk -v a="$(play_cpu p30)" -v b="$(play_cpu p30 x)" 'BEGIN { printf "%.2f\n", (a < 0 || b < 0) ? -1 : a + b }')
+row "CPU + X server CPU, play at 30 ms (in play)" "$cpu30 % ($(play_cpu p30) + $(play_cpu p30 x))" "< 2 %" "$(awk -v v="$cpu30" 'BEGIN { print (v >= 0 && v < 2) ? "PASS" : "FAIL" }')"
 hwm=$(cat "$tmp"/*.hwm | sort -n | tail -n 1)
 hwm_mb=$(awk -v k="$hwm" 'BEGIN { printf "%.1f\n", k / 1024 }')
 row "peak resident memory" "$hwm_mb MB" "< 20 MB" "$(verdict "$hwm_mb" "<" 20)"
@@ -310,7 +337,7 @@ game_pid=
 pt=$(cpu_percent peer_title); ptx=$(cpu_percent peer_title x)
 pp=$(cpu_percent peer_play); ppx=$(cpu_percent peer_play x)
 qt=$(cpu_percent title); qtx=$(cpu_percent title x)
-qp=$(for i in 1 2 3 4 5; do awk -v a="$(cpu_percent "p1_$i")" -v b="$(cpu_percent "p1_$i" x)" 'BEGIN { print a + b }'; done | median)
+qp=$(for i in 1 2 3 4 5; do awk -v a="$(play_cpu "p1_$i")" -v b="$(play_cpu "p1_$i" x)" 'BEGIN { print a + b }'; done | median)
 peer_fps=$(awk '{ printf "%.0f\n", ($8 - $7) * 1e9 / ($2 - $1) }' "$tmp/peer_play.span")
 row "peer xinv3d title screen: process + X server" "$pt % + $ptx %" "-" "-"
 row "peer xinv3d play: process + X server" "$pp % + $ppx %" "-" "-"
