@@ -38,7 +38,13 @@ struct MouseRecord {
     uint16_t nButtons;
 };
 
-// A top-level window that paints the pattern and records the input it gets.
+// A pixel of its own colour over the pattern.
+struct Mark {
+    Point aAt;
+    uint32_t nColor;
+};
+
+// A top-level window that paints the pattern, with its marks over it, and records the input it gets.
 class ProbeWindow : public Window {
 public:
     ProbeWindow() : Window(nullptr, WB_MOVEABLE | WB_CLOSEABLE) {}
@@ -48,6 +54,11 @@ public:
         for (int32_t y = 0; y < aSize.Height(); ++y)
             for (int32_t x = 0; x < aSize.Width(); ++x)
                 pPixels[size_t(y) * aSize.Width() + x] = PatternAt(x, y);
+        for (const Mark& rMark : maMarks) {
+            if (rMark.aAt.X() >= 0 && rMark.aAt.X() < aSize.Width() && rMark.aAt.Y() >= 0 &&
+                rMark.aAt.Y() < aSize.Height())
+                pPixels[size_t(rMark.aAt.Y()) * aSize.Width() + rMark.aAt.X()] = rMark.nColor;
+        }
     }
     void KeyInput(const KeyEvent& rEvent) override { maKeys.push_back(rEvent.GetCode()); }
     void MouseMove(const MouseEvent& rEvent) override {
@@ -64,6 +75,7 @@ public:
         return FALSE;
     }
 
+    std::vector<Mark> maMarks;
     std::vector<uint16_t> maKeys;
     std::vector<MouseRecord> maMoves, maDowns, maUps;
     int mnCloses = 0;

@@ -110,10 +110,12 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const Options& rOptions, std::str
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-    // Every picture is drawn in software; presenting it is one integer zoom. SDL's own software
-    // renderer on the window's shared-memory surface does that without loading an OpenGL stack, which
-    // on a machine without a GPU is a software rasterizer of its own (some 100 MB and a thread per
-    // core). The environment may still choose (SDL_RENDER_DRIVER, SDL_FRAMEBUFFER_ACCELERATION).
+    // Every picture is drawn in software; presenting it is one integer zoom, straight into the window's
+    // surface (on X11 an image in memory shared with the server), without loading an OpenGL stack,
+    // which on a machine without a GPU is a software rasterizer of its own (some 100 MB and a thread
+    // per core). Only a window whose surface cannot take the pictures goes through a renderer, which the
+    // environment may choose (SDL_RENDER_DRIVER); SDL_FRAMEBUFFER_ACCELERATION may put the surface
+    // itself on one.
     SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
@@ -196,15 +198,6 @@ bool SdlBackend::Impl::Realize(SdlNative& rNative) {
         SDL_SetWindowMinimumSize(rNative.mpSdl, std::max(1, rNative.maClient.Width()),
                                  std::max(1, rNative.maClient.Height()));
     }
-    rNative.mpRenderer = SDL_CreateRenderer(rNative.mpSdl, -1, SDL_RENDERER_ACCELERATED);
-    if (!rNative.mpRenderer)
-        rNative.mpRenderer = SDL_CreateRenderer(rNative.mpSdl, -1, SDL_RENDERER_SOFTWARE);
-    if (!rNative.mpRenderer) {
-        SDL_Log("cannot create a renderer: %s", SDL_GetError());
-        SDL_DestroyWindow(rNative.mpSdl);
-        rNative.mpSdl = nullptr;
-        return false;
-    }
     rNative.mnId = SDL_GetWindowID(rNative.mpSdl);
     maWindows[rNative.mnId] = &rNative;
     return true;
@@ -222,11 +215,17 @@ void SdlBackend::Impl::Unrealize(SdlNative& rNative) {
     }
     if (rNative.mpTexture)
         SDL_DestroyTexture(rNative.mpTexture);
-    SDL_DestroyRenderer(rNative.mpRenderer);
+    if (rNative.mpRenderer)
+        SDL_DestroyRenderer(rNative.mpRenderer);
+    // The window's surface goes with the window.
     SDL_DestroyWindow(rNative.mpSdl);
     rNative.mpTexture = nullptr;
     rNative.mpRenderer = nullptr;
     rNative.mpSdl = nullptr;
+    rNative.mpSurface = nullptr;
+    rNative.maShown.aSize = Size();
+    rNative.mbShowAll = true;
+    rNative.mbUseRenderer = false;
 }
 
 void SdlBackend::DestroyNative(NativeWindow* pBase) {

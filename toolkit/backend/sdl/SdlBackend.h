@@ -1,7 +1,8 @@
 #pragma once
 // The SDL backend: real top-level windows on the desktop.
-// - one SDL window per toolkit top-level window, presented through a streaming texture of its client
-//   size, zoomed by an integer factor with nearest-neighbour sampling, letterboxed in fullscreen;
+// - one SDL window per toolkit top-level window, its pictures zoomed by an integer factor with
+//   nearest-neighbour sampling into the window's own surface, letterboxed in fullscreen, and only what
+//   changed since the last picture sent to the display;
 // - title, frame position, client size, the border widths the window manager reports, show and hide,
 //   pointer styles (28 the pointing hand, any other the arrow);
 // - keys mapped to the toolkit's key codes with their modifiers, key repeat included; F11 toggles the

@@ -1,17 +1,20 @@
 // Presenting: the loop composes the window's picture at the toolkit's size and hands it to the present
-// thread, which zooms it straight into the window's streaming texture, by the largest integer factor
-// that fits the window as it is then, and has the renderer copy the texture one to one into the
-// window, with black bars around it. Showing a picture waits for the display to copy it (about a
-// millisecond for a zoomed screenful); on its own thread that wait holds up neither the frames nor the
-// reading of input. A picture the thread has not taken yet when the next one comes is replaced by it.
-// A window that was exposed, resized or switched to or from fullscreen is drawn again the same way
-// from its toolkit window, without the loop's help.
+// thread, which zooms it straight into the window's own surface (on X11 an image in memory shared with
+// the display), by the largest integer factor that fits the window as it is then, with black bars
+// around it. The thread keeps the picture that the surface shows; of a new one only the rectangles
+// that differ from it are zoomed and sent to the display, which in play is a small part of the window.
+// Showing a picture waits for the display to copy it; on its own thread that wait holds up neither the
+// frames nor the reading of input. A picture the thread has not taken yet when the next one comes is
+// replaced by it. A window that was exposed, resized or switched to or from fullscreen is drawn again
+// whole from its toolkit window, without the loop's help. A window whose surface cannot take the
+// pictures (none, or not 32-bit pixels) shows them through a renderer instead.
 #include <SDL.h>
 #include <sys/eventfd.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <system_error>
 #include <utility>
@@ -27,39 +30,174 @@ uint64_t NowNs() {
     return uint64_t(aTs.tv_sec) * 1000000000ull + uint64_t(aTs.tv_nsec);
 }
 
-// Writes rPicture zoomed by nZoom into pDest, whose rows lie nPitch bytes apart: each pixel becomes
-// an nZoom x nZoom square.
-void Zoom(const SdlNative::Picture& rPicture, int32_t nZoom, uint8_t* pDest, size_t nPitch) {
-    const int32_t nW = rPicture.aSize.Width();
-    const size_t nRowBytes = size_t(nW) * size_t(nZoom) * sizeof(uint32_t);
-    for (int32_t y = 0; y < rPicture.aSize.Height(); ++y) {
-        const uint32_t* pSrc = rPicture.aPixels.data() + size_t(y) * size_t(nW);
-        uint8_t* pRow = pDest + size_t(y) * size_t(nZoom) * nPitch;
+// Writes the part rPart (in picture pixels) of rPicture, zoomed and placed as rView says, into the
+// nOutW x nOutH pixels at pDest, whose rows lie nPitch bytes apart: each picture pixel becomes a
+// square of rView.nScale pixels. Clipped to the output; returns the output rectangle written (empty
+// when the part lies outside).
+SDL_Rect ZoomPart(const SdlNative::Picture& rPicture, const SDL_Rect& rPart,
+                  const SdlBackend::Viewport& rView, uint8_t* pDest, size_t nPitch, int32_t nOutW,
+                  int32_t nOutH) {
+    const int32_t nZoom = rView.nScale;
+    const int32_t nX0 = rView.nX + rPart.x * nZoom, nY0 = rView.nY + rPart.y * nZoom;
+    const int32_t nX1 = nX0 + rPart.w * nZoom, nY1 = nY0 + rPart.h * nZoom;
+    const int32_t nLeft = std::max(nX0, 0), nTop = std::max(nY0, 0);
+    const int32_t nRight = std::min(nX1, nOutW), nBottom = std::min(nY1, nOutH);
+    if (nLeft >= nRight || nTop >= nBottom)
+        return SDL_Rect{0, 0, 0, 0};
+    const bool bWhole = nLeft == nX0 && nRight == nX1;
+    const size_t nBytes = size_t(nRight - nLeft) * sizeof(uint32_t);
+    const size_t nWidth = size_t(rPicture.aSize.Width());
+    for (int32_t nRow = nTop; nRow < nBottom;) {
+        const int32_t nSrcY = (nRow - rView.nY) / nZoom;
+        const int32_t nRowsEnd = std::min(nBottom, rView.nY + (nSrcY + 1) * nZoom);
+        const uint32_t* pSrc = rPicture.aPixels.data() + size_t(nSrcY) * nWidth;
+        uint8_t* pRow = pDest + size_t(nRow) * nPitch + size_t(nLeft) * sizeof(uint32_t);
         uint32_t* pOut = reinterpret_cast<uint32_t*>(pRow);
-        if (nZoom == 1)
-            std::memcpy(pOut, pSrc, nRowBytes);
-        else if (nZoom == 2)
-            for (int32_t x = 0; x < nW; ++x)
-                pOut[2 * x] = pOut[2 * x + 1] = pSrc[x];
-        else
-            for (int32_t x = 0; x < nW; ++x)
-                std::fill(pOut + size_t(x) * size_t(nZoom), pOut + size_t(x + 1) * size_t(nZoom), pSrc[x]);
-        for (int32_t k = 1; k < nZoom; ++k)
-            std::memcpy(pRow + size_t(k) * nPitch, pRow, nRowBytes);
+        if (nZoom == 1) {
+            std::memcpy(pOut, pSrc + (nLeft - rView.nX), nBytes);
+        } else if (bWhole && nZoom == 2) {
+            for (int32_t x = 0; x < rPart.w; ++x)
+                pOut[2 * x] = pOut[2 * x + 1] = pSrc[rPart.x + x];
+        } else if (bWhole) {
+            for (int32_t x = 0; x < rPart.w; ++x)
+                std::fill(pOut + size_t(x) * size_t(nZoom), pOut + size_t(x + 1) * size_t(nZoom),
+                          pSrc[rPart.x + x]);
+        } else {
+            for (int32_t x = nLeft; x < nRight; ++x)
+                pOut[x - nLeft] = pSrc[(x - rView.nX) / nZoom];
+        }
+        for (int32_t nCopy = nRow + 1; nCopy < nRowsEnd; ++nCopy)
+            std::memcpy(pRow + size_t(nCopy - nRow) * nPitch, pRow, nBytes);
+        nRow = nRowsEnd;
     }
+    return SDL_Rect{nLeft, nTop, nRight - nLeft, nBottom - nTop};
+}
+
+// Fills what the zoomed picture leaves of the surface uncovered with black.
+void FillBars(SDL_Surface* pSurface, const SdlBackend::Viewport& rView, const Size& rPicture) {
+    const int32_t nW = pSurface->w, nH = pSurface->h;
+    const int32_t nLeft = std::max(rView.nX, 0), nTop = std::max(rView.nY, 0);
+    const int32_t nRight = std::min(nW, rView.nX + rPicture.Width() * rView.nScale);
+    const int32_t nBottom = std::min(nH, rView.nY + rPicture.Height() * rView.nScale);
+    const SDL_Rect aBars[4] = {
+        {0, 0, nW, nTop},
+        {0, nBottom, nW, nH - nBottom},
+        {0, nTop, nLeft, nBottom - nTop},
+        {nRight, nTop, nW - nRight, nBottom - nTop},
+    };
+    for (const SDL_Rect& rBar : aBars) {
+        if (rBar.w > 0 && rBar.h > 0)
+            SDL_FillRect(pSurface, &rBar, 0);
+    }
+}
+
+// The window's surface takes the composed pixels as they are: 32 bits, red, green and blue from the
+// top, the top byte unused.
+bool TakesPicturePixels(const SDL_Surface& rSurface) {
+    const SDL_PixelFormat& rFormat = *rSurface.format;
+    return rFormat.BytesPerPixel == 4 && rFormat.Rmask == 0x00FF0000u && rFormat.Gmask == 0x0000FF00u &&
+           rFormat.Bmask == 0x000000FFu;
 }
 
 } // namespace
 
 SdlBackend::Viewport SdlBackend::Impl::ViewportIn(const SdlNative& rNative, const Size& rOutput) const {
+    if (!rNative.mbUseRenderer && rNative.maShown.aSize.Width() > 0)
+        return FitViewport(rOutput, rNative.maShown.aSize);
     return FitViewport(rOutput, rNative.mpTexture ? rNative.maTextureSize : rNative.maClient);
 }
 
 void SdlBackend::Impl::Show(SdlNative& rNative) {
-    const SdlNative::Picture& rPicture = rNative.maFront;
-    const Size aSize = rPicture.aSize;
+    const Size aSize = rNative.maFront.aSize;
     if (!rNative.mpSdl || aSize.Width() <= 0 || aSize.Height() <= 0)
         return;
+    if (!rNative.mbUseRenderer && !ShowInSurface(rNative)) {
+        if (!mbRendererNoted) {
+            std::fprintf(stderr,
+                         "quorvan: the window's surface cannot take the pictures (%s): presenting "
+                         "through a renderer\n",
+                         SDL_GetError());
+            mbRendererNoted = true;
+        }
+        rNative.mbUseRenderer = true;
+    }
+    if (rNative.mbUseRenderer)
+        ShowThroughRenderer(rNative);
+}
+
+bool SdlBackend::Impl::ShowInSurface(SdlNative& rNative) {
+    SDL_Surface* pSurface = SDL_GetWindowSurface(rNative.mpSdl);
+    if (!pSurface)
+        return false;
+    if (!TakesPicturePixels(*pSurface)) {
+        SDL_SetError("%s pixels", SDL_GetPixelFormatName(pSurface->format->format));
+        return false;
+    }
+    const SdlNative::Picture& rPicture = rNative.maFront;
+    const Size aSize = rPicture.aSize;
+    const Size aOut(pSurface->w, pSurface->h);
+    const Viewport aView = FitViewport(aOut, aSize);
+    // SDL makes a new surface when the window's size changes; the events that tell of it ask for all
+    // of the picture too, but a surface that is not the one shown in is never trusted.
+    const bool bAll = rNative.mbShowAll || pSurface != rNative.mpSurface || aOut != rNative.maSurfaceSize ||
+                      aSize != rNative.maShown.aSize || aView.nScale != rNative.mnShownZoom;
+    if (SDL_MUSTLOCK(pSurface) && SDL_LockSurface(pSurface) != 0)
+        return false;
+    auto* pPixels = static_cast<uint8_t*>(pSurface->pixels);
+    const size_t nPitch = size_t(pSurface->pitch);
+    int nResult = 0;
+    if (bAll) {
+        FillBars(pSurface, aView, aSize);
+        ZoomPart(rPicture, SDL_Rect{0, 0, aSize.Width(), aSize.Height()}, aView, pPixels, nPitch,
+                 aOut.Width(), aOut.Height());
+        if (SDL_MUSTLOCK(pSurface))
+            SDL_UnlockSurface(pSurface);
+        nResult = SDL_UpdateWindowSurface(rNative.mpSdl);
+    } else {
+        rNative.maChanges.Find(rNative.maShown.aPixels.data(), rPicture.aPixels.data(), aSize.Width(),
+                               aSize.Height());
+        rNative.maSent.clear();
+        for (const SDL_Rect& rPart : rNative.maChanges.Rects()) {
+            const SDL_Rect aZoomed =
+                ZoomPart(rPicture, rPart, aView, pPixels, nPitch, aOut.Width(), aOut.Height());
+            if (aZoomed.w > 0)
+                rNative.maSent.push_back(aZoomed);
+        }
+        if (SDL_MUSTLOCK(pSurface))
+            SDL_UnlockSurface(pSurface);
+        // An unchanged picture is on the screen already.
+        if (!rNative.maSent.empty())
+            nResult = SDL_UpdateWindowSurfaceRects(rNative.mpSdl, rNative.maSent.data(),
+                                                   int(rNative.maSent.size()));
+    }
+    const uint64_t nShown = NowNs();
+    // Whatever went wrong, the surface holds the new picture: only the display may not have all of it.
+    rNative.mbShowAll = nResult != 0;
+    rNative.mpSurface = pSurface;
+    rNative.maSurfaceSize = aOut;
+    rNative.mnShownZoom = aView.nScale;
+    {
+        std::lock_guard<std::mutex> aHandoff(maHandoffLock);
+        rNative.mnShownHandedNs = rPicture.nHandedNs;
+        rNative.mnShownNs = nShown;
+    }
+    std::swap(rNative.maFront, rNative.maShown);
+    rNative.mbPresented = true;
+    return true;
+}
+
+void SdlBackend::Impl::ShowThroughRenderer(SdlNative& rNative) {
+    const SdlNative::Picture& rPicture = rNative.maFront;
+    const Size aSize = rPicture.aSize;
+    if (!rNative.mpRenderer) {
+        rNative.mpRenderer = SDL_CreateRenderer(rNative.mpSdl, -1, SDL_RENDERER_ACCELERATED);
+        if (!rNative.mpRenderer)
+            rNative.mpRenderer = SDL_CreateRenderer(rNative.mpSdl, -1, SDL_RENDERER_SOFTWARE);
+        if (!rNative.mpRenderer) {
+            std::fprintf(stderr, "quorvan: cannot create a renderer: %s\n", SDL_GetError());
+            return;
+        }
+    }
     int nOutW = 0, nOutH = 0;
     SDL_GetRendererOutputSize(rNative.mpRenderer, &nOutW, &nOutH);
     const Viewport aView = FitViewport(Size(nOutW, nOutH), aSize);
@@ -80,7 +218,10 @@ void SdlBackend::Impl::Show(SdlNative& rNative) {
     int nPitch = 0;
     if (SDL_LockTexture(rNative.mpTexture, nullptr, &pTexels, &nPitch) != 0)
         return;
-    Zoom(rPicture, aView.nScale, static_cast<uint8_t*>(pTexels), size_t(nPitch));
+    const Viewport aInTexture = {0, 0, aView.nScale};
+    ZoomPart(rPicture, SDL_Rect{0, 0, aSize.Width(), aSize.Height()}, aInTexture,
+             static_cast<uint8_t*>(pTexels), size_t(nPitch), aSize.Width() * aView.nScale,
+             aSize.Height() * aView.nScale);
     SDL_UnlockTexture(rNative.mpTexture);
 
     const SDL_Rect aDest = {aView.nX, aView.nY, aSize.Width() * aView.nScale, aSize.Height() * aView.nScale};
@@ -127,6 +268,8 @@ void SdlBackend::Impl::DrawPending() {
     for (auto& [nId, pNative] : maWindows) {
         if (!pNative->mbRedraw || !pNative->mbPresented)
             continue;
+        // What the display shows of the window may be gone or in the wrong place: all of it goes again.
+        pNative->mbShowAll = true;
         Draw(*pNative);
         if (!maPresentThread.joinable()) {
             Unqueue(*pNative);

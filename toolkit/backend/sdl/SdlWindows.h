@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "backend/sdl/SdlBackend.h"
+#include "backend/sdl/SdlChanges.h"
 #include "backend/sdl/SdlPads.h"
 #include "backend/sdl/SdlStopSignals.h"
 #include "toolkit/Pointer.h"
@@ -21,15 +22,17 @@
 
 class Window;
 
-// An SDL window with its renderer and the texture that holds the last presented frame.
+// An SDL window and what presenting keeps for it.
 class SdlNative : public NativeWindow {
 public:
     Window* mpWindow = nullptr;
     SDL_Window* mpSdl = nullptr;
+    // Only when the window's surface cannot take the pictures as they are: a renderer and a streaming
+    // texture that holds the last presented picture, zoomed by mnTextureZoom.
     SDL_Renderer* mpRenderer = nullptr;
     SDL_Texture* mpTexture = nullptr;
-    Size maTextureSize;        // the client size of the picture in the texture
-    int32_t mnTextureZoom = 1; // the texture holds that picture zoomed by this factor
+    Size maTextureSize;
+    int32_t mnTextureZoom = 1;
     uint32_t mnId = 0;
     Size maClient;    // client size in toolkit pixels
     Point maOuterPos; // frame position in toolkit screen coordinates
@@ -61,6 +64,19 @@ public:
     bool mbQueued = false; // maMid holds a picture that the present thread has not taken yet
     uint64_t mnShownHandedNs = 0;
     uint64_t mnShownNs = 0;
+
+    // What the window's surface shows (SdlPresent.cpp), all under the SDL lock: the picture unzoomed
+    // (after each present it trades places with maFront), the surface it is in, at which size and
+    // zoom. A new picture is compared with it and only what differs is sent to the display, unless
+    // mbShowAll asks for all of it: the window was exposed, resized or toggled since.
+    Picture maShown;
+    SDL_Surface* mpSurface = nullptr;
+    Size maSurfaceSize;
+    int32_t mnShownZoom = 0;
+    bool mbShowAll = true;
+    bool mbUseRenderer = false; // the surface cannot take the pictures: the renderer shows them
+    SdlChanges maChanges;
+    std::vector<SDL_Rect> maSent; // the changed rectangles zoomed into the surface
 };
 
 struct SdlBackend::Impl {
@@ -93,7 +109,8 @@ struct SdlBackend::Impl {
     bool mbAnyQueued = false;   // a window has a picture queued (handoff lock)
     bool mbPresentStop = false; // the present thread is to end (handoff lock)
     std::thread maPresentThread;
-    int mnPresentDoneFd = -1; // eventfd, counted up by the present thread after each round
+    int mnPresentDoneFd = -1;     // eventfd, counted up by the present thread after each round
+    bool mbRendererNoted = false; // the line about presenting through a renderer was written
 
     SdlNative* Find(uint32_t nId) const {
         auto it = maWindows.find(nId);
@@ -104,7 +121,7 @@ struct SdlBackend::Impl {
     int32_t ScaleFor(const Size& rClient) const;
     // The largest zoom at which a client of rClient fits the usable screen with its frame.
     int32_t FittingScale(const Size& rClient) const;
-    // Makes the SDL window, its renderer and its record in maWindows; false (logged) when SDL cannot.
+    // Makes the SDL window and its record in maWindows; false (logged) when SDL cannot.
     bool Realize(SdlNative& rNative);
     void Unrealize(SdlNative& rNative);
     void ApplySize(SdlNative& rNative);
@@ -142,6 +159,11 @@ struct SdlBackend::Impl {
     void PresentLoop();
     // Shows rNative's maFront. SDL lock.
     void Show(SdlNative& rNative);
+    // Shows it in the window's surface, only what differs from the picture shown there; false when the
+    // surface cannot take it (none, or not 32-bit pixels), and nothing was shown.
+    bool ShowInSurface(SdlNative& rNative);
+    // Shows it through a renderer and its texture, made on first use.
+    void ShowThroughRenderer(SdlNative& rNative);
     // Takes rNative's queued picture back, when it is to go (Unrealize). SDL lock.
     void Unqueue(SdlNative& rNative);
 
