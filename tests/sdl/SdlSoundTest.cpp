@@ -8,10 +8,12 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "backend/sdl/SdlAudio.h"
 #include "backend/sdl/SdlBackend.h"
 #include "game/ResourceIds.h"
 #include "objects/Munition.h"
@@ -107,8 +109,8 @@ protected:
 };
 
 TEST_F(SdlSoundTest, FiredRocketIsMixedAtTheVolumeAskedFor) {
-    // SDL_mixer scales by its volume 0 to 128 with integer division; the load converts through floating
-    // point, which may take one step off a sample.
+    // The mixer scales by its level 0 to 128 with integer division; a device that wants another format
+    // gets SDL's conversion, which may take a step or two off a sample.
     for (int32_t nVolume : {100, 50}) {
         Sound aRocket;
         const std::vector<int16_t> aOut = FireRocket(nVolume, false, aRocket);
@@ -170,6 +172,78 @@ TEST_F(SdlSoundTest, NoAudioDeviceIsOneReasonAndSilence) {
     Munition aRockets(pMgr.get());
     aRockets.Start(Point(300, 440));
     EXPECT_EQ(aRockets.Count(), 1u) << "the game goes on without sound";
+}
+
+// The mixing itself, without a device: mono into both channels, stereo as it is, each voice scaled by
+// the level with integer division and added with clipping; a start rewinds the voice.
+TEST(SdlMixTest, VoicesMixScaledAndClipped) {
+    std::map<uint16_t, Sound> aSounds;
+    aSounds[1].aSamples = {1001, -1001, 30000, 7};
+    aSounds[2].nChannels = 2;
+    aSounds[2].aSamples = {5, -5, 10000, -30000};
+    std::unique_ptr<SdlAudio> pMix = SdlAudio::WithoutDevice(aSounds);
+    ASSERT_NE(pMix, nullptr);
+    struct Case {
+        const char* pWhat;
+        int32_t nPercent;
+        std::vector<uint16_t> aStarts;
+        std::vector<int16_t> aWant; // 5 stereo frames
+    };
+    const Case aCases[] = {
+        {"nothing started", 100, {}, std::vector<int16_t>(10, 0)},
+        {"mono at full level", 100, {1}, {1001, 1001, -1001, -1001, 30000, 30000, 7, 7, 0, 0}},
+        {"mono at half level, towards zero", 50, {1}, {500, 500, -500, -500, 15000, 15000, 3, 3, 0, 0}},
+        {"stereo as it is", 100, {2}, {5, -5, 10000, -30000, 0, 0, 0, 0, 0, 0}},
+        {"both mixed", 100, {1, 2}, {1006, 996, 8999, -31001, 30000, 30000, 7, 7, 0, 0}},
+        {"level 0 plays silence", 0, {1}, std::vector<int16_t>(10, 0)},
+    };
+    for (const Case& r : aCases) {
+        pMix->SetLevel(r.nPercent);
+        for (uint16_t nId : r.aStarts)
+            pMix->Start(nId);
+        pMix->Start(99); // no such sound: ignored
+        std::vector<int16_t> aOut(10, 0);
+        pMix->MixInto(aOut.data(), 5);
+        EXPECT_EQ(aOut, r.aWant) << r.pWhat;
+        // Every voice has ended: the next buffer is silent.
+        std::vector<int16_t> aAfter(10, 0);
+        pMix->MixInto(aAfter.data(), 5);
+        EXPECT_EQ(aAfter, std::vector<int16_t>(10, 0)) << r.pWhat << ": after the end";
+    }
+    // Clipping at the top: two loud voices.
+    aSounds[3].aSamples = {30000};
+    aSounds[4].aSamples = {30000};
+    pMix = SdlAudio::WithoutDevice(aSounds);
+    pMix->Start(3);
+    pMix->Start(4);
+    std::vector<int16_t> aLoud(2, 0);
+    pMix->MixInto(aLoud.data(), 1);
+    EXPECT_EQ(aLoud, (std::vector<int16_t>{32767, 32767}));
+}
+
+TEST(SdlMixTest, StartAgainRewindsAndOtherRatesAreConverted) {
+    std::map<uint16_t, Sound> aSounds;
+    aSounds[1].aSamples = {1, 2, 3, 4};
+    aSounds[2].nRate = 22050;
+    aSounds[2].aSamples.assign(2205, 1000); // 100 ms
+    std::unique_ptr<SdlAudio> pMix = SdlAudio::WithoutDevice(aSounds);
+    pMix->Start(1);
+    std::vector<int16_t> aOut(4, 0);
+    pMix->MixInto(aOut.data(), 2);
+    EXPECT_EQ(aOut, (std::vector<int16_t>{1, 1, 2, 2}));
+    pMix->Start(1); // starts over
+    aOut.assign(4, 0);
+    pMix->MixInto(aOut.data(), 2);
+    EXPECT_EQ(aOut, (std::vector<int16_t>{1, 1, 2, 2}));
+    // The half-rate sound lasts as long at the mixer's rate: about 4410 frames of it.
+    pMix->Start(2);
+    std::vector<int16_t> aLong(2 * 8820, 0);
+    pMix->MixInto(aLong.data(), 8820);
+    size_t nFrames = 0;
+    while (nFrames < 8820 && aLong[2 * nFrames] != 0)
+        ++nFrames;
+    EXPECT_NEAR(double(nFrames), 4410.0, 20.0);
+    EXPECT_NEAR(aLong[2 * 2000], 1000, 2);
 }
 
 } // namespace

@@ -1,27 +1,15 @@
 #include "SdlAudio.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "SdlBackend.h"
-#include "toolkit/WavFile.h"
 
 namespace {
-
-// The mix watch and its argument, read by the audio thread.
-struct Watch {
-    SdlAudio::MixWatch pWatch = nullptr;
-    void* pUser = nullptr;
-};
-Watch gWatch;
-
-void PostMix(void* pData, Uint8* pStream, int nLen) {
-    const Watch* p = static_cast<const Watch*>(pData);
-    if (p->pWatch)
-        p->pWatch(p->pUser, reinterpret_cast<const int16_t*>(pStream), nLen / 2);
-}
 
 // Standard error goes nowhere while it lives. The sound libraries under SDL (ALSA above all) print
 // lines of their own while they look for a device that is not there; the one line the program prints
@@ -48,71 +36,160 @@ private:
     int mnSaved;
 };
 
-// Opens SDL's audio and the mixer; false with the reason in rWhy, nothing left open.
-bool OpenDevice(std::string& rWhy) {
-    QuietStderr aQuiet;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        rWhy = std::string("no audio device (") + SDL_GetError() + ")";
-        return false;
-    }
-    // Signed 16-bit in the machine's order, as the mixer and the watch read it; rate and channels may
-    // be what the device prefers, and the chunks are converted to them.
-    if (Mix_OpenAudioDevice(SdlAudio::kRate, AUDIO_S16SYS, 2, SdlAudio::kBufferFrames, nullptr,
-                            SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE) != 0) {
-        rWhy = std::string("no audio device (") + Mix_GetError() + ")";
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
-    }
-    return true;
+// rSound's samples at nRate frames a second in its own channels; empty when SDL cannot convert them.
+std::vector<int16_t> AtRate(const Sound& rSound, int nRate) {
+    if (rSound.nRate == nRate)
+        return rSound.aSamples;
+    SDL_AudioCVT aCvt;
+    if (SDL_BuildAudioCVT(&aCvt, AUDIO_S16SYS, Uint8(rSound.nChannels), rSound.nRate, AUDIO_S16SYS,
+                          Uint8(rSound.nChannels), nRate) < 0)
+        return {};
+    const size_t nBytes = rSound.aSamples.size() * sizeof(int16_t);
+    if (nBytes > size_t(INT32_MAX) / size_t(std::max(1, aCvt.len_mult)))
+        return {};
+    std::vector<int16_t> aWork((nBytes * size_t(aCvt.len_mult) + 1) / 2);
+    std::memcpy(aWork.data(), rSound.aSamples.data(), nBytes);
+    aCvt.buf = reinterpret_cast<Uint8*>(aWork.data());
+    aCvt.len = int(nBytes);
+    if (SDL_ConvertAudio(&aCvt) != 0)
+        return {};
+    aWork.resize(size_t(aCvt.len_cvt) / sizeof(int16_t) / size_t(rSound.nChannels) *
+                 size_t(rSound.nChannels));
+    aWork.shrink_to_fit();
+    return aWork;
+}
+
+// Adds nSample at nLevel (0 to SdlAudio::kMaxLevel) to rOut, clipped to 16 bits.
+inline void AddClipped(int16_t& rOut, int32_t nSample, int32_t nLevel) {
+    const int32_t n = int32_t(rOut) + nSample * nLevel / SdlAudio::kMaxLevel;
+    rOut = int16_t(std::clamp<int32_t>(n, INT16_MIN, INT16_MAX));
 }
 
 } // namespace
 
-std::unique_ptr<SdlAudio> SdlAudio::Open(const std::map<uint16_t, Sound>& rSounds, std::string& rWhy) {
-    if (!OpenDevice(rWhy))
-        return nullptr;
-    std::unique_ptr<SdlAudio> pAudio(new SdlAudio());
-    Uint16 nFormat = 0;
-    Mix_QuerySpec(&pAudio->mnRate, &nFormat, &pAudio->mnChannels);
-    Mix_AllocateChannels(int(rSounds.size()));
+void SdlAudio::AddVoices(const std::map<uint16_t, Sound>& rSounds) {
+    maVoices.reserve(rSounds.size());
     for (const auto& [nId, rSound] : rSounds) {
-        // The mixer converts a WAV to the device's format as it loads it.
-        const std::string aWav = respack::EncodeWav(rSound.aSamples.data(), rSound.aSamples.size(),
-                                                    rSound.nRate, rSound.nChannels);
-        Mix_Chunk* pChunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(aWav.data(), int(aWav.size())), 1);
-        if (!pChunk)
-            continue; // the pack checked it; a sound the mixer still refuses stays silent
-        pAudio->maChannel[nId] = int(pAudio->maChunks.size());
-        pAudio->maChunks.push_back(pChunk);
+        if (rSound.nChannels < 1 || rSound.nChannels > 2 || rSound.nRate <= 0)
+            continue; // the pack refuses these; such a sound stays silent
+        Voice aVoice;
+        aVoice.aSamples = AtRate(rSound, kRate);
+        aVoice.nChannels = rSound.nChannels;
+        aVoice.nFrames = aVoice.aSamples.size() / size_t(aVoice.nChannels);
+        if (aVoice.nFrames == 0)
+            continue;
+        maVoice[nId] = maVoices.size();
+        maVoices.push_back(std::move(aVoice));
     }
-    Mix_SetPostMix(PostMix, &gWatch);
+}
+
+std::unique_ptr<SdlAudio> SdlAudio::WithoutDevice(const std::map<uint16_t, Sound>& rSounds) {
+    std::unique_ptr<SdlAudio> pAudio(new SdlAudio());
+    pAudio->AddVoices(rSounds);
+    return pAudio;
+}
+
+std::unique_ptr<SdlAudio> SdlAudio::Open(const std::map<uint16_t, Sound>& rSounds, std::string& rWhy) {
+    std::unique_ptr<SdlAudio> pAudio(new SdlAudio());
+    QuietStderr aQuiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        rWhy = std::string("no audio device (") + SDL_GetError() + ")";
+        return nullptr;
+    }
+    pAudio->AddVoices(rSounds);
+    SDL_AudioSpec aWant;
+    SDL_zero(aWant);
+    aWant.freq = kRate;
+    aWant.format = AUDIO_S16SYS; // signed 16-bit in the machine's order, as the watch reads it
+    aWant.channels = kChannels;
+    aWant.samples = kBufferFrames;
+    aWant.callback = Callback;
+    aWant.userdata = pAudio.get();
+    SDL_AudioSpec aHave;
+    // No change allowed: SDL converts for a device that wants another format, so the mixer always
+    // writes what it was made for.
+    const SDL_AudioDeviceID nDevice = SDL_OpenAudioDevice(nullptr, 0, &aWant, &aHave, 0);
+    if (nDevice == 0) {
+        rWhy = std::string("no audio device (") + SDL_GetError() + ")";
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    pAudio->mnDevice = nDevice;
+    SDL_PauseAudioDevice(nDevice, 0);
     return pAudio;
 }
 
 SdlAudio::~SdlAudio() {
-    Mix_SetPostMix(nullptr, nullptr);
-    Mix_HaltChannel(-1);
-    for (Mix_Chunk* p : maChunks)
-        Mix_FreeChunk(p);
-    Mix_CloseAudio();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (mnDevice != 0) {
+        SDL_CloseAudioDevice(mnDevice);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+}
+
+void SdlAudio::Callback(void* pUser, uint8_t* pStream, int nLen) {
+    auto* pAudio = static_cast<SdlAudio*>(pUser);
+    std::memset(pStream, 0, size_t(nLen));
+    auto* pOut = reinterpret_cast<int16_t*>(pStream);
+    const int nSamples = nLen / int(sizeof(int16_t));
+    pAudio->MixInto(pOut, nSamples / kChannels);
+    if (pAudio->mpWatch)
+        pAudio->mpWatch(pAudio->mpWatchUser, pOut, nSamples);
+}
+
+void SdlAudio::MixInto(int16_t* pOut, int nFrames) {
+    const int32_t nLevel = mnLevel;
+    for (Voice& rVoice : maVoices) {
+        if (!rVoice.bPlaying)
+            continue;
+        const size_t nTake = std::min(size_t(nFrames), rVoice.nFrames - rVoice.nPos);
+        if (nLevel > 0) {
+            const int16_t* pIn = rVoice.aSamples.data() + rVoice.nPos * size_t(rVoice.nChannels);
+            int16_t* pDest = pOut;
+            if (rVoice.nChannels == 1) {
+                for (size_t i = 0; i < nTake; ++i, pDest += kChannels) {
+                    AddClipped(pDest[0], pIn[i], nLevel);
+                    AddClipped(pDest[1], pIn[i], nLevel);
+                }
+            } else {
+                for (size_t i = 0; i < 2 * nTake; ++i)
+                    AddClipped(pDest[i], pIn[i], nLevel);
+            }
+        }
+        rVoice.nPos += nTake;
+        if (rVoice.nPos >= rVoice.nFrames)
+            rVoice.bPlaying = false;
+    }
 }
 
 void SdlAudio::Start(uint16_t nId) {
-    const auto it = maChannel.find(nId);
-    if (it != maChannel.end())
-        Mix_PlayChannel(it->second, maChunks[size_t(it->second)], 0);
+    const auto it = maVoice.find(nId);
+    if (it == maVoice.end())
+        return;
+    Voice& rVoice = maVoices[it->second];
+    if (mnDevice != 0)
+        SDL_LockAudioDevice(mnDevice);
+    rVoice.nPos = 0;
+    rVoice.bPlaying = true;
+    if (mnDevice != 0)
+        SDL_UnlockAudioDevice(mnDevice);
 }
 
 void SdlAudio::SetLevel(int32_t nPercent) {
-    Mix_Volume(-1, (nPercent < 0 ? 0 : nPercent > 100 ? 100 : nPercent) * MIX_MAX_VOLUME / 100);
+    const int nLevel = std::clamp(nPercent, 0, 100) * kMaxLevel / 100;
+    if (mnDevice != 0)
+        SDL_LockAudioDevice(mnDevice);
+    mnLevel = nLevel;
+    if (mnDevice != 0)
+        SDL_UnlockAudioDevice(mnDevice);
 }
 
 void SdlAudio::WatchMix(MixWatch pWatch, void* pUser) {
-    SDL_LockAudio();
-    gWatch.pWatch = pWatch;
-    gWatch.pUser = pUser;
-    SDL_UnlockAudio();
+    if (mnDevice != 0)
+        SDL_LockAudioDevice(mnDevice);
+    mpWatch = pWatch;
+    mpWatchUser = pUser;
+    if (mnDevice != 0)
+        SDL_UnlockAudioDevice(mnDevice);
 }
 
 // The SDL backend's sound service, on SdlAudio.

@@ -8,8 +8,8 @@
 // - keys mapped to the toolkit's key codes with their modifiers, key repeat included; F11 toggles the
 //   focused window between windowed and fullscreen and is not passed on;
 // - mouse motion and buttons mapped back to client coordinates; the frame's close button closes;
-// - sound through SDL_mixer on SDL's audio thread (SdlAudio.h): one channel per sound, the master level
-//   on every channel; no audio device, no sound, and the game goes on;
+// - sound through a mixer of its own on SDL's audio thread (SdlAudio.h): one voice per sound, the master
+//   level on every voice; no audio device, no sound, and the game goes on;
 // - game controllers, plugged in and out while running, as the toolkit's controller keys (SdlPads.h);
 // - waiting without spinning on the display connection, to the nanosecond, until the deadline or input;
 //   SIGINT, SIGTERM, SIGHUP and SIGPIPE end the loop.
