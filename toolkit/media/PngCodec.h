@@ -7,7 +7,7 @@
 // The media library (libquorvan-media.so) depends on no other toolkit code: its functions speak in sizes
 // and pixel vectors, and the Bitmap forms below are inline. Inspect (the walk over the file's chunks) and
 // ReadFile are portable and shared (PngCodec.cpp). The build links exactly one implementation of the rest
-// (toolkit/media/CMakeLists.txt, QUORVAN_MEDIA): native/ uses SDL_image. An implementation provides
+// (toolkit/media/CMakeLists.txt, QUORVAN_MEDIA): native/ uses libpng. An implementation provides
 // DecodePixels and EncodeMemory with the contracts below; DecodePixels calls Inspect first, so that a
 // picture past the limit or a chunk that runs past the end of the data never reaches its library, and
 // says nothing on stderr (the reason goes into rError).

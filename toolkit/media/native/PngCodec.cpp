@@ -1,15 +1,13 @@
-// PNG through SDL_image: the native media implementation of PngCodec.h.
+// PNG through libpng: the native media implementation of PngCodec.h. Every picture is unpacked to 8-bit
+// RGBA (a palette picture by its palette and transparency here, so that an index past the palette is
+// caught), then composed over white. libpng's messages come to the handlers below, never to stderr.
 #include "media/PngCodec.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-#include <sys/mman.h>
-#include <unistd.h>
+#include <png.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
-#include <cstdio>
+#include <csetjmp>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -17,70 +15,122 @@
 namespace png {
 namespace {
 
-// While it lives, whatever the process writes to its standard error goes to a buffer in memory
-// instead. The PNG library writes its own message for a broken file there, beside the one line the
-// caller reports; the message belongs in that line instead.
-class StderrCapture {
-public:
-    StderrCapture() {
-        std::fflush(stderr);
-        mnSaved = ::dup(STDERR_FILENO);
-        mnBuffer = ::memfd_create("png-messages", MFD_CLOEXEC);
-        if (mnSaved < 0 || mnBuffer < 0 || ::dup2(mnBuffer, STDERR_FILENO) < 0)
-            Restore();
-    }
-    ~StderrCapture() { Restore(); }
-    StderrCapture(const StderrCapture&) = delete;
-    StderrCapture& operator=(const StderrCapture&) = delete;
-
-    // Ends the capture and returns the last line written during it, without its "libpng error: " prefix.
-    std::string Finish() {
-        std::string aText;
-        if (mnBuffer >= 0 && mnSaved >= 0) {
-            std::fflush(stderr);
-            char aChunk[4096];
-            ssize_t nGot = 0;
-            ::lseek(mnBuffer, 0, SEEK_SET);
-            while ((nGot = ::read(mnBuffer, aChunk, sizeof aChunk)) > 0 && aText.size() < 65536)
-                aText.append(aChunk, size_t(nGot));
-        }
-        Restore();
-        while (!aText.empty() && (aText.back() == '\n' || aText.back() == '\r'))
-            aText.pop_back();
-        const size_t nLastBreak = aText.find_last_of('\n');
-        if (nLastBreak != std::string::npos)
-            aText.erase(0, nLastBreak + 1);
-        static constexpr std::string_view kPrefix = "libpng error: ";
-        if (aText.compare(0, kPrefix.size(), kPrefix) == 0)
-            aText.erase(0, kPrefix.size());
-        for (char& c : aText)
-            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-                c = '?';
-        return aText;
-    }
-
-private:
-    void Restore() {
-        if (mnSaved >= 0) {
-            std::fflush(stderr);
-            ::dup2(mnSaved, STDERR_FILENO);
-            ::close(mnSaved);
-            mnSaved = -1;
-        }
-        if (mnBuffer >= 0) {
-            ::close(mnBuffer);
-            mnBuffer = -1;
-        }
-    }
-    int mnSaved = -1;
-    int mnBuffer = -1;
+// What libpng's handlers report to the caller; the error handler leaves the decode by its jump buffer.
+struct Messages {
+    std::string aError;
 };
 
-bool EnsureImageLib(std::string& rError) {
-    static const bool bReady = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
-    if (!bReady)
-        rError = std::string("PNG support is not available: ") + IMG_GetError();
-    return bReady;
+void OnError(png_structp pPng, png_const_charp pMessage) {
+    auto* pMessages = static_cast<Messages*>(png_get_error_ptr(pPng));
+    if (pMessages)
+        pMessages->aError = pMessage ? pMessage : "";
+    png_longjmp(pPng, 1);
+}
+
+void OnWarning(png_structp, png_const_charp) {
+    // Warnings (a known-incorrect colour profile, say) change nothing in the pixels.
+}
+
+// The message as one printable line.
+std::string OneLine(std::string aText) {
+    const size_t nBreak = aText.find_first_of("\r\n");
+    if (nBreak != std::string::npos)
+        aText.erase(nBreak);
+    for (char& c : aText)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    return aText;
+}
+
+struct Source {
+    const uint8_t* p = nullptr;
+    size_t nLeft = 0;
+};
+
+void ReadFromMemory(png_structp pPng, png_bytep pOut, png_size_t nWant) {
+    auto* pSource = static_cast<Source*>(png_get_io_ptr(pPng));
+    if (nWant > pSource->nLeft)
+        png_error(pPng, "Read Error: the data ends early");
+    std::memcpy(pOut, pSource->p, nWant);
+    pSource->p += nWant;
+    pSource->nLeft -= nWant;
+}
+
+// One decode's state, outside the function that sets the jump buffer, so that a jump out of libpng
+// skips no destructor.
+struct Decode {
+    Messages aMessages;
+    Source aSource;
+    png_structp pPng = nullptr;
+    png_infop pInfo = nullptr;
+    std::vector<uint8_t> aRows; // the unpacked picture: 4 bytes a pixel, or 1 (palette indices)
+    std::vector<png_bytep> aRowPointers;
+    uint32_t nWidth = 0;
+    uint32_t nHeight = 0;
+    bool bPalette = false;
+    png_colorp pPalette = nullptr;
+    int nPaletteSize = 0;
+    png_bytep pAlphas = nullptr; // the palette's transparency, nAlphas entries
+    int nAlphas = 0;
+    bool bOutOfMemory = false;
+
+    ~Decode() {
+        if (pPng)
+            png_destroy_read_struct(&pPng, pInfo ? &pInfo : nullptr, nullptr);
+    }
+};
+
+// Unpacks the picture into rD.aRows; false with the library's message in rD.aMessages.
+bool Unpack(Decode& rD) {
+    if (setjmp(png_jmpbuf(rD.pPng)))
+        return false;
+    png_set_read_fn(rD.pPng, &rD.aSource, ReadFromMemory);
+    png_read_info(rD.pPng, rD.pInfo);
+    int nDepth = 0, nType = 0;
+    png_get_IHDR(rD.pPng, rD.pInfo, &rD.nWidth, &rD.nHeight, &nDepth, &nType, nullptr, nullptr, nullptr);
+    rD.bPalette = nType == PNG_COLOR_TYPE_PALETTE;
+    if (rD.bPalette) {
+        // Indices one byte each; the palette is applied below, after the indices are checked.
+        png_set_packing(rD.pPng);
+        png_get_PLTE(rD.pPng, rD.pInfo, &rD.pPalette, &rD.nPaletteSize);
+        if (png_get_valid(rD.pPng, rD.pInfo, PNG_INFO_tRNS))
+            png_get_tRNS(rD.pPng, rD.pInfo, &rD.pAlphas, &rD.nAlphas, nullptr);
+    } else {
+        // Grey below 8 bits scaled to 0 to 255, a transparent colour to an alpha channel, 16 bits to
+        // their high byte, grey to RGB, and an opaque alpha where there is none.
+        png_set_expand(rD.pPng);
+        png_set_strip_16(rD.pPng);
+        png_set_gray_to_rgb(rD.pPng);
+        png_set_add_alpha(rD.pPng, 0xFF, PNG_FILLER_AFTER);
+    }
+    png_set_interlace_handling(rD.pPng);
+    png_read_update_info(rD.pPng, rD.pInfo);
+    const size_t nRowBytes = png_get_rowbytes(rD.pPng, rD.pInfo);
+    if (nRowBytes != size_t(rD.nWidth) * (rD.bPalette ? 1u : 4u))
+        png_error(rD.pPng, "unexpected row layout");
+    try {
+        rD.aRows.resize(nRowBytes * rD.nHeight);
+        rD.aRowPointers.resize(rD.nHeight);
+    } catch (const std::bad_alloc&) {
+        rD.bOutOfMemory = true;
+        return false;
+    }
+    for (uint32_t y = 0; y < rD.nHeight; ++y)
+        rD.aRowPointers[y] = rD.aRows.data() + size_t(y) * nRowBytes;
+    png_read_image(rD.pPng, rD.aRowPointers.data());
+    png_read_end(rD.pPng, nullptr);
+    return true;
+}
+
+// Composed over white, so that clear pixels become the transparent colour of sprites.
+inline uint32_t OverWhite(uint32_t nR, uint32_t nG, uint32_t nB, uint32_t nA) {
+    if (nA == 255)
+        return (nR << 16) | (nG << 8) | nB;
+    const uint32_t nInv = 255 - nA;
+    const uint32_t nOutR = (nR * nA + 255 * nInv + 127) / 255;
+    const uint32_t nOutG = (nG * nA + 255 * nInv + 127) / 255;
+    const uint32_t nOutB = (nB * nA + 255 * nInv + 127) / 255;
+    return (nOutR << 16) | (nOutG << 8) | nOutB;
 }
 
 } // namespace
@@ -90,8 +140,7 @@ bool DecodePixels(const void* pData, size_t nLen, Size& rSize, std::vector<uint3
     rSize = Size();
     rPixels.clear();
     // The chunks are walked by hand first, so that a huge picture is refused before it is unpacked and
-    // a chunk that claims more bytes than the data holds (which keeps the decoder reading nothing for
-    // minutes) never reaches the library.
+    // a chunk that claims more bytes than the data holds never reaches the library.
     if (!pData) {
         rError = "not a PNG file: no data";
         return false;
@@ -111,113 +160,103 @@ bool DecodePixels(const void* pData, size_t nLen, Size& rSize, std::vector<uint3
                  " pixels, more than the limit of " + std::to_string(nMaxDim);
         return false;
     }
-    if (!EnsureImageLib(rError))
-        return false;
-    StderrCapture aLibraryMessages;
-    SDL_RWops* pRw = SDL_RWFromConstMem(pData, int(nLen));
-    SDL_Surface* pLoaded = pRw ? IMG_LoadPNG_RW(pRw) : nullptr;
-    if (pRw)
-        SDL_RWclose(pRw);
-    const std::string aLibraryMessage = aLibraryMessages.Finish();
-    if (!pLoaded) {
-        const std::string aWhy = aLibraryMessage.empty() ? std::string(IMG_GetError()) : aLibraryMessage;
-        rError = aWhy == "Out of memory" ? "out of memory" : "broken PNG: " + aWhy;
+    Decode aD;
+    aD.aSource.p = static_cast<const uint8_t*>(pData);
+    aD.aSource.nLeft = nLen;
+    aD.pPng = png_create_read_struct(PNG_LIBPNG_VER_STRING, &aD.aMessages, OnError, OnWarning);
+    if (aD.pPng)
+        aD.pInfo = png_create_info_struct(aD.pPng);
+    if (!aD.pPng || !aD.pInfo) {
+        rError = "out of memory";
         return false;
     }
-    // A pixel may name a palette entry past the palette's end; the library then shows some colour of
-    // its own choosing. Such a picture is refused.
-    if (aHeader.nColorType == 3 && pLoaded->format->BytesPerPixel == 1) {
-        SDL_LockSurface(pLoaded);
-        uint32_t nWorst = 0;
-        for (int y = 0; y < pLoaded->h; ++y) {
-            const auto* pRow =
-                static_cast<const uint8_t*>(pLoaded->pixels) + size_t(y) * size_t(pLoaded->pitch);
-            for (int x = 0; x < pLoaded->w; ++x)
-                nWorst = std::max<uint32_t>(nWorst, pRow[x]);
-        }
-        SDL_UnlockSurface(pLoaded);
-        if (nWorst >= aHeader.nPaletteEntries) {
-            SDL_FreeSurface(pLoaded);
+    // The limit is checked above; libpng's own (a million pixels a side) stays above it.
+    png_set_user_limits(aD.pPng, uint32_t(nMaxDim), uint32_t(nMaxDim));
+    if (!Unpack(aD)) {
+        const std::string aMessage = OneLine(aD.aMessages.aError);
+        if (aD.bOutOfMemory || aMessage == "Out of memory" || aMessage == "Insufficient memory")
+            rError = "out of memory";
+        else
+            rError = "broken PNG: " + (aMessage.empty() ? std::string("cannot be decoded") : aMessage);
+        return false;
+    }
+    const size_t nPixels = size_t(aD.nWidth) * size_t(aD.nHeight);
+    std::vector<uint32_t> aPixels;
+    try {
+        aPixels.resize(nPixels);
+    } catch (const std::bad_alloc&) {
+        rError = "out of memory";
+        return false;
+    }
+    if (aD.bPalette) {
+        // A pixel may name a palette entry past the palette's end; a decoder then shows some colour of
+        // its own choosing. Such a picture is refused.
+        const uint8_t nWorst = nPixels ? *std::max_element(aD.aRows.begin(), aD.aRows.end()) : 0;
+        if (nWorst >= aHeader.nPaletteEntries || int(nWorst) >= aD.nPaletteSize) {
             rError = "a pixel uses palette entry " + std::to_string(nWorst) + " of a palette of " +
                      std::to_string(aHeader.nPaletteEntries) + " colours";
             return false;
         }
-    }
-    SDL_Surface* pArgb = SDL_ConvertSurfaceFormat(pLoaded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(pLoaded);
-    if (!pArgb) {
-        const std::string aWhy = SDL_GetError();
-        rError = aWhy == "Out of memory" ? "out of memory" : "cannot convert PNG pixels: " + aWhy;
-        return false;
-    }
-    std::vector<uint32_t> aPixels(size_t(pArgb->w) * size_t(pArgb->h));
-    SDL_LockSurface(pArgb);
-    for (int y = 0; y < pArgb->h; ++y) {
-        const auto* pRow = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(pArgb->pixels) +
-                                                             size_t(y) * pArgb->pitch);
-        uint32_t* pOut = aPixels.data() + size_t(y) * pArgb->w;
-        for (int x = 0; x < pArgb->w; ++x) {
-            const uint32_t n = pRow[x];
-            const uint32_t nA = n >> 24;
-            if (nA == 255) {
-                pOut[x] = n & 0x00FFFFFF;
-                continue;
-            }
-            // Composed over white, so that clear pixels become the transparent colour of sprites.
-            const uint32_t nInv = 255 - nA;
-            const uint32_t nR = (((n >> 16) & 0xFF) * nA + 255 * nInv + 127) / 255;
-            const uint32_t nG = (((n >> 8) & 0xFF) * nA + 255 * nInv + 127) / 255;
-            const uint32_t nB = ((n & 0xFF) * nA + 255 * nInv + 127) / 255;
-            pOut[x] = (nR << 16) | (nG << 8) | nB;
+        uint32_t aColours[256];
+        for (int i = 0; i < aD.nPaletteSize && i < 256; ++i) {
+            const png_color& c = aD.pPalette[i];
+            aColours[i] = OverWhite(c.red, c.green, c.blue, i < aD.nAlphas ? aD.pAlphas[i] : 255);
         }
+        for (size_t i = 0; i < nPixels; ++i)
+            aPixels[i] = aColours[aD.aRows[i]];
+    } else {
+        const uint8_t* p = aD.aRows.data();
+        for (size_t i = 0; i < nPixels; ++i, p += 4)
+            aPixels[i] = OverWhite(p[0], p[1], p[2], p[3]);
     }
-    const Size aSize(pArgb->w, pArgb->h);
-    SDL_UnlockSurface(pArgb);
-    SDL_FreeSurface(pArgb);
-    rSize = aSize;
+    rSize = Size(int32_t(aD.nWidth), int32_t(aD.nHeight));
     rPixels = std::move(aPixels);
     return true;
 }
 
 namespace {
 
-// An SDL stream that appends everything written to it to a vector: the encoder's output stays in memory
-// until the caller writes it out, checking every step.
-struct VectorStream {
-    std::vector<uint8_t>* pOut;
+void WriteToVector(png_structp pPng, png_bytep pData, png_size_t nLen) {
+    auto* pOut = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(pPng));
+    try {
+        pOut->insert(pOut->end(), pData, pData + nLen);
+    } catch (const std::bad_alloc&) {
+        png_error(pPng, "Out of memory"); // no exception crosses libpng's C frames
+    }
+}
+
+void FlushNothing(png_structp) {}
+
+struct Encode {
+    Messages aMessages;
+    png_structp pPng = nullptr;
+    png_infop pInfo = nullptr;
+    std::vector<uint8_t> aRow;
+
+    ~Encode() {
+        if (pPng)
+            png_destroy_write_struct(&pPng, pInfo ? &pInfo : nullptr);
+    }
 };
 
-size_t VectorWrite(SDL_RWops* pOps, const void* pData, size_t nSize, size_t nCount) {
-    auto* pStream = static_cast<VectorStream*>(pOps->hidden.unknown.data1);
-    if (nSize == 0 || nCount == 0)
-        return 0;
-    if (nCount > SIZE_MAX / nSize)
-        return 0;
-    const auto* p = static_cast<const uint8_t*>(pData);
-    try {
-        pStream->pOut->insert(pStream->pOut->end(), p, p + nSize * nCount);
-    } catch (const std::bad_alloc&) {
-        return 0; // the encoder reports a short write; no exception crosses its C frames
+bool Pack(Encode& rE, const uint32_t* pPixels, const Size& rSize, std::vector<uint8_t>& rOut) {
+    if (setjmp(png_jmpbuf(rE.pPng)))
+        return false;
+    png_set_write_fn(rE.pPng, &rOut, WriteToVector, FlushNothing);
+    png_set_IHDR(rE.pPng, rE.pInfo, uint32_t(rSize.Width()), uint32_t(rSize.Height()), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(rE.pPng, rE.pInfo);
+    for (int32_t y = 0; y < rSize.Height(); ++y) {
+        const uint32_t* pIn = pPixels + size_t(y) * size_t(rSize.Width());
+        for (int32_t x = 0; x < rSize.Width(); ++x) {
+            rE.aRow[3 * size_t(x)] = uint8_t(pIn[x] >> 16);
+            rE.aRow[3 * size_t(x) + 1] = uint8_t(pIn[x] >> 8);
+            rE.aRow[3 * size_t(x) + 2] = uint8_t(pIn[x]);
+        }
+        png_write_row(rE.pPng, rE.aRow.data());
     }
-    return nCount;
-}
-
-Sint64 VectorSize(SDL_RWops* pOps) {
-    return Sint64(static_cast<VectorStream*>(pOps->hidden.unknown.data1)->pOut->size());
-}
-
-Sint64 VectorSeek(SDL_RWops* pOps, Sint64, int nWhence) {
-    // The encoder only asks where it is; the stream is always at its end.
-    return nWhence == RW_SEEK_END || nWhence == RW_SEEK_CUR ? VectorSize(pOps) : -1;
-}
-
-size_t VectorRead(SDL_RWops*, void*, size_t, size_t) {
-    return 0;
-}
-
-int VectorClose(SDL_RWops* pOps) {
-    SDL_FreeRW(pOps);
-    return 0;
+    png_write_end(rE.pPng, nullptr);
+    return true;
 }
 
 } // namespace
@@ -229,43 +268,23 @@ bool EncodeMemory(const uint32_t* pPixels, const Size& rSize, std::vector<uint8_
         rError = "nothing to write: the picture is empty";
         return false;
     }
-    if (!EnsureImageLib(rError))
-        return false;
-    SDL_Surface* pRgb =
-        SDL_CreateRGBSurfaceWithFormat(0, rSize.Width(), rSize.Height(), 24, SDL_PIXELFORMAT_RGB24);
-    if (!pRgb) {
-        rError = std::string("cannot make a surface: ") + SDL_GetError();
-        return false;
-    }
-    SDL_LockSurface(pRgb);
-    for (int y = 0; y < rSize.Height(); ++y) {
-        uint8_t* pRow = static_cast<uint8_t*>(pRgb->pixels) + size_t(y) * pRgb->pitch;
-        const uint32_t* pIn = pPixels + size_t(y) * rSize.Width();
-        for (int x = 0; x < rSize.Width(); ++x) {
-            pRow[3 * x] = uint8_t(pIn[x] >> 16);
-            pRow[3 * x + 1] = uint8_t(pIn[x] >> 8);
-            pRow[3 * x + 2] = uint8_t(pIn[x]);
-        }
-    }
-    SDL_UnlockSurface(pRgb);
-    SDL_RWops* pOps = SDL_AllocRW();
-    if (!pOps) {
-        SDL_FreeSurface(pRgb);
+    Encode aE;
+    try {
+        aE.aRow.resize(3 * size_t(rSize.Width()));
+    } catch (const std::bad_alloc&) {
         rError = "out of memory";
         return false;
     }
-    VectorStream aStream = {&rOut};
-    pOps->type = SDL_RWOPS_UNKNOWN;
-    pOps->size = VectorSize;
-    pOps->seek = VectorSeek;
-    pOps->read = VectorRead;
-    pOps->write = VectorWrite;
-    pOps->close = VectorClose;
-    pOps->hidden.unknown.data1 = &aStream;
-    const int nResult = IMG_SavePNG_RW(pRgb, pOps, 1);
-    SDL_FreeSurface(pRgb);
-    if (nResult != 0 || rOut.empty()) {
-        rError = std::string("cannot encode PNG: ") + IMG_GetError();
+    aE.pPng = png_create_write_struct(PNG_LIBPNG_VER_STRING, &aE.aMessages, OnError, OnWarning);
+    if (aE.pPng)
+        aE.pInfo = png_create_info_struct(aE.pPng);
+    if (!aE.pPng || !aE.pInfo) {
+        rError = "out of memory";
+        return false;
+    }
+    if (!Pack(aE, pPixels, rSize, rOut) || rOut.empty()) {
+        const std::string aMessage = OneLine(aE.aMessages.aError);
+        rError = aMessage == "Out of memory" ? "out of memory" : "cannot encode PNG: " + aMessage;
         rOut.clear();
         return false;
     }
