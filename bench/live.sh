@@ -105,9 +105,13 @@ start_play() {
 # every key.
 hold_left() { point 4 400; point 0 400; }
 
+# Presses KEY COUNT times in one go (a few ms apart), so that the speed keys are all in before the
+# formation can reach the ship and a box could take the rest of them.
 press() {
   local key=$1 count=${2:-1}
-  for _ in $(seq "$count"); do key "$key"; hold_left; done
+  xdotool windowfocus "$wid" 2>/dev/null || true
+  xdotool key --delay 4 --repeat "$count" --repeat-delay 4 "$key"
+  hold_left
 }
 
 # Plays on for SECONDS, answering message boxes, and records the stretch as NAME: wall-clock start and
