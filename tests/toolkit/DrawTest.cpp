@@ -1,5 +1,6 @@
 // Drawing on devices: rectangles, images with their transparent colour, text, copies between devices.
 #include <algorithm>
+#include <random>
 
 #include "ToolkitTestSupport.h"
 #include "support/ToolkitPrint.h"
@@ -118,6 +119,45 @@ TEST_F(DrawTest, DrawImageLeavesTheTransparentColourUnpainted) {
     EXPECT_TRUE(PixelIs(*pDev, 5, 6, kBlack));
     EXPECT_TRUE(PixelIs(*pDev, 6, 6, kBlue));
     EXPECT_EQ(CountColor(*pDev, kBlack), 100 - 4);
+}
+
+// Pictures with transparent margins, holes, wholly transparent rows and columns, of every width around
+// the vector widths, drawn at places cut by every edge: each pixel is the picture's where it is not
+// of the transparent colour and inside the device, else the device's own.
+TEST_F(DrawTest, DrawImagePaintsExactlyTheOpaquePixelsInside) {
+    std::mt19937 aRng(5);
+    auto Pick = [&](int32_t nFrom, int32_t nTo) {
+        return std::uniform_int_distribution<int32_t>(nFrom, nTo)(aRng);
+    };
+    for (int32_t nCase = 0; nCase < 400; ++nCase) {
+        const int32_t nW = Pick(1, 40), nH = Pick(1, 12);
+        const uint32_t nKey = nCase % 3 ? kWhite : 0x123456;
+        const int32_t nHoles = Pick(0, 4); // the more, the more transparent
+        std::vector<uint32_t> aPixels(size_t(nW) * nH);
+        for (int32_t y = 0; y < nH; ++y) {
+            const bool bClearRow = Pick(0, 5) == 0;
+            for (int32_t x = 0; x < nW; ++x)
+                aPixels[size_t(y) * nW + x] =
+                    bClearRow || Pick(0, 4) < nHoles ? nKey : uint32_t(aRng()) & 0xFFFFFF;
+        }
+        const Image aImage(Bitmap(Size(nW, nH), aPixels), Color(nKey));
+        auto pDev = MakeDevice(Size(37, 15));
+        for (int32_t i = 0; i < 37 * 15; ++i)
+            pDev->GetPixelData()[i] = uint32_t(i) * 7919u & 0xFFFFFF;
+        std::vector<uint32_t> aBefore(pDev->GetPixelData(), pDev->GetPixelData() + 37 * 15);
+        const Point aPos(Pick(-nW, 37), Pick(-nH, 15));
+        pDev->DrawImage(aPos, aImage);
+        for (int32_t y = 0; y < 15; ++y) {
+            for (int32_t x = 0; x < 37; ++x) {
+                const int32_t nIx = x - aPos.X(), nIy = y - aPos.Y();
+                uint32_t nWant = aBefore[size_t(y) * 37 + x];
+                if (nIx >= 0 && nIx < nW && nIy >= 0 && nIy < nH && aPixels[size_t(nIy) * nW + nIx] != nKey)
+                    nWant = aPixels[size_t(nIy) * nW + nIx];
+                ASSERT_TRUE(PixelIs(*pDev, x, y, nWant)) << "case " << nCase << ": " << nW << " x " << nH
+                                                         << " at " << aPos.X() << ", " << aPos.Y();
+            }
+        }
+    }
 }
 
 TEST_F(DrawTest, DrawImageClipsAtEveryEdge) {

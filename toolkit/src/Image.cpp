@@ -1,4 +1,36 @@
 #include "toolkit/Image.h"
 
+#include <algorithm>
+#include <climits>
+
 Image::Image(const Bitmap& rBitmap, const Color& rTransparent)
-    : maBitmap(rBitmap), maTransparent(rTransparent) {}
+    : maBitmap(rBitmap), maTransparent(rTransparent) {
+    if (maBitmap.IsEmpty())
+        return;
+    const int32_t nW = maBitmap.GetSizePixel().Width(), nH = maBitmap.GetSizePixel().Height();
+    const uint32_t nKey = maTransparent.GetColor();
+    maOpaqueSpans.assign(2 * size_t(nH), 0);
+    int32_t nLeft = INT32_MAX, nRight = INT32_MIN, nTop = INT32_MAX, nBottom = INT32_MIN;
+    for (int32_t y = 0; y < nH; ++y) {
+        const uint32_t* pRow = maBitmap.GetPixels().data() + size_t(y) * nW;
+        int32_t nFirst = 0, nEnd = nW;
+        while (nFirst < nW && pRow[nFirst] == nKey)
+            ++nFirst;
+        if (nFirst == nW)
+            continue;
+        while (pRow[nEnd - 1] == nKey)
+            --nEnd;
+        maOpaqueSpans[2 * size_t(y)] = nFirst;
+        maOpaqueSpans[2 * size_t(y) + 1] = nEnd;
+        nLeft = std::min(nLeft, nFirst);
+        nRight = std::max(nRight, nEnd);
+        nTop = std::min(nTop, y);
+        nBottom = y + 1;
+    }
+    if (nBottom > nTop) {
+        mnOpaqueLeft = nLeft;
+        mnOpaqueRight = nRight;
+        mnOpaqueTop = nTop;
+        mnOpaqueBottom = nBottom;
+    }
+}

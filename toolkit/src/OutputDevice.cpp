@@ -1,6 +1,9 @@
 #include "toolkit/OutputDevice.h"
 
 #include <cxxabi.h>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -110,10 +113,31 @@ __attribute__((target("avx2"))) void CopyOpaque8(uint32_t* pDest, const uint32_t
     CopyOpaqueBy<Pixels8>(pDest, pSrc, nCount, nKey);
 }
 
+// Sixteen at once where the processor has AVX-512: a masked store writes only the opaque pixels, so the
+// destination is not read at all, and the row's end needs no scalar tail (masked-off lanes neither
+// load nor store, not even past the end of a buffer).
+__attribute__((target("avx512f"))) void CopyOpaque16(uint32_t* pDest, const uint32_t* pSrc, int32_t nCount,
+                                                     uint32_t nKey) {
+    const __m512i aKey = _mm512_set1_epi32(int(nKey));
+    int32_t i = 0;
+    for (; i + 16 <= nCount; i += 16) {
+        const __m512i aSrc = _mm512_loadu_si512(pSrc + i);
+        _mm512_mask_storeu_epi32(pDest + i, _mm512_cmpneq_epi32_mask(aSrc, aKey), aSrc);
+    }
+    if (i < nCount) {
+        const __mmask16 nLanes = __mmask16((1u << (nCount - i)) - 1);
+        const __m512i aSrc = _mm512_maskz_loadu_epi32(nLanes, pSrc + i);
+        _mm512_mask_storeu_epi32(pDest + i, _mm512_mask_cmpneq_epi32_mask(nLanes, aSrc, aKey), aSrc);
+    }
+}
+
+const bool gbHasAvx512 = __builtin_cpu_supports("avx512f");
 const bool gbHasAvx2 = __builtin_cpu_supports("avx2");
 
 void CopyOpaque(uint32_t* pDest, const uint32_t* pSrc, int32_t nCount, uint32_t nKey) {
-    if (gbHasAvx2)
+    if (gbHasAvx512)
+        CopyOpaque16(pDest, pSrc, nCount, nKey);
+    else if (gbHasAvx2)
         CopyOpaque8(pDest, pSrc, nCount, nKey);
     else
         CopyOpaque4(pDest, pSrc, nCount, nKey);
@@ -337,19 +361,33 @@ void OutputDevice::DrawImage(const Point& rPos, const Image& rImage, uint16_t /*
     const Bitmap& rBmp = rImage.GetBitmap();
     if (rBmp.IsEmpty())
         return;
+    // Only the box of the image's painted pixels is visited, and of each row only its painted span.
     const int32_t nSrcW = rBmp.GetSizePixel().Width();
+    const int64_t nLeft = int64_t(rPos.X()) + rImage.GetOpaqueLeft();
+    const int64_t nTop = int64_t(rPos.Y()) + rImage.GetOpaqueTop();
     int32_t nX0, nX1, nY0, nY1;
-    if (!ClipSpan(rPos.X(), nSrcW, maSize.Width(), nX0, nX1) ||
-        !ClipSpan(rPos.Y(), rBmp.GetSizePixel().Height(), maSize.Height(), nY0, nY1))
+    if (!ClipSpan(nLeft, rImage.GetOpaqueRight() - rImage.GetOpaqueLeft(), maSize.Width(), nX0, nX1) ||
+        !ClipSpan(nTop, rImage.GetOpaqueBottom() - rImage.GetOpaqueTop(), maSize.Height(), nY0, nY1)) {
+        // Clipped away or wholly transparent: nothing changes, but a visible image still counts as drawn.
+        int32_t nA, nB, nC, nD;
+        if (ClipSpan(rPos.X(), nSrcW, maSize.Width(), nA, nB) &&
+            ClipSpan(rPos.Y(), rBmp.GetSizePixel().Height(), maSize.Height(), nC, nD))
+            ImplChanged();
         return;
+    }
     const uint32_t nKey = rImage.GetTransparentColor().GetColor();
     const uint32_t* pSrc = rBmp.GetPixels().data();
     const int32_t nW = maSize.Width();
-    const int32_t nSpan = nX1 - nX0;
     for (int32_t y = nY0; y < nY1; ++y) {
-        const uint32_t* pS = pSrc + size_t(y - rPos.Y()) * nSrcW + (nX0 - rPos.X());
-        uint32_t* pD = maPixels.data() + size_t(y) * nW + nX0;
-        CopyOpaque(pD, pS, nSpan, nKey);
+        const int32_t nRow = y - rPos.Y();
+        // The row's painted span, in device columns, cut to the device.
+        const int32_t nFrom = std::max(nX0, int32_t(rPos.X() + rImage.GetOpaqueFirst(nRow)));
+        const int32_t nTo = std::min(nX1, int32_t(rPos.X() + rImage.GetOpaqueEnd(nRow)));
+        if (nFrom >= nTo)
+            continue;
+        const uint32_t* pS = pSrc + size_t(nRow) * nSrcW + (nFrom - rPos.X());
+        uint32_t* pD = maPixels.data() + size_t(y) * nW + nFrom;
+        CopyOpaque(pD, pS, nTo - nFrom, nKey);
     }
     ImplMark(nX0, nX1, nY0, nY1);
     ImplChanged();
@@ -525,6 +563,7 @@ void OutputDevice::ImplCopyUnscaled(const OutputDevice& rSrc, int32_t nX0, int32
         // This device still holds what the last copy left in it: only chunks drawn since then differ.
         for (int32_t y = nY0; y < nY1; ++y) {
             const uint64_t* pMask = rSrc.maDamage.data() + size_t(y + nOffY) * nSrcStride + nSrcWords;
+            int32_t nMin = nX1, nMax = nX0; // what this row wrote, marked at once
             ForEachRun(pMask, nSrcWords, nSrcBufW, [&](int32_t nSx0, int32_t nSx1) {
                 const int32_t nDx0 = std::max(nSx0 - nOffX, nX0), nDx1 = std::min(nSx1 - nOffX, nX1);
                 if (nDx0 >= nDx1)
@@ -532,8 +571,11 @@ void OutputDevice::ImplCopyUnscaled(const OutputDevice& rSrc, int32_t nX0, int32
                 std::memcpy(pDst + size_t(y) * nW + nDx0,
                             pSrc + size_t(y + nOffY) * nSrcBufW + (nDx0 + nOffX),
                             size_t(nDx1 - nDx0) * sizeof(uint32_t));
-                ImplMark(nDx0, nDx1, y, y + 1);
+                nMin = std::min(nMin, nDx0);
+                nMax = std::max(nMax, nDx1);
             });
+            if (nMin < nMax)
+                ImplMark(nMin, nMax, y, y + 1);
         }
     } else {
         const size_t nBytes = size_t(nX1 - nX0) * sizeof(uint32_t);
@@ -544,9 +586,12 @@ void OutputDevice::ImplCopyUnscaled(const OutputDevice& rSrc, int32_t nX0, int32
     }
     // The source starts counting its changes afresh for this copy.
     ++mnWrites;
-    const size_t nSrcRows = size_t(rSrc.maSize.Height());
-    for (size_t y = 0; y < nSrcRows; ++y)
-        std::fill_n(rSrc.maDamage.data() + y * nSrcStride + nSrcWords, nSrcWords, uint64_t(0));
+    uint64_t* pCopyMask = rSrc.maDamage.data() + nSrcWords;
+    const uint64_t* const pEnd = rSrc.maDamage.data() + rSrc.maDamage.size();
+    for (; pCopyMask < pEnd; pCopyMask += nSrcStride) {
+        for (int32_t k = 0; k < nSrcWords; ++k)
+            pCopyMask[k] = 0;
+    }
     rSrc.maCopyOut = rRecord;
     rSrc.maCopyOut.nTarget = mnId;
     rSrc.maCopyOut.nTargetWrites = mnWrites;

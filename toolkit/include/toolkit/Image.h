@@ -16,7 +16,19 @@ public:
     const Bitmap& GetBitmap() const { return maBitmap; }
     const Color& GetTransparentColor() const { return maTransparent; }
 
+    // Where drawing has something to paint: per row the columns from its first to past its last pixel
+    // that is not of the transparent colour (both 0 for a wholly transparent row), and the box
+    // [left, right) x [top, bottom) of all such pixels (empty for a wholly transparent image).
+    int32_t GetOpaqueFirst(int32_t nRow) const { return maOpaqueSpans[2 * size_t(nRow)]; }
+    int32_t GetOpaqueEnd(int32_t nRow) const { return maOpaqueSpans[2 * size_t(nRow) + 1]; }
+    int32_t GetOpaqueLeft() const { return mnOpaqueLeft; }
+    int32_t GetOpaqueRight() const { return mnOpaqueRight; }
+    int32_t GetOpaqueTop() const { return mnOpaqueTop; }
+    int32_t GetOpaqueBottom() const { return mnOpaqueBottom; }
+
 private:
     Bitmap maBitmap;
     Color maTransparent = Color(COL_WHITE);
+    std::vector<int32_t> maOpaqueSpans;
+    int32_t mnOpaqueLeft = 0, mnOpaqueRight = 0, mnOpaqueTop = 0, mnOpaqueBottom = 0;
 };
