@@ -21,13 +21,21 @@ void MyWindow::Kollision() {
     // A bomb's point below every box that it is tested against (the ship's, the wall blocks') hits
     // nothing: bombs only fall, and neither box moves during the pass. Such bombs stay in the list
     // and skip the tests, which matters once hundreds of them have fallen past the field.
-    const int32_t nReach = std::max(pWall->GetHitBottom(), pFighter->aPos.Y() + pFighter->aSize.Height());
+    const int32_t nWallTop = pWall->GetHitTop(), nWallBottom = pWall->GetHitBottom();
+    const int32_t nReach = std::max(nWallBottom, pFighter->aPos.Y() + pFighter->aSize.Height());
+    // Likewise a box reaching above or below the band of the blocks' hit boxes cannot hit a block;
+    // most boxes tested (enemies, rockets, bombs) lie there, and the test walks every block.
+    auto aWallHit = [&](const Rectangle& rBox, unsigned char bDestroy) -> unsigned char {
+        if (rBox.Top() < nWallTop || rBox.Bottom() > nWallBottom)
+            return 0;
+        return pWall->Kollision(rBox, bDestroy);
+    };
     // Every list walk reads the count anew at each step: a hit on the ship empties lists under it.
     for (uint32_t i = 0; i < pBombe->Count(); ++i) {
         BombeEntry* pEntry = pBombe->GetEntry(i);
         if (!pEntry->aKoll.IsEmpty() && pEntry->aKoll.Bottom() > nReach)
             continue;
-        if (pWall->Kollision(pEntry->aKoll, 0) == 1)
+        if (aWallHit(pEntry->aKoll, 0) == 1)
             pEntry->bDead = 1;
         if (pFighter->Kollision(pEntry->aKoll, pExplosion) == 1) {
             bFighterHit = true;
@@ -43,7 +51,7 @@ void MyWindow::Kollision() {
             nScore += nPoints;
             pEntry->nState = 0;
         }
-        if (pWall->Kollision(pEntry->aKoll, 0) == 1)
+        if (aWallHit(pEntry->aKoll, 0) == 1)
             pEntry->nState = 0;
         if (pBombe->Kollision(pEntry->aKoll, pExplosion) == 1)
             pEntry->nState = 0;
@@ -51,7 +59,7 @@ void MyWindow::Kollision() {
 
     for (uint32_t i = 0; i < pGegner->Count(); ++i) {
         const Rectangle aKoll = pGegner->GetKoll(int32_t(i));
-        pWall->Kollision(aKoll, 1);
+        aWallHit(aKoll, 1);
         // An enemy that came down to the ship's row beside it counts as a strike: below that row no
         // rocket can reach it and its bombs fall past the ship, so the level could never end.
         if (pFighter->Kollision(aKoll, pExplosion) == 1 || pFighter->Overrun(aKoll, pExplosion) == 1) {

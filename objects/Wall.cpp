@@ -86,6 +86,13 @@ int32_t Wall::GetHitBottom() const {
     return nBottom;
 }
 
+int32_t Wall::GetHitTop() const {
+    int32_t nTop = INT32_MAX;
+    for (uint32_t i = 0; i < Count(); ++i)
+        nTop = std::min(nTop, GetEntry(i)->aPos.Y() - HIT_RAISE);
+    return nTop;
+}
+
 void Wall::ClearAll() {
     ImplClearAll<WallEntry>(*this);
 }

@@ -41,6 +41,9 @@ public:
     // The largest bottom bound of any block's hit box, INT32_MIN without blocks: a rectangle whose
     // bottom lies below it cannot be held by any block.
     int32_t GetHitBottom() const;
+    // The smallest top bound of any block's hit box, INT32_MAX without blocks: a rectangle whose top
+    // lies above it cannot be held by any block.
+    int32_t GetHitTop() const;
     // Frees every record and empties the list.
     void ClearAll();
 
