@@ -178,6 +178,23 @@ inline void ForEachRun(const uint64_t* pWords, int32_t nWords, int32_t nWidth, F
     }
 }
 
+// How many rows ahead the short fill and copy ask for the lines they will touch. Their runs jump from
+// row to row, which the processor's own prefetching does not follow, so each run would otherwise
+// start with a wait for its first line.
+constexpr int32_t kPrefetchRows = 3;
+
+// Asks for the lines of the pixels [nX0, nX1) of pRow, for reading or (bWrite) for writing.
+inline void PrefetchSpan(const uint32_t* pRow, int32_t nX0, int32_t nX1, bool bWrite) {
+    const char* p = reinterpret_cast<const char*>(pRow + nX0);
+    const char* const pEnd = reinterpret_cast<const char*>(pRow + nX1);
+    for (; p < pEnd; p += 64) {
+        if (bWrite)
+            __builtin_prefetch(p, 1);
+        else
+            __builtin_prefetch(p, 0);
+    }
+}
+
 uint64_t NewDeviceId() {
     static std::atomic<uint64_t> gnNext{1};
     return gnNext.fetch_add(1, std::memory_order_relaxed);
@@ -296,7 +313,7 @@ bool OutputDevice::ImplSetSize(const Size& rSize) {
     if (rSize == maSize)
         return true;
     // The overlap keeps its pixels; what is new is white.
-    std::vector<uint32_t> aNew(size_t(rSize.Width()) * size_t(rSize.Height()), COL_WHITE);
+    PixelBuffer aNew(size_t(rSize.Width()) * size_t(rSize.Height()), COL_WHITE);
     const int32_t nCopyW = std::min(rSize.Width(), maSize.Width());
     const int32_t nCopyH = std::min(rSize.Height(), maSize.Height());
     for (int32_t y = 0; y < nCopyH; ++y)
@@ -563,6 +580,17 @@ void OutputDevice::ImplCopyUnscaled(const OutputDevice& rSrc, int32_t nX0, int32
         // This device still holds what the last copy left in it: only chunks drawn since then differ.
         for (int32_t y = nY0; y < nY1; ++y) {
             const uint64_t* pMask = rSrc.maDamage.data() + size_t(y + nOffY) * nSrcStride + nSrcWords;
+            if (y + kPrefetchRows < nY1) {
+                const int32_t yA = y + kPrefetchRows;
+                ForEachRun(
+                    pMask + kPrefetchRows * nSrcStride, nSrcWords, nSrcBufW, [&](int32_t nSx0, int32_t nSx1) {
+                        const int32_t nDx0 = std::max(nSx0 - nOffX, nX0), nDx1 = std::min(nSx1 - nOffX, nX1);
+                        if (nDx0 >= nDx1)
+                            return;
+                        PrefetchSpan(pSrc + size_t(yA + nOffY) * nSrcBufW + nOffX, nDx0, nDx1, false);
+                        PrefetchSpan(pDst + size_t(yA) * nW, nDx0, nDx1, true);
+                    });
+            }
             int32_t nMin = nX1, nMax = nX0; // what this row wrote, marked at once
             ForEachRun(pMask, nSrcWords, nSrcBufW, [&](int32_t nSx0, int32_t nSx1) {
                 const int32_t nDx0 = std::max(nSx0 - nOffX, nX0), nDx1 = std::min(nSx1 - nOffX, nX1);

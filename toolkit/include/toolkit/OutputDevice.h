@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "Brush.h"
@@ -118,8 +120,22 @@ private:
     void ImplCopyUnscaled(const OutputDevice& rSrc, int32_t nX0, int32_t nX1, int32_t nY0, int32_t nY1,
                           int32_t nOffX, int32_t nOffY, const CopyRecord& rRecord);
 
+    // Pixels start on a cache line, so that rows of a width that is a multiple of 16 do too and runs of
+    // whole chunks fill whole lines.
+    template <typename T>
+    struct LineAligned {
+        using value_type = T;
+        LineAligned() = default;
+        template <typename U>
+        LineAligned(const LineAligned<U>&) {}
+        T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(64))); }
+        void deallocate(T* p, size_t) { ::operator delete(p, std::align_val_t(64)); }
+        bool operator==(const LineAligned&) const { return true; }
+    };
+    using PixelBuffer = std::vector<uint32_t, LineAligned<uint32_t>>;
+
     Size maSize;
-    std::vector<uint32_t> maPixels;
+    PixelBuffer maPixels;
     // Per row mnMaskWords words of chunks written since the last whole fill, then mnMaskWords words of
     // chunks written since the last copy out. Copies out update the second half of a const source.
     mutable std::vector<uint64_t> maDamage;
