@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "backend/sdl/SdlWindows.h"
 #include "backend/sdl/SdlX11.h"
@@ -121,6 +122,10 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const Options& rOptions, std::str
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // A message box taking the focus must not iconify a fullscreen game window.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // The backend reads keys, never composed text, but SDL opens Xlib's input method for every
+    // program, and the input method parses the locale's whole compose table (some 6,000 lines: 14 ms
+    // and half a megabyte at each start). Unless the user named a compose file, it gets an empty one.
+    setenv("XCOMPOSEFILE", "/dev/null", 0);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         rError = std::string("cannot open the display: ") + SDL_GetError();
         return nullptr;
