@@ -1,12 +1,15 @@
-// The native glyph rasteriser: SDL_ttf renders, fontconfig finds the face files.
+// The native glyph rasteriser: SDL_ttf renders, fontconfig finds the face files (the default face is
+// looked for where its package puts it first).
 #include "media/FontRaster.h"
 
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -17,12 +20,33 @@
 namespace {
 
 constexpr const char* kDefaultFamily = "DejaVu Sans";
+#ifndef QUORVAN_DEFAULT_FONT_FILE
+#define QUORVAN_DEFAULT_FONT_FILE "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+#endif
 constexpr size_t kMaxCachedRuns = 512;
 
-// The font libraries are set up once per process; they keep their own state from then on.
-bool FontLibrariesReady() {
-    static const bool bReady = FcInit() && (TTF_WasInit() || TTF_Init() == 0);
+// The font libraries are set up once per process; they keep their own state from then on. fontconfig
+// reads its configuration and caches when it is set up (some 7 ms and a few hundred kilobytes), so it
+// is set up only when a face is looked for through it.
+bool RendererReady() {
+    static const bool bReady = TTF_WasInit() || TTF_Init() == 0;
     return bReady;
+}
+
+bool FontconfigReady() {
+    static const bool bReady = FcInit();
+    return bReady;
+}
+
+// The default family's file where the font package puts it, for a face of the default family, unless
+// the environment names a font configuration of its own (which is then asked as for any family).
+// Empty when it is not there.
+std::string KnownDefaultFile(const std::string& rFamily) {
+    if (rFamily != kDefaultFamily || std::getenv("FONTCONFIG_FILE") || std::getenv("FONTCONFIG_PATH") ||
+        std::getenv("FONTCONFIG_SYSROOT"))
+        return {};
+    return ::access(QUORVAN_DEFAULT_FONT_FILE, R_OK) == 0 ? std::string(QUORVAN_DEFAULT_FONT_FILE)
+                                                          : std::string();
 }
 
 // Asks fontconfig which file serves the family at that size; empty when none does.
@@ -143,11 +167,17 @@ private:
         Face& rFace = maFaces[aKey];
         rFace.nLineHeight = nPixelHeight;
         const std::string aFamily = rFamily.empty() ? kDefaultFamily : rFamily;
-        int nIndex = 0;
-        const std::string aFile =
-            FontLibrariesReady() ? FindFontFile(aFamily, nPixelHeight, nIndex) : std::string();
-        if (!aFile.empty())
-            rFace.pFont = TTF_OpenFontIndex(aFile.c_str(), nPixelHeight, nIndex);
+        if (RendererReady()) {
+            const std::string aKnown = KnownDefaultFile(aFamily);
+            if (!aKnown.empty())
+                rFace.pFont = TTF_OpenFontIndex(aKnown.c_str(), nPixelHeight, 0);
+            int nIndex = 0;
+            const std::string aFile = rFace.pFont || !FontconfigReady()
+                                          ? std::string()
+                                          : FindFontFile(aFamily, nPixelHeight, nIndex);
+            if (!aFile.empty())
+                rFace.pFont = TTF_OpenFontIndex(aFile.c_str(), nPixelHeight, nIndex);
+        }
         if (rFace.pFont) {
             rFace.nLineHeight = TTF_FontHeight(rFace.pFont);
         } else if (!mbReported) {
