@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Bitmap.h"
@@ -47,6 +48,9 @@ public:
     const std::map<uint16_t, std::string>& GetStrings() const { return maStrings; }
     const std::map<uint16_t, Bitmap>& GetBitmaps() const { return maBitmaps; }
     const std::map<uint16_t, Sound>& GetSounds() const { return maSounds; }
+    // Hands the sounds over and forgets them (FindSound finds none after): the program gives them to the
+    // sound board, which keeps its own, so that the samples are not held twice.
+    std::map<uint16_t, Sound> TakeSounds() { return std::exchange(maSounds, {}); }
 
     // Opens the pack folder rDir in language rLang and checks it whole. On success returns the manager
     // and leaves rErrors empty; otherwise returns null and fills rErrors with one line per problem, each
