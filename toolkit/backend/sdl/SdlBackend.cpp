@@ -137,8 +137,8 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const Options& rOptions, std::str
     pImpl->mpHand = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
     SDL_DisplayMode aMode;
     if (SDL_GetCurrentDisplayMode(0, &aMode) == 0 && aMode.refresh_rate > 0)
-        pImpl->mnPresentInterval =
-            (1000 + static_cast<uint64_t>(aMode.refresh_rate) - 1) / aMode.refresh_rate;
+        pImpl->mnRefreshUs = (2000000 / static_cast<uint64_t>(aMode.refresh_rate) + 1) / 2;
+    pImpl->NextPresentInterval();
     pImpl->mnOldSlack = static_cast<unsigned long>(prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0));
     prctl(PR_SET_TIMERSLACK, kTimerSlackNs, 0, 0, 0);
     gbBackendExists = true;

@@ -242,6 +242,13 @@ void SdlBackend::Impl::ShowThroughRenderer(SdlNative& rNative) {
     rNative.mbPresented = true;
 }
 
+void SdlBackend::Impl::NextPresentInterval() {
+    const uint64_t nDue = mnCadenceUs + mnRefreshUs;
+    // At least 1: 0 would mean no limit at all.
+    mnPresentInterval = std::max<uint64_t>(1, nDue / 1000);
+    mnCadenceUs = nDue % 1000;
+}
+
 void SdlBackend::Impl::Draw(SdlNative& rNative) {
     rNative.mbRedraw = false;
     const Window& rWin = *rNative.mpWindow;
@@ -353,6 +360,7 @@ void SdlBackend::Present(NativeWindow* pBase, const Window& /*rTop*/) {
     if (!pNative || !pNative->mpSdl)
         return;
     Impl& r = *mpImpl;
+    r.NextPresentInterval();
     // A window's first picture is shown before this returns, so that it is on the screen as soon as the
     // program can have it there.
     if (pNative->mbPresented && r.StartPresenter()) {

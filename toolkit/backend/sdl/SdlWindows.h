@@ -87,7 +87,12 @@ struct SdlBackend::Impl {
     SDL_Cursor* mpHand = nullptr;
     int mnDisplayFd = -1;
     bool mbDisplayFdProbed = false;
-    uint64_t mnPresentInterval = 17;
+    // Presents keep to the display's refresh: its period in us (60 Hz when the display does not say),
+    // handed to the loop as whole ms (16 or 17 at 60 Hz) whose sum keeps to the refreshes. A fixed 17
+    // would show 58.8 pictures a second and let a refresh go without a new one every 3 s.
+    uint64_t mnRefreshUs = 16667;
+    uint64_t mnCadenceUs = 0; // what the ms handed out so far fall short of the refreshes (< 1 ms)
+    uint64_t mnPresentInterval = 16;
     bool mbBorderLearned = false;
     int32_t mnLearnedBorder[4] = {0, 0, 0, 0};
     unsigned long mnOldSlack = 0;
@@ -143,6 +148,9 @@ struct SdlBackend::Impl {
     void Unminimise(SdlNative& rDialog);
 
     // Presenting (SdlPresent.cpp)
+    // The least time (ms) from this present of a window to its next: the refresh period, in whole ms
+    // that add up to it. Loop thread.
+    void NextPresentInterval();
     // Where the client area lies in an area of rOutput pixels: the last presented frame's size, before
     // the first present the client size.
     Viewport ViewportIn(const SdlNative& rNative, const Size& rOutput) const;
