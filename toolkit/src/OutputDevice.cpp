@@ -116,9 +116,9 @@ __attribute__((target("avx2"))) void CopyOpaque8(uint32_t* pDest, const uint32_t
 // Sixteen at once where the processor has AVX-512: a masked store writes only the opaque pixels, so the
 // destination is not read at all, and the row's end needs no scalar tail (masked-off lanes neither
 // load nor store, not even past the end of a buffer).
-__attribute__((target("avx512f"))) void CopyOpaque16(uint32_t* pDest, const uint32_t* pSrc, int32_t nCount,
-                                                     uint32_t nKey) {
-    const __m512i aKey = _mm512_set1_epi32(int(nKey));
+__attribute__((target("avx512f"), always_inline)) inline void CopyOpaque16(uint32_t* pDest,
+                                                                           const uint32_t* pSrc,
+                                                                           int32_t nCount, __m512i aKey) {
     int32_t i = 0;
     for (; i + 16 <= nCount; i += 16) {
         const __m512i aSrc = _mm512_loadu_si512(pSrc + i);
@@ -135,9 +135,7 @@ const bool gbHasAvx512 = __builtin_cpu_supports("avx512f");
 const bool gbHasAvx2 = __builtin_cpu_supports("avx2");
 
 void CopyOpaque(uint32_t* pDest, const uint32_t* pSrc, int32_t nCount, uint32_t nKey) {
-    if (gbHasAvx512)
-        CopyOpaque16(pDest, pSrc, nCount, nKey);
-    else if (gbHasAvx2)
+    if (gbHasAvx2)
         CopyOpaque8(pDest, pSrc, nCount, nKey);
     else
         CopyOpaque4(pDest, pSrc, nCount, nKey);
@@ -145,6 +143,60 @@ void CopyOpaque(uint32_t* pDest, const uint32_t* pSrc, int32_t nCount, uint32_t 
 #else
 void CopyOpaque(uint32_t* pDest, const uint32_t* pSrc, int32_t nCount, uint32_t nKey) {
     CopyOpaque4(pDest, pSrc, nCount, nKey);
+}
+#endif
+
+// The rows of an image to draw, already cut to the device: image row r goes to device row nY0 + r.
+struct ImageRows {
+    uint32_t* pDest; // the device pixel at (column 0, the first row)
+    size_t nDestStride;
+    const uint32_t* pSrc; // the image pixel at (column 0, the first row)
+    size_t nSrcStride;
+    const int32_t* pSpans; // per row its painted columns [first, end), in image columns
+    int32_t nRows;
+    int32_t nImageX;    // the device column of image column 0
+    int32_t nFrom, nTo; // the device columns that may be written
+    uint32_t nKey;
+};
+
+// Calls rCopy(pDest, pSrc, nCount) for each row's painted span cut to the columns.
+template <typename F>
+inline __attribute__((always_inline)) void ForEachImageRow(const ImageRows& r, F&& rCopy) {
+    for (int32_t i = 0; i < r.nRows; ++i) {
+        const int32_t nFrom = std::max(r.nFrom, r.nImageX + r.pSpans[2 * i]);
+        const int32_t nTo = std::min(r.nTo, r.nImageX + r.pSpans[2 * i + 1]);
+        if (nFrom < nTo)
+            rCopy(r.pDest + i * r.nDestStride + nFrom, r.pSrc + i * r.nSrcStride + (nFrom - r.nImageX),
+                  nTo - nFrom);
+    }
+}
+
+void DrawImageRowsPlain(const ImageRows& r) {
+    ForEachImageRow(r, [&](uint32_t* pD, const uint32_t* pS, int32_t n) { CopyOpaque(pD, pS, n, r.nKey); });
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The whole image in one call: the rows are short, and a call per row cost as much as its pixels.
+__attribute__((target("avx512f"))) void DrawImageRows16(const ImageRows& r) {
+    const __m512i aKey = _mm512_set1_epi32(int(r.nKey));
+    for (int32_t i = 0; i < r.nRows; ++i) {
+        const int32_t nFrom = std::max(r.nFrom, r.nImageX + r.pSpans[2 * i]);
+        const int32_t nTo = std::min(r.nTo, r.nImageX + r.pSpans[2 * i + 1]);
+        if (nFrom < nTo)
+            CopyOpaque16(r.pDest + i * r.nDestStride + nFrom, r.pSrc + i * r.nSrcStride + (nFrom - r.nImageX),
+                         nTo - nFrom, aKey);
+    }
+}
+
+void DrawImageRows(const ImageRows& r) {
+    if (gbHasAvx512)
+        DrawImageRows16(r);
+    else
+        DrawImageRowsPlain(r);
+}
+#else
+void DrawImageRows(const ImageRows& r) {
+    DrawImageRowsPlain(r);
 }
 #endif
 
@@ -195,6 +247,28 @@ inline void PrefetchSpan(const uint32_t* pRow, int32_t nX0, int32_t nX1, bool bW
     }
 }
 
+// Sets the bits of rows [nY0, nY1) in a row summary.
+inline void SetRows(uint64_t* pWords, int32_t nY0, int32_t nY1) {
+    for (int32_t y = nY0; y < nY1;) {
+        const int32_t nBit = y & 63, nCount = std::min(64 - nBit, nY1 - y);
+        pWords[y >> 6] |= (~uint64_t(0) >> (64 - nCount)) << nBit;
+        y += nCount;
+    }
+}
+
+inline bool HasRow(const uint64_t* pWords, int32_t y) {
+    return (pWords[y >> 6] >> (y & 63)) & 1;
+}
+
+// Calls rFunc(y) for each row set in the nWords words of a row summary, top to bottom.
+template <typename F>
+inline void ForEachRow(const uint64_t* pWords, int32_t nWords, F&& rFunc) {
+    for (int32_t k = 0; k < nWords; ++k) {
+        for (uint64_t nBits = pWords[k]; nBits; nBits &= nBits - 1)
+            rFunc(k * 64 + __builtin_ctzll(nBits));
+    }
+}
+
 uint64_t NewDeviceId() {
     static std::atomic<uint64_t> gnNext{1};
     return gnNext.fetch_add(1, std::memory_order_relaxed);
@@ -229,6 +303,8 @@ void OutputDevice::ImplMark(int32_t nX0, int32_t nX1, int32_t nY0, int32_t nY1) 
     ++mnWrites;
     if (nX0 >= nX1 || nY0 >= nY1)
         return;
+    SetRows(maRows.data(), nY0, nY1);
+    SetRows(maRows.data() + mnRowWords, nY0, nY1);
     const int32_t nC0 = nX0 >> kChunkShift, nC1 = (nX1 - 1) >> kChunkShift;
     const size_t nStride = 2 * size_t(mnMaskWords);
     uint64_t* pRow = maDamage.data() + size_t(nY0) * nStride;
@@ -257,7 +333,9 @@ void OutputDevice::ImplFillWhole(uint32_t nColor) {
     uint32_t* pPix = maPixels.data();
     if (mbTracking && mbUniform && mnUniformColor == nColor) {
         // Only what was drawn since the last whole fill differs from it; it is now to be copied out too.
-        for (int32_t y = 0; y < nH; ++y) {
+        uint64_t* const pFillRows = maRows.data();
+        uint64_t* const pCopyRows = pFillRows + mnRowWords;
+        ForEachRow(pFillRows, mnRowWords, [&](int32_t y) {
             uint64_t* pRow = maDamage.data() + size_t(y) * nStride;
             uint32_t* pLine = pPix + size_t(y) * nW;
             ForEachRun(pRow, mnMaskWords, nW,
@@ -266,6 +344,10 @@ void OutputDevice::ImplFillWhole(uint32_t nColor) {
                 pRow[mnMaskWords + k] |= pRow[k];
                 pRow[k] = 0;
             }
+        });
+        for (int32_t k = 0; k < mnRowWords; ++k) {
+            pCopyRows[k] |= pFillRows[k];
+            pFillRows[k] = 0;
         }
         return;
     }
@@ -278,6 +360,8 @@ void OutputDevice::ImplFillWhole(uint32_t nColor) {
             pRow[mnMaskWords + k] = ChunkBits(0, std::min(nChunks - k * 64, 64) - 1);
         }
     }
+    std::fill(maRows.begin(), maRows.begin() + mnRowWords, uint64_t(0));
+    SetRows(maRows.data() + mnRowWords, 0, nH);
     mbUniform = true;
     mnUniformColor = nColor;
 }
@@ -323,6 +407,8 @@ bool OutputDevice::ImplSetSize(const Size& rSize) {
     maSize = rSize;
     mnMaskWords = MaskWords(rSize.Width());
     maDamage.assign(size_t(rSize.Height()) * 2 * size_t(mnMaskWords), 0);
+    mnRowWords = (rSize.Height() + 63) / 64;
+    maRows.assign(2 * size_t(mnRowWords), 0);
     ImplForget();
     ImplChanged();
     return true;
@@ -392,20 +478,19 @@ void OutputDevice::DrawImage(const Point& rPos, const Image& rImage, uint16_t /*
             ImplChanged();
         return;
     }
-    const uint32_t nKey = rImage.GetTransparentColor().GetColor();
-    const uint32_t* pSrc = rBmp.GetPixels().data();
-    const int32_t nW = maSize.Width();
-    for (int32_t y = nY0; y < nY1; ++y) {
-        const int32_t nRow = y - rPos.Y();
-        // The row's painted span, in device columns, cut to the device.
-        const int32_t nFrom = std::max(nX0, int32_t(rPos.X() + rImage.GetOpaqueFirst(nRow)));
-        const int32_t nTo = std::min(nX1, int32_t(rPos.X() + rImage.GetOpaqueEnd(nRow)));
-        if (nFrom >= nTo)
-            continue;
-        const uint32_t* pS = pSrc + size_t(nRow) * nSrcW + (nFrom - rPos.X());
-        uint32_t* pD = maPixels.data() + size_t(y) * nW + nFrom;
-        CopyOpaque(pD, pS, nTo - nFrom, nKey);
-    }
+    const int32_t nFirstRow = nY0 - rPos.Y();
+    ImageRows aRows;
+    aRows.pDest = maPixels.data() + size_t(nY0) * maSize.Width();
+    aRows.nDestStride = size_t(maSize.Width());
+    aRows.pSrc = rBmp.GetPixels().data() + size_t(nFirstRow) * nSrcW;
+    aRows.nSrcStride = size_t(nSrcW);
+    aRows.pSpans = rImage.GetOpaqueSpans() + 2 * size_t(nFirstRow);
+    aRows.nRows = nY1 - nY0;
+    aRows.nImageX = rPos.X();
+    aRows.nFrom = nX0;
+    aRows.nTo = nX1;
+    aRows.nKey = rImage.GetTransparentColor().GetColor();
+    DrawImageRows(aRows);
     ImplMark(nX0, nX1, nY0, nY1);
     ImplChanged();
 }
@@ -578,9 +663,15 @@ void OutputDevice::ImplCopyUnscaled(const OutputDevice& rSrc, int32_t nX0, int32
     const size_t nSrcStride = 2 * size_t(nSrcWords);
     if (mbTracking && rSrc.mbTracking && rSrc.maCopyOut == aBefore) {
         // This device still holds what the last copy left in it: only chunks drawn since then differ.
-        for (int32_t y = nY0; y < nY1; ++y) {
-            const uint64_t* pMask = rSrc.maDamage.data() + size_t(y + nOffY) * nSrcStride + nSrcWords;
-            if (y + kPrefetchRows < nY1) {
+        const uint64_t* const pRows = rSrc.maRows.data() + rSrc.mnRowWords;
+        const int32_t nSrcH = rSrc.maSize.Height();
+        ForEachRow(pRows, rSrc.mnRowWords, [&](int32_t nSy) {
+            const int32_t y = nSy - nOffY;
+            if (y < nY0 || y >= nY1)
+                return;
+            const uint64_t* pMask = rSrc.maDamage.data() + size_t(nSy) * nSrcStride + nSrcWords;
+            if (y + kPrefetchRows < nY1 && nSy + kPrefetchRows < nSrcH &&
+                HasRow(pRows, nSy + kPrefetchRows)) {
                 const int32_t yA = y + kPrefetchRows;
                 ForEachRun(
                     pMask + kPrefetchRows * nSrcStride, nSrcWords, nSrcBufW, [&](int32_t nSx0, int32_t nSx1) {
@@ -596,15 +687,14 @@ void OutputDevice::ImplCopyUnscaled(const OutputDevice& rSrc, int32_t nX0, int32
                 const int32_t nDx0 = std::max(nSx0 - nOffX, nX0), nDx1 = std::min(nSx1 - nOffX, nX1);
                 if (nDx0 >= nDx1)
                     return;
-                std::memcpy(pDst + size_t(y) * nW + nDx0,
-                            pSrc + size_t(y + nOffY) * nSrcBufW + (nDx0 + nOffX),
+                std::memcpy(pDst + size_t(y) * nW + nDx0, pSrc + size_t(nSy) * nSrcBufW + (nDx0 + nOffX),
                             size_t(nDx1 - nDx0) * sizeof(uint32_t));
                 nMin = std::min(nMin, nDx0);
                 nMax = std::max(nMax, nDx1);
             });
             if (nMin < nMax)
                 ImplMark(nMin, nMax, y, y + 1);
-        }
+        });
     } else {
         const size_t nBytes = size_t(nX1 - nX0) * sizeof(uint32_t);
         for (int32_t y = nY0; y < nY1; ++y)
@@ -614,12 +704,11 @@ void OutputDevice::ImplCopyUnscaled(const OutputDevice& rSrc, int32_t nX0, int32
     }
     // The source starts counting its changes afresh for this copy.
     ++mnWrites;
-    uint64_t* pCopyMask = rSrc.maDamage.data() + nSrcWords;
-    const uint64_t* const pEnd = rSrc.maDamage.data() + rSrc.maDamage.size();
-    for (; pCopyMask < pEnd; pCopyMask += nSrcStride) {
-        for (int32_t k = 0; k < nSrcWords; ++k)
-            pCopyMask[k] = 0;
-    }
+    uint64_t* const pCopyRows = rSrc.maRows.data() + rSrc.mnRowWords;
+    ForEachRow(pCopyRows, rSrc.mnRowWords, [&](int32_t nSy) {
+        std::fill_n(rSrc.maDamage.data() + size_t(nSy) * nSrcStride + nSrcWords, nSrcWords, uint64_t(0));
+    });
+    std::fill_n(pCopyRows, rSrc.mnRowWords, uint64_t(0));
     rSrc.maCopyOut = rRecord;
     rSrc.maCopyOut.nTarget = mnId;
     rSrc.maCopyOut.nTargetWrites = mnWrites;

@@ -21,6 +21,7 @@ public:
     // [left, right) x [top, bottom) of all such pixels (empty for a wholly transparent image).
     int32_t GetOpaqueFirst(int32_t nRow) const { return maOpaqueSpans[2 * size_t(nRow)]; }
     int32_t GetOpaqueEnd(int32_t nRow) const { return maOpaqueSpans[2 * size_t(nRow) + 1]; }
+    const int32_t* GetOpaqueSpans() const { return maOpaqueSpans.data(); } // first and end, row by row
     int32_t GetOpaqueLeft() const { return mnOpaqueLeft; }
     int32_t GetOpaqueRight() const { return mnOpaqueRight; }
     int32_t GetOpaqueTop() const { return mnOpaqueTop; }

@@ -140,6 +140,10 @@ private:
     // chunks written since the last copy out. Copies out update the second half of a const source.
     mutable std::vector<uint64_t> maDamage;
     int32_t mnMaskWords = 0;
+    // A bit per row for each half, set for a row that may have a chunk marked there: mnRowWords words
+    // for the first half, then mnRowWords for the second.
+    mutable std::vector<uint64_t> maRows;
+    int32_t mnRowWords = 0;
     const uint64_t mnId;    // never reused, so a deleted target is never taken for a new one
     uint64_t mnWrites = 0;  // counts every write to the pixels
     bool mbTracking = true; // EnableDamageTracking
