@@ -1,5 +1,7 @@
-// quorvan-bench: the cost of one play frame (MyWindow::Paint with its collision pass) on the headless
-// backend with the shipped resource pack, in four scenes, beside the cost of the two passes over memory
+// quorvan-bench: the cost of one play frame on the headless backend: the game window's paint as the
+// loop makes it (MyWindow::Paint with its collision pass, then the status bar's repaint that the pass
+// asks for whenever the rocket gauge or the score moved, which in play is nearly every frame), with the
+// shipped resource pack, in four scenes, beside the cost of the two passes over memory
 // that every frame must make (the limit). Frames are timed one by one (manual time), so that keeping a
 // scene steady between frames stays outside the timed region; allocations made inside the timed region
 // are counted through the program's own operator new.
@@ -30,6 +32,7 @@
 #include "objects/Explosion.h"
 #include "objects/Gegner.h"
 #include "objects/Munition.h"
+#include "status/ScoreWindow.h"
 #include "support/HeadlessGame.h"
 #include "toolkit/ResMgr.h"
 #include "toolkit/SoundBoard.h"
@@ -93,6 +96,7 @@ public:
         r.bLevelCleared = false;
         r.bFighterHit = false;
         r.aPaintTimer.SetTimeout(uint32_t(r.nFrameTimeout));
+        r.pScoreWin->Show(); // as a game started from the intro screen shows it
         for (int32_t i = 0; i < rSpec.nBombsBelow; ++i)
             r.pBombe->InsertBombe(Point(8 + (i % 39) * 16, kFieldHeight + 10 + (i / 39) * 13));
     }
@@ -187,7 +191,6 @@ void BM_Frame(benchmark::State& rState, const SceneSpec& rSpec) {
         return;
     }
     MyWindow& rWin = rRig.Window();
-    const Rectangle aWhole(Point(0, 0), Size(kFieldWidth, kFieldHeight));
     rRig.SetUp(rSpec);
     int32_t nSinceSetUp = 0;
     uint64_t nAllocs = 0, nSetUps = 1;
@@ -207,7 +210,8 @@ void BM_Frame(benchmark::State& rState, const SceneSpec& rSpec) {
 
         const uint64_t nAllocsBefore = alloccount::Total();
         const Clock::time_point aStart = Clock::now();
-        rWin.Paint(aWhole);
+        rWin.Invalidate(0);
+        rWin.ImplPaintTree();
         const Clock::time_point aEnd = Clock::now();
         nAllocs += alloccount::Total() - nAllocsBefore;
         aTimes.Add(aEnd - aStart, rState);
