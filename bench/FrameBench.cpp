@@ -42,6 +42,8 @@ namespace {
 // A scene is set up afresh after this many frames (or as soon as its level has ended), so that the
 // formation neither reaches the ship nor runs out of enemies.
 constexpr int32_t kFramesPerSetUp = 32;
+// Untimed frames of each scene before its timed ones (Rig::WarmUp).
+constexpr int32_t kWarmUpFrames = 3000;
 
 // What a scene holds. The counts of rockets, bombs and explosions are topped up before every frame.
 struct SceneSpec {
@@ -129,6 +131,19 @@ public:
 
     MyWindow& Window() { return *mpWin; }
 
+    // Plays the scene untimed until the caches that a game fills as it goes (the text runs of new
+    // scores above all) hold what a long game has in them, so that the timed frames are those of a
+    // game in progress, not of its first seconds.
+    void WarmUp(const SceneSpec& rSpec) {
+        for (int32_t i = 0; i < kWarmUpFrames; ++i) {
+            if (i % kFramesPerSetUp == 0 || HasEnded())
+                SetUp(rSpec);
+            TopUp(rSpec);
+            mpWin->Invalidate(0);
+            mpWin->ImplPaintTree();
+        }
+    }
+
 private:
     Rig() {
         std::string aError;
@@ -191,6 +206,7 @@ void BM_Frame(benchmark::State& rState, const SceneSpec& rSpec) {
         return;
     }
     MyWindow& rWin = rRig.Window();
+    rRig.WarmUp(rSpec);
     rRig.SetUp(rSpec);
     int32_t nSinceSetUp = 0;
     uint64_t nAllocs = 0, nSetUps = 1;

@@ -132,8 +132,12 @@ public:
 
     size_t CharsBefore(const std::string& rFamily, int32_t nPixelHeight, std::string_view aUtf8,
                        int32_t nWidth) override {
+        Face& rFace = GetFace(rFamily, nPixelHeight);
+        // A text drawn before is known to start every character before its widest start.
+        if (auto it = rFace.aRuns.find(aUtf8); it != rFace.aRuns.end() && nWidth > it->second.nLastStart)
+            return aUtf8.size();
         int64_t nPen = 0;
-        return Walk(GetFace(rFamily, nPixelHeight), aUtf8, nWidth, nPen);
+        return Walk(rFace, aUtf8, nWidth, nPen);
     }
 
     int32_t Advance(const std::string& rFamily, int32_t nPixelHeight, std::string_view aUtf8) override {
@@ -150,15 +154,34 @@ private:
     struct Run {
         int32_t nWidth = 0;
         int32_t nHeight = 0;
+        int64_t nLastStart = 0; // the largest pen position at which one of its characters starts
+        uint64_t nLastUse = 0;
         std::vector<uint8_t> aCoverage;
+    };
+    // Looked up by string_view as well, so that a lookup makes no string.
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view aText) const { return std::hash<std::string_view>()(aText); }
     };
     struct Face {
         TTF_Font* pFont = nullptr;
         int32_t nLineHeight = 0;
-        std::unordered_map<std::string, Run> aRuns;
+        std::unordered_map<std::string, Run, TextHash, std::equal_to<>> aRuns;
+        uint64_t nUses = 0;
     };
 
     Face& GetFace(const std::string& rFamily, int32_t nPixelHeight) {
+        // Text comes in runs of the same font: the last face asked for is asked for again.
+        if (mpLastFace && nPixelHeight == mnLastHeight && rFamily == maLastFamily)
+            return *mpLastFace;
+        Face& rFace = FindFace(rFamily, nPixelHeight);
+        mpLastFace = &rFace; // map nodes stay where they are
+        maLastFamily = rFamily;
+        mnLastHeight = nPixelHeight;
+        return rFace;
+    }
+
+    Face& FindFace(const std::string& rFamily, int32_t nPixelHeight) {
         auto aKey = std::make_pair(rFamily, nPixelHeight);
         auto it = maFaces.find(aKey);
         if (it != maFaces.end())
@@ -190,8 +213,10 @@ private:
     }
 
     // Moves the pen over the characters of aUtf8 that start before nWidth; returns how many bytes they
-    // take, and leaves the pen after them.
-    static size_t Walk(Face& rFace, std::string_view aUtf8, int64_t nWidth, int64_t& rPen) {
+    // take, and leaves the pen after them. pLastStart, if given, receives the largest pen position at
+    // which one of them starts.
+    static size_t Walk(Face& rFace, std::string_view aUtf8, int64_t nWidth, int64_t& rPen,
+                       int64_t* pLastStart = nullptr) {
         if (!rFace.pFont)
             return 0;
         uint32_t nPrevious = 0;
@@ -204,6 +229,8 @@ private:
                 nPen += TTF_GetFontKerningSizeGlyphs32(rFace.pFont, nPrevious, nChar);
             if (nPen >= nWidth)
                 break;
+            if (pLastStart)
+                *pLastStart = nPos == 0 ? nPen : std::max(*pLastStart, nPen);
             int nAdvance = 0;
             if (TTF_GlyphMetrics32(rFace.pFont, nChar, nullptr, nullptr, nullptr, nullptr, &nAdvance) == 0)
                 nPen += nAdvance;
@@ -218,12 +245,22 @@ private:
         if (!rFace.pFont || rUtf8.empty())
             return nullptr;
         auto it = rFace.aRuns.find(rUtf8);
-        if (it != rFace.aRuns.end())
+        if (it != rFace.aRuns.end()) {
+            it->second.nLastUse = ++rFace.nUses;
             return &it->second;
-        if (rFace.aRuns.size() >= kMaxCachedRuns)
-            rFace.aRuns.clear();
-
-        Run aRun;
+        }
+        // A full cache gives its least recently used run to the new text: the node, the key's and the
+        // coverage's storage are used again, so that a new score in play costs no allocation here.
+        decltype(rFace.aRuns)::node_type aNode;
+        if (rFace.aRuns.size() >= kMaxCachedRuns) {
+            auto itOldest = std::min_element(
+                rFace.aRuns.begin(), rFace.aRuns.end(),
+                [](const auto& a, const auto& b) { return a.second.nLastUse < b.second.nLastUse; });
+            aNode = rFace.aRuns.extract(itOldest);
+        }
+        Run aRun = aNode ? std::move(aNode.mapped()) : Run();
+        aRun.nWidth = aRun.nHeight = 0;
+        aRun.aCoverage.clear();
         const SDL_Color aWhite = {255, 255, 255, 255};
         SDL_Surface* pRendered = TTF_RenderUTF8_Blended(rFace.pFont, rUtf8.c_str(), aWhite);
         if (pRendered) {
@@ -245,10 +282,21 @@ private:
                 SDL_FreeSurface(pArgb);
             }
         }
-        return &(rFace.aRuns[rUtf8] = std::move(aRun));
+        int64_t nPen = 0;
+        aRun.nLastStart = 0;
+        Walk(rFace, rUtf8, INT64_MAX, nPen, &aRun.nLastStart);
+        aRun.nLastUse = ++rFace.nUses;
+        if (!aNode)
+            return &(rFace.aRuns[rUtf8] = std::move(aRun));
+        aNode.key() = rUtf8;
+        aNode.mapped() = std::move(aRun);
+        return &rFace.aRuns.insert(std::move(aNode)).position->second;
     }
 
     std::map<std::pair<std::string, int32_t>, Face> maFaces;
+    Face* mpLastFace = nullptr;
+    std::string maLastFamily;
+    int32_t mnLastHeight = 0;
     bool mbReported = false;
 };
 
