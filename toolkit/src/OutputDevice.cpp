@@ -301,7 +301,9 @@ void OutputDevice::EnableDamageTracking(bool bEnable) {
 
 void OutputDevice::ImplMark(int32_t nX0, int32_t nX1, int32_t nY0, int32_t nY1) {
     ++mnWrites;
-    if (nX0 >= nX1 || nY0 >= nY1)
+    // With neither short way open, the marks are of no use: the next whole fill and the next copy out
+    // go the full way and set them afresh (a window that is only copied to stays here).
+    if (nX0 >= nX1 || nY0 >= nY1 || (!mbUniform && maCopyOut.nTarget == 0))
         return;
     SetRows(maRows.data(), nY0, nY1);
     SetRows(maRows.data() + mnRowWords, nY0, nY1);
