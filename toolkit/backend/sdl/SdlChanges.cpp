@@ -30,8 +30,12 @@ void SdlChanges::Find(const uint32_t* pOld, const uint32_t* pNew, int32_t nWidth
         return;
     const size_t nStride = size_t(nWidth);
     const size_t nRowBytes = nStride * sizeof(uint32_t);
+    maRowChanged.resize(size_t(nHeight));
     for (int32_t y = 0; y < nHeight; ++y) {
-        if (std::memcmp(pOld + size_t(y) * nStride, pNew + size_t(y) * nStride, nRowBytes) == 0)
+        const bool bChanged =
+            std::memcmp(pOld + size_t(y) * nStride, pNew + size_t(y) * nStride, nRowBytes) != 0;
+        maRowChanged[size_t(y)] = uint8_t(bChanged);
+        if (!bChanged)
             continue;
         if (!maBands.empty() && maBands.back().nTo == y)
             maBands.back().nTo = y + 1;
@@ -45,6 +49,9 @@ void SdlChanges::Find(const uint32_t* pOld, const uint32_t* pNew, int32_t nWidth
         std::fill(maColumns.begin(), maColumns.end(), uint8_t(0));
         uint8_t* pColumns = maColumns.data();
         for (int32_t y = rBand.nFrom; y < rBand.nTo; ++y) {
+            // Equal rows that a band took along add no columns.
+            if (!maRowChanged[size_t(y)])
+                continue;
             const uint32_t* pA = pOld + size_t(y) * nStride;
             const uint32_t* pB = pNew + size_t(y) * nStride;
             for (size_t x = 0; x < nStride; ++x)

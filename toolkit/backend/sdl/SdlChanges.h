@@ -33,6 +33,7 @@ private:
     // remain.
     static void Join(std::vector<Run>& rRuns, int32_t nGap, size_t nMax);
 
+    std::vector<uint8_t> maRowChanged; // per row: it differs somewhere
     std::vector<Run> maBands;
     std::vector<Run> maSpans;
     std::vector<uint8_t> maColumns; // per column of a band: some row of it differs there
