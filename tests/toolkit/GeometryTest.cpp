@@ -66,6 +66,21 @@ TEST(Bitmap, PixelsThatDoNotMatchTheSizeGiveAnEmptyBitmap) {
     EXPECT_EQ(Bitmap(Size(1, 1), {0xFF123456}).GetPixel(0, 0), 0x123456u) << "the unused top byte is cleared";
 }
 
+TEST(Bitmap, CopiesAndImagesShareThePixels) {
+    ResMgr aMgr;
+    aMgr.AddBitmap(17016, Bitmap(Size(2, 1), {0x112233, 0xFFFFFF}));
+    const Bitmap& rPacked = *aMgr.FindBitmap(17016);
+    const Bitmap aLoaded(ResId(17016, &aMgr));
+    const Image aImage(aLoaded, Color(COL_WHITE));
+    EXPECT_EQ(aLoaded.GetPixels().data(), rPacked.GetPixels().data());
+    EXPECT_EQ(aImage.GetBitmap().GetPixels().data(), rPacked.GetPixels().data());
+    EXPECT_EQ(aImage.GetBitmap().GetPixels(), (std::vector<uint32_t>{0x112233, 0xFFFFFF}));
+    // The pack's bitmap may go: the copies keep the pixels.
+    aMgr.AddBitmap(17016, Bitmap());
+    EXPECT_EQ(aImage.GetBitmap().GetPixel(0, 0), 0x112233u);
+    EXPECT_TRUE(Bitmap().GetPixels().empty());
+}
+
 class ContainerTest : public ::testing::Test {
 protected:
     ContainerTest() : maList(1024, 0, 1) {

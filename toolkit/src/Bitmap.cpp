@@ -8,10 +8,15 @@ Bitmap::Bitmap(const Size& rSize, std::vector<uint32_t> aPixels) {
     if (rSize.Width() <= 0 || rSize.Height() <= 0 ||
         aPixels.size() != size_t(rSize.Width()) * size_t(rSize.Height()))
         return;
-    maSize = rSize;
-    maPixels = std::move(aPixels);
-    for (uint32_t& n : maPixels)
+    for (uint32_t& n : aPixels)
         n &= 0x00FFFFFF;
+    maSize = rSize;
+    mpPixels = std::make_shared<const std::vector<uint32_t>>(std::move(aPixels));
+}
+
+const std::vector<uint32_t>& Bitmap::NoPixels() {
+    static const std::vector<uint32_t> aNone;
+    return aNone;
 }
 
 Bitmap::Bitmap(const ResId& rId) {
