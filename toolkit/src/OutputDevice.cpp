@@ -42,6 +42,33 @@ inline uint32_t Blend(uint32_t nDst, uint32_t nSrc, uint32_t nAlpha) {
     return (nR << 16) | (nG << 8) | nB;
 }
 
+// Paints nCount pixels in nColor by their coverage: 255 covers, 0 leaves the pixel, others blend. Most of
+// a line of text is uncovered, so eight coverage bytes are looked at together first.
+void BlendCoverage(uint32_t* pDest, const uint8_t* pCov, int32_t nCount, uint32_t nColor) {
+    auto aOne = [&](int32_t i) {
+        const uint32_t nA = pCov[i];
+        if (nA == 255)
+            pDest[i] = nColor;
+        else if (nA)
+            pDest[i] = Blend(pDest[i], nColor, nA);
+    };
+    int32_t i = 0;
+    for (; i + 8 <= nCount; i += 8) {
+        uint64_t nEight;
+        std::memcpy(&nEight, pCov + i, sizeof nEight);
+        if (nEight == 0)
+            continue;
+        if (nEight == ~uint64_t(0)) {
+            std::fill(pDest + i, pDest + i + 8, nColor);
+            continue;
+        }
+        for (int32_t k = i; k < i + 8; ++k)
+            aOne(k);
+    }
+    for (; i < nCount; ++i)
+        aOne(i);
+}
+
 // Fills nCount pixels with one colour. The C library's wide-character fill stores whole vectors; a plain
 // loop here stores one pixel at a time.
 inline void FillSpan(uint32_t* pDest, int32_t nCount, uint32_t nColor) {
@@ -563,13 +590,7 @@ void OutputDevice::DrawText(const Point& rPos, const String& rText, uint16_t nIn
             for (int32_t y = nY0; y < nY1; ++y) {
                 const uint8_t* pCov = aRun.pCoverage + size_t(y - aPos.Y()) * aRun.nWidth + (nX0 - aPos.X());
                 uint32_t* pD = maPixels.data() + size_t(y) * nW + nX0;
-                for (int32_t i = 0; i < nX1 - nX0; ++i) {
-                    const uint32_t nA = pCov[i];
-                    if (nA == 255)
-                        pD[i] = nColor;
-                    else if (nA)
-                        pD[i] = Blend(pD[i], nColor, nA);
-                }
+                BlendCoverage(pD, pCov, nX1 - nX0, nColor);
             }
             ImplMark(nX0, nX1, nY0, nY1);
             bDrawn = true;
