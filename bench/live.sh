@@ -119,23 +119,40 @@ press() {
 play_for() {
   local name=$1 seconds=$2
   local t0 c0 x0 t1 c1 x1 w0 w1 end
+  # The input of the whole stretch goes to one xdotool process, as a script: one connection to the
+  # X server instead of four new ones every tenth of a second, whose setting up and tearing down would
+  # cost the server more than the game does. A lost life opens a box; Return answers it (and is ignored
+  # by the game otherwise). A new life starts with the ship in the middle and not steered, so the
+  # pointer takes it back at once. The other turns press Right, whose effect (the ship a step to the
+  # right) the next frame shows: the program measures input to picture on these keys.
+  local turn script="$tmp/$name.xdo"
+  : >"$script"
+  for turn in $(seq $(( seconds * 10 ))); do
+    {
+      echo "sleep 0.1"
+      echo "windowfocus $wid"
+      if [ $(( turn % 5 )) -eq 0 ]; then echo "key Return"; else echo "key Right"; fi
+      echo "mousemove --window $wid $(( 4 * scale )) $(( 400 * scale ))"
+      echo "mousemove --window $wid 0 $(( 400 * scale ))"
+    } >>"$script"
+  done
   t0=$(now_ns); c0=$(cpu_ns "$game_pid"); x0=$(cpu_ns "$xvfb_pid"); w0=$(writes "$game_pid")
   end=$(( t0 + seconds * 1000000000 ))
-  local turn=0
   echo "$t0 $c0 $x0" >"$tmp/$name.cpu"
+  xdotool "$script" 2>"$tmp/$name.xdo.err" &
+  local input=$!
   while [ "$(now_ns)" -lt "$end" ]; do
     sleep 0.1
     echo "$(now_ns) $(cpu_ns "$game_pid") $(cpu_ns "$xvfb_pid")" >>"$tmp/$name.cpu"
-    # A lost life opens a box; Return answers it (and is ignored by the game otherwise). A new life
-    # starts with the ship in the middle and not steered, so the pointer takes it back at once.
-    # The other turns press Right, whose effect (the ship a step to the right) the next frame shows:
-    # the program measures input to picture on these keys.
-    turn=$(( turn + 1 ))
-    if [ $(( turn % 5 )) -eq 0 ]; then key Return; else key Right; fi
-    hold_left
   done
   t1=$(now_ns); c1=$(cpu_ns "$game_pid"); x1=$(cpu_ns "$xvfb_pid")
   w1=$(writes "$game_pid")
+  if kill -0 "$input" 2>/dev/null; then
+    kill "$input" 2>/dev/null || true
+    wait "$input" 2>/dev/null || true
+  elif ! wait "$input"; then
+    echo "live.sh: the input of $name ended early: $(head -c 200 "$tmp/$name.xdo.err")" >&2
+  fi
   echo "$t0 $t1 $c0 $c1 $x0 $x1 $w0 $w1" >"$tmp/$name.span"
 }
 
@@ -239,11 +256,24 @@ play_at() {
   play_for "p$name" "$seconds"
   stop_game "r$name"
 }
-play_at 30 8
-play_at 10 10
+# At 1 and 2 ms a stretch of play can be too short to measure (a bomb takes the ship within a few
+# tenths of a second, and the next lives start with the formation as low as it was): a run in which no
+# play at all could be measured is made again, at most twice, and says so on standard error. A run that
+# measured play is kept whatever it shows.
+play_measured() {
+  local period=$1 seconds=$2 name=${3:-$1} attempt secs
+  for attempt in 1 2 3; do
+    play_at "$period" "$seconds" "$name"
+    read -r _ _ secs _ < <(pacing "r$name" "p$name" "$period")
+    awk -v s="$secs" 'BEGIN { exit !(s > 0) }' && return 0
+    echo "live.sh: no stretch of play measured in run $name (attempt $attempt of 3)" >&2
+  done
+}
+play_measured 30 8
+play_measured 10 10
 for i in 1 2 3 4 5; do
-  play_at 2 10 "2_$i"
-  play_at 1 10 "1_$i"
+  play_measured 2 10 "2_$i"
+  play_measured 1 10 "1_$i"
 done
 
 startup_ms=$(awk -v start="$(cat "$tmp/slow.start")" '/^first_present_realtime_ns/ { printf "%.0f\n", ($2 - start) / 1000000 }' "$tmp/slow.stats")

@@ -44,6 +44,11 @@ bash "$root/bench/live.sh" "$build" "${peer[@]}" >>"$tmp/rows.txt" 2>"$tmp/live.
 printf '\n%-52s %-26s %-20s %s\n' "Measure" "Value" "Goal" "Result"
 printf '%-52s %-26s %-20s %s\n' "-------" "-----" "----" "------"
 awk -F '\t' '{ printf "%-52s %-26s %-20s %s\n", $1, $2, $3, $4 }' "$tmp/rows.txt"
+if [ -s "$tmp/live.err" ]; then
+  echo
+  echo "Notes from the live run:"
+  sed 's/^/  /' "$tmp/live.err"
+fi
 passed=$(awk -F '\t' '$4 == "PASS"' "$tmp/rows.txt" | wc -l)
 failed=$(awk -F '\t' '$4 == "FAIL"' "$tmp/rows.txt" | wc -l)
 echo
