@@ -162,8 +162,9 @@ TEST_F(DrawTest, DrawImagePaintsExactlyTheOpaquePixelsInside) {
 }
 
 // Text in a large size (long runs of full coverage as well as edges and empty stretches) at places that
-// are no multiple of anything, cut at the left: every pixel is the device's own where the glyphs do not
-// cover it, the text colour where they fully do, and the rounded blend of the two in between.
+// are no multiple of anything, cut at the edges, with and without its line box filled: every pixel is
+// what lay under it (the device's own, or the fill in the line box) where the glyphs do not cover it,
+// the text colour where they fully do, and the rounded blend of the two in between.
 TEST_F(DrawTest, DrawTextPaintsEachPixelByItsCoverage) {
     std::unique_ptr<FontRaster> pRaster = FontRaster::Create();
     const std::string aText = "MW#Hm 10";
@@ -171,42 +172,49 @@ TEST_F(DrawTest, DrawTextPaintsEachPixelByItsCoverage) {
     ASSERT_TRUE(pRaster->Render("", 48, aText, aRun)) << "no default face";
     const std::vector<uint8_t> aCoverage(aRun.pCoverage, aRun.pCoverage + size_t(aRun.nWidth) * aRun.nHeight);
     const int32_t nRunW = aRun.nWidth, nRunH = aRun.nHeight;
-    constexpr uint32_t kInk = 0x1E90C8;
-    for (const Point& rPos : {Point(3, 2), Point(-7, 5), Point(11, -9)}) {
-        SCOPED_TRACE("at " + std::to_string(rPos.X()) + ", " + std::to_string(rPos.Y()));
-        auto pDev = MakeDevice(Size(nRunW + 20, nRunH + 10));
-        const Size aSize = pDev->GetOutputSizePixel();
-        for (int32_t i = 0; i < aSize.Width() * aSize.Height(); ++i)
-            pDev->GetPixelData()[i] = uint32_t(i) * 2654435761u & 0xFFFFFF;
-        const std::vector<uint32_t> aBefore(pDev->GetPixelData(),
-                                            pDev->GetPixelData() + aSize.Width() * aSize.Height());
-        Font aFont("", 48);
-        aFont.SetColor(Color(kInk));
-        aFont.SetTransparent(true);
-        pDev->SetFont(aFont);
-        pDev->DrawText(rPos, String(aText));
-        int32_t nFull = 0;
-        for (int32_t y = 0; y < aSize.Height(); ++y) {
-            for (int32_t x = 0; x < aSize.Width(); ++x) {
-                const int32_t cx = x - rPos.X(), cy = y - rPos.Y();
-                const uint32_t nOld = aBefore[size_t(y) * aSize.Width() + x];
-                const uint32_t nA =
-                    cx >= 0 && cx < nRunW && cy >= 0 && cy < nRunH ? aCoverage[size_t(cy) * nRunW + cx] : 0;
-                uint32_t nWant = nOld;
-                if (nA == 255) {
-                    nWant = kInk;
-                    ++nFull;
-                } else if (nA) {
-                    nWant = 0;
-                    for (int32_t nShift : {16, 8, 0}) {
-                        const uint32_t s = (kInk >> nShift) & 0xFF, d = (nOld >> nShift) & 0xFF;
-                        nWant |= ((s * nA + d * (255 - nA) + 127) / 255) << nShift;
+    constexpr uint32_t kInk = 0x1E90C8, kFill = 0x404040;
+    for (const bool bOpaque : {false, true}) {
+        for (const Point& rPos : {Point(3, 2), Point(-7, 5), Point(11, -9)}) {
+            SCOPED_TRACE(std::string(bOpaque ? "filled" : "transparent") + " at " + std::to_string(rPos.X()) +
+                         ", " + std::to_string(rPos.Y()));
+            auto pDev = MakeDevice(Size(nRunW + 20, nRunH + 10));
+            const Size aSize = pDev->GetOutputSizePixel();
+            for (int32_t i = 0; i < aSize.Width() * aSize.Height(); ++i)
+                pDev->GetPixelData()[i] = uint32_t(i) * 2654435761u & 0xFFFFFF;
+            const std::vector<uint32_t> aBefore(pDev->GetPixelData(),
+                                                pDev->GetPixelData() + aSize.Width() * aSize.Height());
+            Font aFont("", 48);
+            aFont.SetColor(Color(kInk));
+            aFont.SetFillColor(Color(kFill));
+            aFont.SetTransparent(!bOpaque);
+            pDev->SetFont(aFont);
+            const int32_t nLineH = pDev->GetTextHeight();
+            pDev->DrawText(rPos, String(aText));
+            int32_t nFull = 0;
+            for (int32_t y = 0; y < aSize.Height(); ++y) {
+                for (int32_t x = 0; x < aSize.Width(); ++x) {
+                    const int32_t cx = x - rPos.X(), cy = y - rPos.Y();
+                    const bool bInBox = bOpaque && cx >= 0 && cx < nRunW && cy >= 0 && cy < nLineH;
+                    const uint32_t nOld = bInBox ? kFill : aBefore[size_t(y) * aSize.Width() + x];
+                    const uint32_t nA = cx >= 0 && cx < nRunW && cy >= 0 && cy < nRunH
+                                            ? aCoverage[size_t(cy) * nRunW + cx]
+                                            : 0;
+                    uint32_t nWant = nOld;
+                    if (nA == 255) {
+                        nWant = kInk;
+                        ++nFull;
+                    } else if (nA) {
+                        nWant = 0;
+                        for (int32_t nShift : {16, 8, 0}) {
+                            const uint32_t s = (kInk >> nShift) & 0xFF, d = (nOld >> nShift) & 0xFF;
+                            nWant |= ((s * nA + d * (255 - nA) + 127) / 255) << nShift;
+                        }
                     }
+                    ASSERT_TRUE(PixelIs(*pDev, x, y, nWant)) << "coverage " << nA;
                 }
-                ASSERT_TRUE(PixelIs(*pDev, x, y, nWant)) << "coverage " << nA;
             }
+            EXPECT_GT(nFull, 200) << "the text has long fully covered stretches";
         }
-        EXPECT_GT(nFull, 200) << "the text has long fully covered stretches";
     }
 }
 

@@ -326,6 +326,19 @@ void OutputDevice::EnableDamageTracking(bool bEnable) {
     ImplForget();
 }
 
+const uint32_t* OutputDevice::ImplShades(uint32_t nFill, uint32_t nColor) {
+    if (!mbShades || mnShadesFill != nFill || mnShadesColor != nColor) {
+        maShades[0] = nFill;
+        for (uint32_t a = 1; a < 255; ++a)
+            maShades[a] = Blend(nFill, nColor, a);
+        maShades[255] = nColor;
+        mnShadesFill = nFill;
+        mnShadesColor = nColor;
+        mbShades = true;
+    }
+    return maShades;
+}
+
 void OutputDevice::ImplMark(int32_t nX0, int32_t nX1, int32_t nY0, int32_t nY1) {
     ++mnWrites;
     // With neither short way open, the marks are of no use: the next whole fill and the next copy out
@@ -572,27 +585,40 @@ void OutputDevice::DrawText(const Point& rPos, const String& rText, uint16_t nIn
                                        bWhole ? rAll : rAll.substr(nBegin, nEnd - nBegin), aRun);
     const int32_t nW = maSize.Width();
     bool bDrawn = false;
-    if (!maFont.IsTransparent() && bGlyphs) {
-        int32_t nX0, nX1, nY0, nY1;
-        if (ClipSpan(aPos.X(), aRun.nWidth, nW, nX0, nX1) &&
-            ClipSpan(aPos.Y(), nLineH, maSize.Height(), nY0, nY1)) {
-            FillRows(maPixels.data() + size_t(nY0) * nW + nX0, nX1 - nX0, nY1 - nY0, nW,
-                     maFont.GetFillColor().GetColor());
-            ImplMark(nX0, nX1, nY0, nY1);
+    int32_t nX0, nX1;
+    if (bGlyphs && ClipSpan(aPos.X(), aRun.nWidth, nW, nX0, nX1)) {
+        const uint32_t nColor = maFont.GetColor().GetColor();
+        const uint32_t nFill = maFont.GetFillColor().GetColor();
+        // An opaque font first fills the line box; its glyph pixels there then depend on their coverage
+        // only, and are taken from a table of the 256 shades between the two colours. Glyph rows below
+        // the line box blend with what the device holds.
+        int32_t nFY0 = 0, nFY1 = 0, nGY0 = 0, nGY1 = 0;
+        const bool bFill = !maFont.IsTransparent() && ClipSpan(aPos.Y(), nLineH, maSize.Height(), nFY0, nFY1);
+        const bool bGlyphRows = ClipSpan(aPos.Y(), aRun.nHeight, maSize.Height(), nGY0, nGY1);
+        auto aCoverage = [&](int32_t y) {
+            return aRun.pCoverage + size_t(y - aPos.Y()) * aRun.nWidth + (nX0 - aPos.X());
+        };
+        if (bFill) {
+            const uint32_t* pShades = ImplShades(nFill, nColor);
+            for (int32_t y = nFY0; y < nFY1; ++y) {
+                uint32_t* pD = maPixels.data() + size_t(y) * nW + nX0;
+                if (bGlyphRows && y >= nGY0 && y < nGY1) {
+                    const uint8_t* pCov = aCoverage(y);
+                    for (int32_t i = 0; i < nX1 - nX0; ++i)
+                        pD[i] = pShades[pCov[i]];
+                } else
+                    FillSpan(pD, nX1 - nX0, nFill);
+            }
+            ImplMark(nX0, nX1, nFY0, nFY1);
             bDrawn = true;
         }
-    }
-    if (bGlyphs) {
-        int32_t nX0, nX1, nY0, nY1;
-        if (ClipSpan(aPos.X(), aRun.nWidth, nW, nX0, nX1) &&
-            ClipSpan(aPos.Y(), aRun.nHeight, maSize.Height(), nY0, nY1)) {
-            const uint32_t nColor = maFont.GetColor().GetColor();
-            for (int32_t y = nY0; y < nY1; ++y) {
-                const uint8_t* pCov = aRun.pCoverage + size_t(y - aPos.Y()) * aRun.nWidth + (nX0 - aPos.X());
-                uint32_t* pD = maPixels.data() + size_t(y) * nW + nX0;
-                BlendCoverage(pD, pCov, nX1 - nX0, nColor);
+        if (bGlyphRows) {
+            for (int32_t y = nGY0; y < nGY1; ++y) {
+                if (bFill && y >= nFY0 && y < nFY1)
+                    continue;
+                BlendCoverage(maPixels.data() + size_t(y) * nW + nX0, aCoverage(y), nX1 - nX0, nColor);
             }
-            ImplMark(nX0, nX1, nY0, nY1);
+            ImplMark(nX0, nX1, nGY0, nGY1);
             bDrawn = true;
         }
     }

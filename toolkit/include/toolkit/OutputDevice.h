@@ -113,6 +113,8 @@ private:
         maCopyOut.nTarget = 0;
         ++mnWrites;
     }
+    // The pixel for each glyph coverage 0 to 255 of nColor over nFill, kept for the last pair asked.
+    const uint32_t* ImplShades(uint32_t nFill, uint32_t nColor);
     // Fills the whole device with one colour.
     void ImplFillWhole(uint32_t nColor);
     // Copies with equal sizes: the visible rectangle [nX0, nX1) x [nY0, nY1) of this device from rSrc,
@@ -149,6 +151,9 @@ private:
     bool mbTracking = true; // EnableDamageTracking
     bool mbUniform = false; // outside the first-half chunks, every pixel is mnUniformColor
     uint32_t mnUniformColor = 0;
+    uint32_t maShades[256] = {};
+    uint32_t mnShadesFill = 0, mnShadesColor = 0;
+    bool mbShades = false;
     mutable CopyRecord maCopyOut; // outside the second-half chunks, the target's pixels are these
     Pen maPen;
     Brush maFillBrush;
