@@ -2,8 +2,6 @@
 // installation and runs the game, in a window or headless from a script.
 #include <dirent.h>
 #include <fcntl.h>
-#include <pthread.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,8 +14,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -185,61 +181,6 @@ std::unique_ptr<ResMgr> OpenPack(const std::string& rDir, const std::string& rLa
     return pMgr;
 }
 
-// The pack, opened on a thread of its own from construction (bAside) or at the first Get. Get waits for
-// it and hands it over once; null with the reason in rError when it is broken. What the opening threw
-// comes out of Get.
-class PackLoad {
-public:
-    PackLoad(const std::string& rDir, const std::string& rLang, std::string& rError, bool bAside)
-        : mrDir(rDir), mrLang(rLang), mrError(rError) {
-        if (!bAside)
-            return;
-        try {
-            maThread = std::thread([this] {
-                // The stop signals are left to the program's own thread, as if there were no other.
-                sigset_t aStop;
-                sigemptyset(&aStop);
-                for (int nSignal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
-                    sigaddset(&aStop, nSignal);
-                pthread_sigmask(SIG_BLOCK, &aStop, nullptr);
-                try {
-                    mpMgr = OpenPack(mrDir, mrLang, mrError);
-                } catch (...) {
-                    mpFailure = std::current_exception(); // thrown again by Get, as if read there
-                }
-            });
-        } catch (const std::system_error&) {
-            // no thread to be had: the pack is read at Get
-        }
-    }
-    ~PackLoad() {
-        if (maThread.joinable())
-            maThread.join();
-    }
-    PackLoad(const PackLoad&) = delete;
-    PackLoad& operator=(const PackLoad&) = delete;
-
-    std::unique_ptr<ResMgr> Get() {
-        if (maThread.joinable())
-            maThread.join();
-        else if (!mbDone)
-            mpMgr = OpenPack(mrDir, mrLang, mrError);
-        mbDone = true;
-        if (mpFailure)
-            std::rethrow_exception(std::exchange(mpFailure, nullptr));
-        return std::move(mpMgr);
-    }
-
-private:
-    const std::string& mrDir;
-    const std::string& mrLang;
-    std::string& mrError;
-    std::thread maThread;
-    std::unique_ptr<ResMgr> mpMgr;
-    std::exception_ptr mpFailure;
-    bool mbDone = false;
-};
-
 // Checks the script and its output folder before anything runs: a bad line is a usage error.
 int PrepareScript(const Options& rOptions, Script& rScript, std::string& rOutDir) {
     std::string aError;
@@ -309,25 +250,20 @@ int Run(const Options& rOptions) {
     PluginLoader aLoader;
     if (!LoadPlugin(aLoader, aError))
         return Fail(aError);
-    // A script runs on the headless backend; a game to play, in a window of the sdl backend. The window
-    // system is opened while the pack is read: each takes some ten milliseconds of a start, the one
-    // mostly waiting for the display, the other unpacking pictures. A broken pack is still reported
-    // first, before anything the display may have to say.
+    // The pack is read before the window system is opened, on the program's only thread: opening the
+    // display may start a session bus helper (fork and exec), and a child forked while another thread
+    // held a lock (of the allocator, of stdio) can wait for it forever, and the program with it.
+    std::unique_ptr<ResMgr> pMgr = OpenPack(aDir, aLang, aError);
+    if (!pMgr)
+        return Fail(aError);
+
+    // A script runs on the headless backend; a game to play, in a window of the sdl backend.
     const bool bHeadless = rOptions.eMode == Options::Mode::Headless;
-    std::string aPackError;
-    PackLoad aPackLoad(aDir, aLang, aPackError, !bHeadless);
-    std::unique_ptr<ResMgr> pMgr;
-    if (bHeadless && !(pMgr = aPackLoad.Get()))
-        return Fail(aPackError);
     BackendConfig aConfig;
     aConfig.nStartTimeOfDayMs = rOptions.nClockMs;
     aConfig.nScale = int32_t(rOptions.nScale);
     aConfig.bFullscreen = rOptions.bFullscreen;
     std::unique_ptr<Backend> pBackend = CreateBackend(bHeadless ? "headless" : "sdl", aConfig, aError);
-    if (!bHeadless && !(pMgr = aPackLoad.Get())) {
-        pBackend.reset();
-        return Fail(aPackError);
-    }
     if (!pBackend && bHeadless)
         return Fail(aError);
     if (!pBackend)
