@@ -158,8 +158,19 @@ __attribute__((target("avx512f"), always_inline)) inline void CopyOpaque16(uint3
     }
 }
 
-const bool gbHasAvx512 = __builtin_cpu_supports("avx512f");
-const bool gbHasAvx2 = __builtin_cpu_supports("avx2");
+// The widest vectors the processor has, unless QUORVAN_DRAW_VECTORS asks for narrower ones ("avx2", or
+// "none" for the plain four-pixel way): the tests run every way on a machine that has them all.
+int32_t DrawVectorLimit() {
+    const char* pLimit = std::getenv("QUORVAN_DRAW_VECTORS");
+    if (pLimit && std::strcmp(pLimit, "none") == 0)
+        return 0;
+    if (pLimit && std::strcmp(pLimit, "avx2") == 0)
+        return 1;
+    return 2;
+}
+const int32_t gnDrawVectorLimit = DrawVectorLimit();
+const bool gbHasAvx512 = gnDrawVectorLimit >= 2 && __builtin_cpu_supports("avx512f");
+const bool gbHasAvx2 = gnDrawVectorLimit >= 1 && __builtin_cpu_supports("avx2");
 
 void CopyOpaque(uint32_t* pDest, const uint32_t* pSrc, int32_t nCount, uint32_t nKey) {
     if (gbHasAvx2)
