@@ -131,6 +131,13 @@ public:
 
     MyWindow& Window() { return *mpWin; }
 
+    // One play frame as the loop makes it: the game window's paint, then its children's that it asked
+    // for (the status bar).
+    void PaintFrame() {
+        mpWin->Invalidate(0);
+        mpWin->ImplPaintTree();
+    }
+
     // Plays the scene untimed until the caches that a game fills as it goes (the text runs of new
     // scores above all) hold what a long game has in them, so that the timed frames are those of a
     // game in progress, not of its first seconds.
@@ -139,8 +146,7 @@ public:
             if (i % kFramesPerSetUp == 0 || HasEnded())
                 SetUp(rSpec);
             TopUp(rSpec);
-            mpWin->Invalidate(0);
-            mpWin->ImplPaintTree();
+            PaintFrame();
         }
     }
 
@@ -226,8 +232,7 @@ void BM_Frame(benchmark::State& rState, const SceneSpec& rSpec) {
 
         const uint64_t nAllocsBefore = alloccount::Total();
         const Clock::time_point aStart = Clock::now();
-        rWin.Invalidate(0);
-        rWin.ImplPaintTree();
+        rRig.PaintFrame();
         const Clock::time_point aEnd = Clock::now();
         nAllocs += alloccount::Total() - nAllocsBefore;
         aTimes.Add(aEnd - aStart, rState);

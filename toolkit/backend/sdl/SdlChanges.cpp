@@ -3,6 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+void SdlChanges::Add(std::vector<Run>& rRuns, int32_t nAt) {
+    if (!rRuns.empty() && rRuns.back().nTo == nAt)
+        rRuns.back().nTo = nAt + 1;
+    else
+        rRuns.push_back({nAt, nAt + 1});
+}
+
 void SdlChanges::Join(std::vector<Run>& rRuns, int32_t nGap, size_t nMax) {
     size_t nOut = 0;
     for (size_t i = 0; i < rRuns.size(); ++i) {
@@ -35,12 +42,8 @@ void SdlChanges::Find(const uint32_t* pOld, const uint32_t* pNew, int32_t nWidth
         const bool bChanged =
             std::memcmp(pOld + size_t(y) * nStride, pNew + size_t(y) * nStride, nRowBytes) != 0;
         maRowChanged[size_t(y)] = uint8_t(bChanged);
-        if (!bChanged)
-            continue;
-        if (!maBands.empty() && maBands.back().nTo == y)
-            maBands.back().nTo = y + 1;
-        else
-            maBands.push_back({y, y + 1});
+        if (bChanged)
+            Add(maBands, y);
     }
     Join(maBands, kRowGap, kMaxBands);
 
@@ -59,12 +62,8 @@ void SdlChanges::Find(const uint32_t* pOld, const uint32_t* pNew, int32_t nWidth
         }
         maSpans.clear();
         for (int32_t x = 0; x < nWidth; ++x) {
-            if (!pColumns[x])
-                continue;
-            if (!maSpans.empty() && maSpans.back().nTo == x)
-                maSpans.back().nTo = x + 1;
-            else
-                maSpans.push_back({x, x + 1});
+            if (pColumns[x])
+                Add(maSpans, x);
         }
         Join(maSpans, kColumnGap, kMaxSpans);
         for (const Run& rSpan : maSpans)

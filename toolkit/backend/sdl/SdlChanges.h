@@ -29,6 +29,8 @@ private:
     struct Run {
         int32_t nFrom, nTo; // first and one past the last
     };
+    // Adds position nAt to rRuns, kept in order: it lengthens the last run when it follows it.
+    static void Add(std::vector<Run>& rRuns, int32_t nAt);
     // Joins neighbouring runs separated by at most nGap, then the closest ones until at most nMax
     // remain.
     static void Join(std::vector<Run>& rRuns, int32_t nGap, size_t nMax);
