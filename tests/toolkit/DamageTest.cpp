@@ -1,6 +1,7 @@
 // Whole fills and repeated copies that take the short way must leave exactly the pixels of plain drawing.
 // Every test draws the same steps in two worlds, one with damage tracking (as the game draws) and one
 // with it switched off, and compares every device of both, pixel for pixel.
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -109,6 +110,11 @@ TEST_F(DamageTest, RandomDrawingMatchesPlainDrawingAfterEveryStep) {
         const uint32_t aColours[] = {kWhite, kWhite, kWhite, 0x000000, kRed, 0x00FF00};
         const char* aTexts[] = {"Level 10", "Score 1234", "W", "Quorvan ÄÖ"};
         int32_t nTop = 20;
+        // The window's picture as last asked, and the rows it said changed since.
+        std::vector<uint32_t> aShown, aNow;
+        std::vector<uint64_t> aRows;
+        aTracked.pWin->Compose(aShown);
+        aTracked.pWin->TakeChangedRows(aRows);
 
         for (int32_t nStep = 0; nStep < 4000; ++nStep) {
             const int32_t nKind = Pick(0, 99);
@@ -214,7 +220,102 @@ TEST_F(DamageTest, RandomDrawingMatchesPlainDrawingAfterEveryStep) {
             aDo(aTracked);
             aDo(aPlain);
             ASSERT_TRUE(SamePictures(aTracked, aPlain)) << "after step " << nStep << ": " << aWhat;
+            // Every row of the window's picture that changed is among the rows it reports.
+            aTracked.pWin->Compose(aNow);
+            aTracked.pWin->TakeChangedRows(aRows);
+            const int32_t nW = aTracked.pWin->GetOutputSizePixel().Width();
+            const int32_t nH = aTracked.pWin->GetOutputSizePixel().Height();
+            ASSERT_EQ(aRows.size(), size_t(nH + 63) / 64) << "after step " << nStep << ": " << aWhat;
+            for (int32_t y = 0; y < nH; ++y) {
+                const bool bReported = (aRows[size_t(y) / 64] >> (y % 64)) & 1;
+                const bool bChanged =
+                    aNow.size() != aShown.size() ||
+                    !std::equal(aNow.begin() + ptrdiff_t(y) * nW, aNow.begin() + ptrdiff_t(y + 1) * nW,
+                                aShown.begin() + ptrdiff_t(y) * nW);
+                ASSERT_TRUE(bReported || !bChanged)
+                    << "row " << y << " changed unreported after step " << nStep << ": " << aWhat;
+            }
+            aShown.swap(aNow);
         }
+    }
+}
+
+// The rows a window reports: only those drawn on, its children's at their place in it, and all of
+// them whenever a child moves, shows, hides or goes, or the pixels were written directly.
+TEST_F(DamageTest, ChangedRowsAreTheDrawnRowsOfTheWindowAndItsChildren) {
+    Window aTop(nullptr);
+    int32_t nL, nT, nR, nB;
+    aTop.GetBorder(nL, nT, nR, nB);
+    aTop.SetPosSizePixel(0, 0, 100 + nL + nR, 150 + nT + nB, POSSIZE_SIZE);
+    ASSERT_EQ(aTop.GetOutputSizePixel(), Size(100, 150));
+    auto pBar = std::make_unique<Window>(&aTop);
+    pBar->SetPosSizePixel(0, 10, 100, 20, POSSIZE_POSSIZE);
+    pBar->Show();
+    aTop.Show();
+    std::vector<uint64_t> aRows;
+    auto Reported = [&]() {
+        aTop.TakeChangedRows(aRows);
+        std::vector<int32_t> aList;
+        for (int32_t y = 0; y < 150; ++y)
+            if ((aRows[size_t(y) / 64] >> (y % 64)) & 1)
+                aList.push_back(y);
+        return aList;
+    };
+    auto Range = [](int32_t nFrom, int32_t nTo) {
+        std::vector<int32_t> a;
+        for (int32_t y = nFrom; y < nTo; ++y)
+            a.push_back(y);
+        return a;
+    };
+    auto Rect = [](OutputDevice& rDev, int32_t nY0, int32_t nY1) {
+        rDev.SetFillColor(Color(kRed));
+        rDev.SetPen(Pen(Color(kRed), 0, PEN_NULL));
+        rDev.DrawRect(Rectangle(Point(5, nY0), Point(20, nY1 - 1)));
+    };
+    EXPECT_EQ(Reported(), Range(0, 150)) << "the first time: all";
+    EXPECT_EQ(Reported(), Range(0, 0)) << "nothing drawn";
+    Rect(aTop, 50, 53);
+    EXPECT_EQ(Reported(), Range(50, 53)) << "a rectangle on the window";
+    Rect(*pBar, 2, 5);
+    EXPECT_EQ(Reported(), Range(12, 15)) << "a rectangle on the child, 10 rows down";
+    Rect(*pBar, 15, 40); // clipped to the child's 20 rows
+    EXPECT_EQ(Reported(), Range(25, 30));
+    FillWhole(aTop, kBlue); // the first whole fill in a colour: every row
+    EXPECT_EQ(Reported(), Range(0, 150));
+    Rect(aTop, 70, 72);
+    FillWhole(aTop, kBlue); // the same colour again: only what was drawn since
+    EXPECT_EQ(Reported(), Range(70, 72));
+
+    const std::vector<std::pair<const char*, std::function<void()>>> aAll = {
+        {"child moved",
+         [&] {
+             pBar->SetPosSizePixel(0, 12, 0, 0, POSSIZE_POS);
+         }},
+        {"child resized",
+         [&] {
+             pBar->SetPosSizePixel(0, 0, 100, 25, POSSIZE_SIZE);
+         }},
+        {"child hidden",
+         [&] {
+             pBar->Hide();
+         }},
+        {"child shown",
+         [&] {
+             pBar->Show();
+         }},
+        {"direct write",
+         [&] {
+             aTop.GetPixelData()[0] = 0;
+         }},
+        {"child destroyed",
+         [&] {
+             pBar.reset();
+         }},
+    };
+    for (const auto& [pWhat, rDo] : aAll) {
+        rDo();
+        EXPECT_EQ(Reported(), Range(0, 150)) << pWhat;
+        EXPECT_EQ(Reported(), Range(0, 0)) << pWhat << ", then nothing";
     }
 }
 

@@ -352,6 +352,8 @@ const uint32_t* OutputDevice::ImplShades(uint32_t nFill, uint32_t nColor) {
 
 void OutputDevice::ImplMark(int32_t nX0, int32_t nX1, int32_t nY0, int32_t nY1) {
     ++mnWrites;
+    if (nX0 < nX1 && nY0 < nY1)
+        SetRows(maWrittenRows.data(), nY0, nY1);
     // With neither short way open, the marks are of no use: the next whole fill and the next copy out
     // go the full way and set them afresh (a window that is only copied to stays here).
     if (nX0 >= nX1 || nY0 >= nY1 || (!mbUniform && maCopyOut.nTarget == 0))
@@ -400,11 +402,13 @@ void OutputDevice::ImplFillWhole(uint32_t nColor) {
         });
         for (int32_t k = 0; k < mnRowWords; ++k) {
             pCopyRows[k] |= pFillRows[k];
+            maWrittenRows[size_t(k)] |= pFillRows[k];
             pFillRows[k] = 0;
         }
         return;
     }
     FillRows(pPix, nW, nH, nW, nColor);
+    mbAllWritten = true;
     const int32_t nChunks = (nW + (1 << kChunkShift) - 1) >> kChunkShift;
     for (int32_t y = 0; y < nH; ++y) {
         uint64_t* pRow = maDamage.data() + size_t(y) * nStride;
@@ -462,6 +466,7 @@ bool OutputDevice::ImplSetSize(const Size& rSize) {
     maDamage.assign(size_t(rSize.Height()) * 2 * size_t(mnMaskWords), 0);
     mnRowWords = (rSize.Height() + 63) / 64;
     maRows.assign(2 * size_t(mnRowWords), 0);
+    maWrittenRows.assign(size_t(mnRowWords), 0);
     ImplForget();
     ImplChanged();
     return true;
@@ -772,6 +777,25 @@ void OutputDevice::ImplCopyUnscaled(const OutputDevice& rSrc, int32_t nX0, int32
     rSrc.maCopyOut = rRecord;
     rSrc.maCopyOut.nTarget = mnId;
     rSrc.maCopyOut.nTargetWrites = mnWrites;
+}
+
+void OutputDevice::TakeWrittenRows(uint64_t* pRows, int32_t nOffY, int32_t nRows) const {
+    const int32_t nH = maSize.Height();
+    const int32_t nFrom = std::max(0, -nOffY), nTo = std::min(nH, nRows - nOffY);
+    if (mbAllWritten) {
+        if (nFrom < nTo)
+            SetRows(pRows, nFrom + nOffY, nTo + nOffY);
+    } else if (nOffY == 0 && nFrom == 0 && nTo == nH) {
+        for (int32_t k = 0; k < mnRowWords; ++k)
+            pRows[k] |= maWrittenRows[size_t(k)];
+    } else {
+        ForEachRow(maWrittenRows.data(), mnRowWords, [&](int32_t y) {
+            if (y >= nFrom && y < nTo)
+                SetRows(pRows, y + nOffY, y + nOffY + 1);
+        });
+    }
+    std::fill(maWrittenRows.begin(), maWrittenRows.end(), uint64_t(0));
+    mbAllWritten = false;
 }
 
 uint32_t OutputDevice::GetPixel(const Point& rPos) const {

@@ -46,8 +46,10 @@ Window::~Window() {
     if (mpParent && !mbFloating) {
         auto& rSiblings = mpParent->maChildren;
         rSiblings.erase(std::remove(rSiblings.begin(), rSiblings.end(), this), rSiblings.end());
-        if (mbVisible)
+        if (mbVisible) {
+            mpParent->ImplLayoutChanged();
             mpParent->ImplChanged();
+        }
     }
     if (mpNative) {
         LoopContext::Get().RequireBackend("destroying a top-level window").DestroyNative(mpNative);
@@ -90,6 +92,8 @@ void Window::SetPosSizePixel(int32_t nX, int32_t nY, int32_t nWidth, int32_t nHe
     if (aClient != aOldSize) {
         ImplSetSize(aClient);
         mbInvalid = true;
+        if (!bTop && mbVisible)
+            ImplLayoutChanged();
     }
     if (bTop) {
         if (mpNative && (aClient != aOldSize || maPos != aOldPos))
@@ -97,6 +101,7 @@ void Window::SetPosSizePixel(int32_t nX, int32_t nY, int32_t nWidth, int32_t nHe
                 .RequireBackend("moving a top-level window")
                 .SetNativePosSize(mpNative, maPos, aClient);
     } else if (maPos != aOldPos && mbVisible) {
+        ImplLayoutChanged();
         ImplChanged();
     }
 }
@@ -141,7 +146,13 @@ void Window::Show(BOOL bVisible, uint16_t) {
         mbNeedsPresent = bShow;
     } else if (Window* pTop = GetTopLevel()) {
         pTop->mbNeedsPresent = true;
+        ImplLayoutChanged();
     }
+}
+
+void Window::ImplLayoutChanged() const {
+    if (const Window* pTop = GetTopLevel())
+        pTop->mbLayoutChanged = true;
 }
 
 void Window::Invalidate(uint16_t) {
@@ -243,6 +254,25 @@ void Window::ComposeZoomed(uint8_t* pDest, size_t nPitch, int32_t nZoom) const {
         if (nZoom > 1)
             PutSpan(pRow, aSize.Width(), nZoom, pOut, nPitch);
     }
+}
+
+void Window::TakeChangedRows(std::vector<uint64_t>& rRows) const {
+    const int32_t nH = std::max(0, GetOutputSizePixel().Height());
+    rRows.assign((size_t(nH) + 63) / 64, 0);
+    ImplTakeChangedRows(rRows.data(), 0, nH);
+    if (mbLayoutChanged) {
+        std::fill(rRows.begin(), rRows.end(), ~uint64_t(0));
+        if (nH % 64 != 0)
+            rRows.back() = (uint64_t(1) << (nH % 64)) - 1;
+        mbLayoutChanged = false;
+    }
+}
+
+void Window::ImplTakeChangedRows(uint64_t* pRows, int32_t nOffY, int32_t nRows) const {
+    TakeWrittenRows(pRows, nOffY, nRows);
+    // Hidden children are asked too, so that they start afresh: showing one counts as a layout change.
+    for (const Window* pChild : maChildren)
+        pChild->ImplTakeChangedRows(pRows, nOffY + pChild->maPos.Y(), nRows);
 }
 
 void Window::ImplComposeRow(uint32_t* pRow, int32_t nRow, int32_t nOffX, int32_t nOffY, int32_t nClipX0,

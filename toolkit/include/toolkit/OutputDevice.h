@@ -81,6 +81,12 @@ public:
         return maPixels.data();
     }
 
+    // The rows written since the last call, for whoever shows this device's pixels: ORs a bit for each
+    // into pRows (row y here is row y + nOffY there; rows outside [0, nRows) are left out) and starts
+    // counting afresh. A write that did not say where it wrote (direct pixel access, a resize) counts as
+    // every row. Const, like reading the pixels it is asked beside.
+    void TakeWrittenRows(uint64_t* pRows, int32_t nOffY, int32_t nRows) const;
+
     // Whether whole fills and repeated copies may take the short way described above (on by default).
     // Off, every fill and copy touches every pixel: the plain drawing that tests compare against.
     void EnableDamageTracking(bool bEnable);
@@ -112,6 +118,7 @@ private:
         mbUniform = false;
         maCopyOut.nTarget = 0;
         ++mnWrites;
+        mbAllWritten = true;
     }
     // The pixel for each glyph coverage 0 to 255 of nColor over nFill, kept for the last pair asked.
     const uint32_t* ImplShades(uint32_t nFill, uint32_t nColor);
@@ -146,6 +153,9 @@ private:
     // for the first half, then mnRowWords for the second.
     mutable std::vector<uint64_t> maRows;
     int32_t mnRowWords = 0;
+    // mnRowWords words: a bit for each row written since TakeWrittenRows, unless mbAllWritten.
+    mutable std::vector<uint64_t> maWrittenRows;
+    mutable bool mbAllWritten = true;
     const uint64_t mnId;    // never reused, so a deleted target is never taken for a new one
     uint64_t mnWrites = 0;  // counts every write to the pixels
     bool mbTracking = true; // EnableDamageTracking

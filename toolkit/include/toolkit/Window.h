@@ -81,6 +81,12 @@ public:
     // least 1): pDest holds rows of at least output width x nZoom pixels, nPitch bytes apart.
     void ComposeZoomed(uint8_t* pDest, size_t nPitch, int32_t nZoom) const;
 
+    // The rows of that picture that may differ from what it was when this was last asked: a bit for
+    // each in rRows (resized to the output height in 64-bit words, then set). Every row when a child
+    // window moved, was resized, shown, hidden or destroyed since. For the one backend that shows the
+    // window; it starts counting afresh.
+    void TakeChangedRows(std::vector<uint64_t>& rRows) const;
+
     // Toolkit internals, used by the event loop and the backends.
     NativeWindow* ImplGetNative() const { return mpNative; }
     void ImplSetNative(NativeWindow* p) { mpNative = p; }
@@ -106,6 +112,10 @@ protected:
     void ImplSetText(const String& rText, bool bNotify);
 
 private:
+    // Marks the top-level window's picture as changed in every row (TakeChangedRows).
+    void ImplLayoutChanged() const;
+    void ImplTakeChangedRows(uint64_t* pRows, int32_t nOffY, int32_t nRows) const;
+
     void ImplInit(Window* pParent, uint32_t nStyle, bool bFloating);
     // Composes row nRow of the picture (in pRow, a whole row) with the visible children of this window over
     // it; the window's origin lies at (nOffX, nOffY) of the picture, its children clipped to
@@ -123,6 +133,7 @@ private:
     bool mbVisible = false;
     bool mbInvalid = false;
     bool mbNeedsPresent = false;
+    mutable bool mbLayoutChanged = true; // a child window moved, showed, hid or went (TakeChangedRows)
     Point maPos;
     int32_t mnBorderLeft = 0, mnBorderTop = 0, mnBorderRight = 0, mnBorderBottom = 0;
     String maText;
