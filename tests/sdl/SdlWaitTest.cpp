@@ -30,4 +30,24 @@ TEST(SdlWaitTest, WaitsUntilTheDeadlineAndStopsOnSignals) {
     EXPECT_FALSE(pBackend->WaitEvents(UINT64_MAX, aEvents)) << "SIGINT";
 }
 
+// Only deadlines 1 ms after the last one waited out are slept past, by 1 ms; after input, for a
+// first wait, for longer periods and without a deadline the wake is the deadline itself.
+TEST(SdlWaitTest, OnlyDeadlinesAMillisecondApartWakeInPairs) {
+    constexpr uint64_t kMs = 1000000, kT = 5000 * kMs;
+    struct Case {
+        const char* pWhat;
+        uint64_t nDeadline, nLast, nWake;
+    } aCases[] = {
+        {"1 ms after the last", kT + kMs, kT, kT + 2 * kMs},
+        {"less than 1 ms after", kT + kMs / 2, kT, kT + kMs / 2 + kMs},
+        {"2 ms after the last", kT + 2 * kMs, kT, kT + 2 * kMs},
+        {"100 ms after the last", kT + 100 * kMs, kT, kT + 100 * kMs},
+        {"the same deadline again", kT, kT, kT},
+        {"after input", kT + kMs, 0, kT + kMs},
+        {"no deadline", UINT64_MAX, kT, UINT64_MAX},
+    };
+    for (const Case& rCase : aCases)
+        EXPECT_EQ(SdlBackend::WakeForDeadline(rCase.nDeadline, rCase.nLast), rCase.nWake) << rCase.pWhat;
+}
+
 } // namespace

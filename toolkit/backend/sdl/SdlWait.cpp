@@ -17,6 +17,11 @@ constexpr uint64_t kNsPerMs = 1000000;
 // Without a display descriptor to wait on, SDL waits; a wait is cut into slices so that a stop signal
 // is noticed within one slice.
 constexpr int kSdlWaitSliceMs = 100;
+// The longest time between two pumps while the loop is awake: SDL does some of its work late (a focus
+// change it holds back, a mode change it waits out) and reads controllers only when pumped.
+constexpr uint64_t kPumpNs = 10 * kNsPerMs;
+// Deadlines a millisecond apart (a 1 ms timer) are slept past by this much (WakeForDeadline).
+constexpr uint64_t kPairSlackNs = kNsPerMs;
 
 uint64_t MonotonicNs() {
     timespec aTs;
@@ -29,15 +34,16 @@ uint64_t MonotonicNs() {
 void SdlBackend::Impl::ProbeDisplayFd() {
     if (!mbDisplayFdProbed && !maWindows.empty()) {
         mnDisplayFd = SdlGetDisplayFd(maWindows.begin()->second->mpSdl);
+        mpDisplay = mnDisplayFd >= 0 ? SdlGetDisplay(maWindows.begin()->second->mpSdl) : nullptr;
         mbDisplayFdProbed = true;
     }
 }
 
-void SdlBackend::Impl::Sleep(uint64_t nDeadlineNs, bool bDisplay) {
+bool SdlBackend::Impl::Sleep(uint64_t nDeadlineNs, bool bDisplay) {
     ProbeDisplayFd();
     const uint64_t nNow = MonotonicNs();
     if (nDeadlineNs != UINT64_MAX && nNow >= nDeadlineNs)
-        return;
+        return false;
     if (mbDisplayFdProbed && mnDisplayFd < 0) {
         // No descriptor (and so no present thread): SDL waits, in ms, with the stop signals open for the
         // slice.
@@ -50,7 +56,7 @@ void SdlBackend::Impl::Sleep(uint64_t nDeadlineNs, bool bDisplay) {
         pthread_sigmask(SIG_SETMASK, &mpSignals->WaitMask(), &aBlocked);
         SDL_WaitEventTimeout(nullptr, nMs);
         pthread_sigmask(SIG_SETMASK, &aBlocked, nullptr);
-        return;
+        return true;
     }
     timespec aTimeout;
     timespec* pTimeout = nullptr;
@@ -66,15 +72,50 @@ void SdlBackend::Impl::Sleep(uint64_t nDeadlineNs, bool bDisplay) {
     nfds_t nFds = 0;
     if (bDisplay && mnDisplayFd >= 0)
         aFds[nFds++] = {mnDisplayFd, POLLIN, 0};
+    const nfds_t nDone = nFds;
     if (mnPresentDoneFd >= 0)
         aFds[nFds++] = {mnPresentDoneFd, POLLIN, 0};
     // The stop signals are blocked outside this call, so one that arrives before it is not lost: ppoll
     // opens them atomically and returns at once with EINTR.
-    ppoll(aFds, nFds, pTimeout, &mpSignals->WaitMask());
-    if (mnPresentDoneFd >= 0) {
+    const int nReady = ppoll(aFds, nFds, pTimeout, &mpSignals->WaitMask());
+    if (nReady == 0)
+        return false;
+    if (nDone < nFds && (aFds[nDone].revents & POLLIN)) {
         uint64_t nCount = 0;
         [[maybe_unused]] const ssize_t nRead = read(mnPresentDoneFd, &nCount, sizeof nCount);
     }
+    return true;
+}
+
+void SdlBackend::Impl::ReadEvents(std::vector<BackendEvent>& rEvents) {
+    const uint64_t nNow = MonotonicNs();
+    // Without a display descriptor SDL's own wait pumps; so does every turn here.
+    if (mbPumpDue || mnDisplayFd < 0 || nNow - mnLastPumpNs >= kPumpNs || SdlDisplayHasQueued(mpDisplay)) {
+        SDL_PumpEvents();
+        mbPumpDue = false;
+        mnLastPumpNs = nNow;
+    }
+    // Draining SDL's queue once pumped leaves nothing unread behind the descriptor that the sleep
+    // waits on: the pump reads all that the display library has.
+    SDL_Event aEvent;
+    while (SDL_PeepEvents(&aEvent, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+        // Handling an event may call SDL, which may read more from the display.
+        mbPumpDue = true;
+        const size_t nFrom = rEvents.size();
+        Translate(aEvent, rEvents);
+        if (rEvents.size() != nFrom) {
+            const uint64_t nArrival = MonotonicNs();
+            for (size_t i = nFrom; i < rEvents.size(); ++i)
+                rEvents[i].nArrivalNs = nArrival;
+        }
+    }
+}
+
+uint64_t SdlBackend::WakeForDeadline(uint64_t nDeadlineNs, uint64_t nLastDeadlineNs) {
+    if (nDeadlineNs != UINT64_MAX && nLastDeadlineNs != 0 && nDeadlineNs > nLastDeadlineNs &&
+        nDeadlineNs - nLastDeadlineNs <= kNsPerMs)
+        return nDeadlineNs + kPairSlackNs;
+    return nDeadlineNs;
 }
 
 uint64_t SdlBackend::GetMonotonicMs() {
@@ -103,18 +144,7 @@ bool SdlBackend::WaitEvents(uint64_t nDeadline, std::vector<BackendEvent>& rEven
             // it is done.
             std::unique_lock<std::recursive_mutex> aSdl(r.maSdlLock, std::try_to_lock);
             if (aSdl.owns_lock()) {
-                // Draining SDL's queue also drains the display library's own buffer, so that nothing is
-                // left unread behind the descriptor that the sleep waits on.
-                SDL_Event aEvent;
-                while (SDL_PollEvent(&aEvent)) {
-                    const size_t nFrom = rEvents.size();
-                    r.Translate(aEvent, rEvents);
-                    if (rEvents.size() != nFrom) {
-                        const uint64_t nArrival = MonotonicNs();
-                        for (size_t i = nFrom; i < rEvents.size(); ++i)
-                            rEvents[i].nArrivalNs = nArrival;
-                    }
-                }
+                r.ReadEvents(rEvents);
                 // Exposed, resized and toggled windows show their picture again, once per burst of
                 // events and without waking the loop: a paused game draws nothing of its own.
                 r.DrawPending();
@@ -124,15 +154,20 @@ bool SdlBackend::WaitEvents(uint64_t nDeadline, std::vector<BackendEvent>& rEven
         // Held directions of the game controllers repeat on the loop's own clock.
         if (r.mpPads)
             r.mpPads->Repeat(rEvents);
-        if (rEvents.size() != nBefore)
+        if (rEvents.size() != nBefore) {
+            r.mnLastDeadlineNs = 0;
             return true;
+        }
         const uint64_t nNow = MonotonicNs();
-        if (nDeadlineNs != UINT64_MAX && nNow >= nDeadlineNs)
+        if (nDeadlineNs != UINT64_MAX && nNow >= nDeadlineNs) {
+            r.mnLastDeadlineNs = nDeadlineNs;
             return true;
-        uint64_t nWakeNs = nDeadlineNs;
+        }
+        uint64_t nWakeNs = WakeForDeadline(nDeadlineNs, r.mnLastDeadlineNs);
         const uint64_t nPadMs = r.mpPads ? r.mpPads->MsToNextWake() : UINT64_MAX;
         if (nPadMs != UINT64_MAX)
             nWakeNs = std::min(nWakeNs, nNow + nPadMs * kNsPerMs);
-        r.Sleep(nWakeNs, bRead);
+        if (r.Sleep(nWakeNs, bRead))
+            r.mbPumpDue = true;
     }
 }

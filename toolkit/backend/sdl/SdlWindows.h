@@ -87,6 +87,16 @@ struct SdlBackend::Impl {
     SDL_Cursor* mpHand = nullptr;
     int mnDisplayFd = -1;
     bool mbDisplayFdProbed = false;
+    void* mpDisplay = nullptr; // the display connection (Xlib), found with its descriptor
+    // Reading events through SDL (its pump) asks the display connection, the controllers and SDL's own
+    // timers, a dozen system calls; at short frame periods most turns wake only for their deadline, with
+    // nothing to read. The pump runs when the display connection had input, the present thread ended a
+    // round (it may have read events off the connection), the display library holds events already,
+    // the loop called SDL since the last pump, or kPumpMs passed (SDL's own delayed work, controllers).
+    bool mbPumpDue = true;
+    uint64_t mnLastPumpNs = 0;
+    // The deadline of the last wait that ended for it alone (ns); 0 after a wait that ended for input.
+    uint64_t mnLastDeadlineNs = 0;
     // Presents keep to the display's refresh: its period in us (60 Hz when the display does not say),
     // handed to the loop as whole ms (16 or 17 at 60 Hz) whose sum keeps to the refreshes. A fixed 17
     // would show 58.8 pictures a second and let a refresh go without a new one every 3 s.
@@ -184,7 +194,11 @@ struct SdlBackend::Impl {
     // Blocks until the monotonic clock reaches nDeadlineNs (UINT64_MAX: no deadline), the display
     // connection has input (only when bDisplay), the present thread ends a round, or a stop signal
     // arrives; whichever comes first.
-    void Sleep(uint64_t nDeadlineNs, bool bDisplay);
+    // Returns true when it woke for something to read (input, the present thread, a signal, or SDL's
+    // own wait), false when only the deadline passed.
+    bool Sleep(uint64_t nDeadlineNs, bool bDisplay);
+    // Reads what SDL has for the loop, pumping only when something may have come (mbPumpDue).
+    void ReadEvents(std::vector<BackendEvent>& rEvents);
     // Finds the display connection's descriptor once a window exists (-1: none, SDL waits itself).
     void ProbeDisplayFd();
 };

@@ -26,6 +26,27 @@ int SdlGetDisplayFd(SDL_Window* pWindow) {
     return -1;
 }
 
+void* SdlGetDisplay(SDL_Window* pWindow) {
+    SDL_SysWMinfo aInfo;
+    if (!GetInfo(pWindow, aInfo))
+        return nullptr;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (aInfo.subsystem == SDL_SYSWM_X11)
+        return aInfo.info.x11.display;
+#endif
+    return nullptr;
+}
+
+bool SdlDisplayHasQueued(void* pDisplay) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (pDisplay)
+        return XEventsQueued(static_cast<Display*>(pDisplay), QueuedAlready) > 0;
+#else
+    (void)pDisplay;
+#endif
+    return false;
+}
+
 bool SdlHasWindowManager(SDL_Window* pWindow) {
     SDL_SysWMinfo aInfo;
     if (!GetInfo(pWindow, aInfo))

@@ -11,6 +11,12 @@ struct SDL_SysWMmsg;
 // -1 when the video driver has none that can be waited on (then the caller waits through SDL).
 int SdlGetDisplayFd(SDL_Window* pWindow);
 
+// The display connection of pWindow (an Xlib Display), null under another video driver.
+void* SdlGetDisplay(SDL_Window* pWindow);
+// True when the display library holds events it has read from the connection but nobody has taken
+// yet; no request goes to the server. False for a null display.
+bool SdlDisplayHasQueued(void* pDisplay);
+
 // True when a window manager runs on pWindow's display (it has announced itself on the root window);
 // false also under another video driver, where the question has no answer.
 bool SdlHasWindowManager(SDL_Window* pWindow);
