@@ -174,6 +174,48 @@ TEST_F(SdlSoundTest, NoAudioDeviceIsOneReasonAndSilence) {
     EXPECT_EQ(aRockets.Count(), 1u) << "the game goes on without sound";
 }
 
+// The device closes once sounds have been quiet for a while (its thread stops waking the program) and
+// opens again for the next sound, which is then heard in full; nothing closes while a sound plays.
+TEST_F(SdlSoundTest, QuietDeviceClosesAndTheNextSoundOpensItAgain) {
+    const std::string aOut = maDir + "/reopened.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", aOut.c_str(), 1);
+    std::map<uint16_t, Sound> aSounds;
+    aSounds[1].aSamples.assign(4410, 1000); // 100 ms of one level
+    std::string aWhy;
+    std::unique_ptr<SdlAudio> pAudio = SdlAudio::Open(aSounds, aWhy);
+    ASSERT_NE(pAudio, nullptr) << aWhy;
+    ASSERT_TRUE(pAudio->IsDeviceOpen());
+    timespec aTs;
+    clock_gettime(CLOCK_MONOTONIC, &aTs);
+    const uint64_t nNow = uint64_t(aTs.tv_sec) * 1000000000ull + uint64_t(aTs.tv_nsec);
+    const uint64_t nQuietNs = SdlAudio::kQuietCloseMs * 1000000ull;
+
+    pAudio->Start(1);
+    const uint64_t nDue = pAudio->CloseDueNs();
+    EXPECT_GE(nDue, nNow + 100000000ull + nQuietNs) << "counted from the end of the sound";
+    pAudio->CloseIfQuiet(nDue - 1);
+    EXPECT_TRUE(pAudio->IsDeviceOpen()) << "closed before its time";
+    pAudio->CloseIfQuiet(nDue);
+    EXPECT_FALSE(pAudio->IsDeviceOpen());
+    EXPECT_EQ(pAudio->CloseDueNs(), UINT64_MAX) << "nothing to wait for once closed";
+    pAudio->CloseIfQuiet(UINT64_MAX - 1); // closing twice does nothing
+
+    // The disk driver starts its file afresh when the device opens again: the file holds what was
+    // played since.
+    pAudio->Start(1);
+    EXPECT_TRUE(pAudio->IsDeviceOpen());
+    SleepMs(400);
+    pAudio.reset();
+    const std::vector<int16_t> aPlayed = ReadSamples(aOut);
+    size_t nLoud = 0;
+    for (int16_t n : aPlayed) {
+        ASSERT_TRUE(n == 0 || n == 1000) << n;
+        nLoud += n == 1000;
+    }
+    EXPECT_EQ(nLoud, 2u * 4410u) << "the whole sound, in both channels, after opening again";
+}
+
 // The mixing itself, without a device: mono into both channels, stereo as it is, each voice scaled by
 // the level with integer division and added with clipping; a start rewinds the voice.
 TEST(SdlMixTest, VoicesMixScaledAndClipped) {

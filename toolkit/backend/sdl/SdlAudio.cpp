@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,6 +36,14 @@ public:
 private:
     int mnSaved;
 };
+
+uint64_t MonotonicNs() {
+    timespec aTs;
+    clock_gettime(CLOCK_MONOTONIC, &aTs);
+    return uint64_t(aTs.tv_sec) * 1000000000ull + uint64_t(aTs.tv_nsec);
+}
+
+constexpr uint64_t kNsPerMs = 1000000;
 
 // rSound's samples at nRate frames a second in its own channels; empty when SDL cannot convert them.
 std::vector<int16_t> AtRate(const Sound& rSound, int nRate) {
@@ -91,12 +100,25 @@ std::unique_ptr<SdlAudio> SdlAudio::WithoutDevice(const std::map<uint16_t, Sound
 
 std::unique_ptr<SdlAudio> SdlAudio::Open(const std::map<uint16_t, Sound>& rSounds, std::string& rWhy) {
     std::unique_ptr<SdlAudio> pAudio(new SdlAudio());
-    QuietStderr aQuiet;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        rWhy = std::string("no audio device (") + SDL_GetError() + ")";
-        return nullptr;
+    {
+        QuietStderr aQuiet;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            rWhy = std::string("no audio device (") + SDL_GetError() + ")";
+            return nullptr;
+        }
     }
     pAudio->AddVoices(rSounds);
+    if (!pAudio->OpenDevice(rWhy)) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    pAudio->mbWithDevice = true;
+    pAudio->mnQuietAtNs = MonotonicNs();
+    return pAudio;
+}
+
+bool SdlAudio::OpenDevice(std::string& rWhy) {
+    QuietStderr aQuiet;
     SDL_AudioSpec aWant;
     SDL_zero(aWant);
     aWant.freq = kRate;
@@ -104,26 +126,37 @@ std::unique_ptr<SdlAudio> SdlAudio::Open(const std::map<uint16_t, Sound>& rSound
     aWant.channels = kChannels;
     aWant.samples = kBufferFrames;
     aWant.callback = Callback;
-    aWant.userdata = pAudio.get();
+    aWant.userdata = this;
     SDL_AudioSpec aHave;
     // No change allowed: SDL converts for a device that wants another format, so the mixer always
     // writes what it was made for.
     const SDL_AudioDeviceID nDevice = SDL_OpenAudioDevice(nullptr, 0, &aWant, &aHave, 0);
     if (nDevice == 0) {
         rWhy = std::string("no audio device (") + SDL_GetError() + ")";
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
+        return false;
     }
-    pAudio->mnDevice = nDevice;
+    mnDevice = nDevice;
     SDL_PauseAudioDevice(nDevice, 0);
-    return pAudio;
+    return true;
 }
 
 SdlAudio::~SdlAudio() {
-    if (mnDevice != 0) {
+    if (mnDevice != 0)
         SDL_CloseAudioDevice(mnDevice);
+    if (mbWithDevice)
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
+}
+
+uint64_t SdlAudio::CloseDueNs() const {
+    return mnDevice != 0 ? mnQuietAtNs + kQuietCloseMs * kNsPerMs : UINT64_MAX;
+}
+
+void SdlAudio::CloseIfQuiet(uint64_t nNowNs) {
+    if (mnDevice == 0 || nNowNs < CloseDueNs())
+        return;
+    // Its thread has mixed the last sound out long ago: every voice is done.
+    SDL_CloseAudioDevice(mnDevice);
+    mnDevice = 0;
 }
 
 void SdlAudio::Callback(void* pUser, uint8_t* pStream, int nLen) {
@@ -166,6 +199,19 @@ void SdlAudio::Start(uint16_t nId) {
     if (it == maVoice.end())
         return;
     Voice& rVoice = maVoices[it->second];
+    const uint64_t nNow = MonotonicNs();
+    if (mbWithDevice && mnDevice == 0) {
+        // Closed for quiet: open again. A device that has gone is asked again a while later, not at
+        // every sound.
+        if (nNow < mnRetryAtNs)
+            return;
+        std::string aWhy;
+        if (!OpenDevice(aWhy)) {
+            mnRetryAtNs = nNow + kQuietCloseMs * kNsPerMs;
+            return;
+        }
+    }
+    mnQuietAtNs = std::max<uint64_t>(mnQuietAtNs, nNow + uint64_t(rVoice.nFrames) * 1000000000ull / kRate);
     if (mnDevice != 0)
         SDL_LockAudioDevice(mnDevice);
     rVoice.nPos = 0;

@@ -11,6 +11,11 @@
 // The device is asked for 44100 Hz 16-bit stereo in buffers of kBufferFrames frames (11.6 ms), so that
 // a sound is mixed within a buffer or two of its start; SDL converts for a device that wants another
 // format.
+//
+// SDL's audio thread wakes for every buffer, paused or not (86 times a second), which on an idle title
+// screen is all the program does. So the device is closed once kQuietCloseMs have passed since the last
+// sound ended, and opened again by the next sound: that sound then starts after the opening (a few ms;
+// the loop waits for it), every later one as before.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -25,6 +30,7 @@ public:
     static constexpr int kRate = 44100;
     static constexpr int kChannels = 2;
     static constexpr int kMaxLevel = 128;
+    static constexpr uint64_t kQuietCloseMs = 2000;
 
     // Opens SDL's audio and keeps every sound, converted to kRate where it has another rate. Null with a
     // one-line reason in rWhy when there is no audio device; nothing is left open then.
@@ -37,8 +43,15 @@ public:
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
 
-    // Starts sound nId on its voice from its beginning; an id without a sound is ignored.
+    // Starts sound nId on its voice from its beginning; an id without a sound is ignored. Opens the
+    // device again when it was closed for quiet; when that fails the sound stays silent.
     void Start(uint16_t nId);
+    // When the device is to be closed for quiet (monotonic ns), UINT64_MAX while none is open.
+    uint64_t CloseDueNs() const;
+    // Closes the device when that time has come (nNowNs, monotonic). Loop thread.
+    void CloseIfQuiet(uint64_t nNowNs);
+    // Whether a device is open now (for checks).
+    bool IsDeviceOpen() const { return mnDevice != 0; }
     // Master level 0 to 100 on every voice, at once for what plays.
     void SetLevel(int32_t nPercent);
 
@@ -62,6 +75,8 @@ private:
     // it).
     void AddVoices(const std::map<uint16_t, Sound>& rSounds);
     static void Callback(void* pUser, uint8_t* pStream, int nLen);
+    // Opens the device as Open asked for it and starts it; false (rWhy says why) when it cannot.
+    bool OpenDevice(std::string& rWhy);
 
     struct Voice {
         std::vector<int16_t> aSamples; // at kRate, nChannels interleaved
@@ -71,7 +86,10 @@ private:
         bool bPlaying = false;
     };
 
-    uint32_t mnDevice = 0;              // 0: no device (a mixer made for checking only)
+    bool mbWithDevice = false;          // made by Open (false: a mixer made for checking only)
+    uint32_t mnDevice = 0;              // the open device; 0 without one, or closed for quiet
+    uint64_t mnQuietAtNs = 0;           // when the last sound started ends (monotonic ns)
+    uint64_t mnRetryAtNs = 0;           // a failed reopening is tried again from then on
     std::map<uint16_t, size_t> maVoice; // sound id -> its voice, the index in maVoices
     std::vector<Voice> maVoices;
     int mnLevel = kMaxLevel; // audio lock
