@@ -111,11 +111,14 @@ void SdlBackend::Impl::ReadEvents(std::vector<BackendEvent>& rEvents) {
     }
 }
 
-uint64_t SdlBackend::WakeForDeadline(uint64_t nDeadlineNs, uint64_t nLastDeadlineNs) {
-    if (nDeadlineNs != UINT64_MAX && nLastDeadlineNs != 0 && nDeadlineNs > nLastDeadlineNs &&
-        nDeadlineNs - nLastDeadlineNs <= kNsPerMs)
-        return nDeadlineNs + kPairSlackNs;
-    return nDeadlineNs;
+uint64_t SdlBackend::WakeForDeadline(uint64_t nDeadlineNs, uint64_t nLastDeadlineNs, uint64_t nPresentDueNs) {
+    if (nDeadlineNs == UINT64_MAX || nLastDeadlineNs == 0 || nDeadlineNs <= nLastDeadlineNs ||
+        nDeadlineNs - nLastDeadlineNs > kNsPerMs)
+        return nDeadlineNs;
+    // The next picture is not held back: a present due meanwhile is the wake.
+    if (nPresentDueNs >= nDeadlineNs && nPresentDueNs < nDeadlineNs + kPairSlackNs)
+        return nPresentDueNs;
+    return nDeadlineNs + kPairSlackNs;
 }
 
 uint64_t SdlBackend::GetMonotonicMs() {
@@ -163,7 +166,7 @@ bool SdlBackend::WaitEvents(uint64_t nDeadline, std::vector<BackendEvent>& rEven
             r.mnLastDeadlineNs = nDeadlineNs;
             return true;
         }
-        uint64_t nWakeNs = WakeForDeadline(nDeadlineNs, r.mnLastDeadlineNs);
+        uint64_t nWakeNs = WakeForDeadline(nDeadlineNs, r.mnLastDeadlineNs, r.mnPresentDueNs);
         const uint64_t nPadMs = r.mpPads ? r.mpPads->MsToNextWake() : UINT64_MAX;
         if (nPadMs != UINT64_MAX)
             nWakeNs = std::min(nWakeNs, nNow + nPadMs * kNsPerMs);
