@@ -130,9 +130,9 @@ int main(int nArgs, char** pArgs) {
             ++nTurns;
         const double fWall = WallSeconds() - fWall0;
         const double fCpu = CpuSeconds(RUSAGE_SELF) - fCpu0, fLoop = CpuSeconds(RUSAGE_THREAD) - fLoop0;
-        std::printf("period %ld ms: %.1f frames/s, %.1f turns/s, CPU %.2f %% (loop thread %.2f %%)\n", nPeriod,
-                    double(aField.mnFrames - nFrames0) / fWall, double(nTurns) / fWall, 100 * fCpu / fWall,
-                    100 * fLoop / fWall);
+        std::printf("period %ld ms: %.1f frames/s, %.1f turns/s, CPU %.2f %% (loop thread %.2f %%)\n",
+                    nPeriod, double(aField.mnFrames - nFrames0) / fWall, double(nTurns) / fWall,
+                    100 * fCpu / fWall, 100 * fLoop / fWall);
         aTimer.Stop();
     }
     Application::SetBackend(nullptr);
