@@ -46,8 +46,17 @@ export DISPLAY="$XVFB_DISPLAY" SDL_VIDEODRIVER=x11
 unset WAYLAND_DISPLAY
 
 now_ns() { date +%s%N; }
-# CPU time of a process in ns, all its threads (scheduler statistics).
-cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f\n", s }'; }
+# CPU time of a process in ns, all its threads: the scheduler's figures (to the ns) of the threads that
+# run, and the clock ticks of those that have ended (the sound thread ends when the sound device closes
+# for quiet), which only the process's own total still holds.
+tick_ns=$(( 1000000000 / $(getconf CLK_TCK) ))
+cpu_ns() {
+  local live total threads
+  live=$(cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f\n", s }')
+  total=$(sed 's/.*) //' /proc/"$1"/stat 2>/dev/null | awk '{ print $12 + $13 }')
+  threads=$(cat /proc/"$1"/task/*/stat 2>/dev/null | sed 's/.*) //' | awk '{ s += $12 + $13 } END { print s + 0 }')
+  awk -v l="${live:-0}" -v t="${total:-0}" -v r="$threads" -v k="$tick_ns" 'BEGIN { d = t - r; if (d < 0) d = 0; printf "%.0f\n", l + d * k }'
+}
 # Write system calls a process has made (all its threads).
 writes() { awk '/^syscw/ { print $2 }' /proc/"$1"/io 2>/dev/null || echo 0; }
 
@@ -226,8 +235,10 @@ pacing() {
 }
 
 # CPU of the program over stretch SPAN, in percent of one core; with "x", of the X server.
+# An ended thread is counted in whole clock ticks (cpu_ns), so a stretch in which one ended can come out
+# a few ms short of nothing: that shows as 0.
 cpu_percent() {
-  awk -v which="${2:-}" '{ c = (which == "x") ? $6 - $5 : $4 - $3; printf "%.2f\n", 100 * c / ($2 - $1) }' "$tmp/$1.span"
+  awk -v which="${2:-}" '{ c = (which == "x") ? $6 - $5 : $4 - $3; if (c < 0) c = 0; printf "%.2f\n", 100 * c / ($2 - $1) }' "$tmp/$1.span"
 }
 
 verdict() { awk -v v="$1" -v op="$2" -v g="$3" 'BEGIN { ok = (op == "<") ? v < g : (op == "<=") ? v <= g : v >= g; print ok ? "PASS" : "FAIL" }'; }
