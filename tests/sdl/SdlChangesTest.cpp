@@ -1,7 +1,10 @@
-// Where two pictures differ (SdlChanges): small synthetic pictures with known changes, the rectangles
-// expected for each, and for every case that the rectangles cover each changed pixel and stay inside.
+// Where a picture changed (SdlChanges): rows compared into spans, spans added to what rows have pending,
+// and the rectangles made of them. Small synthetic pictures with known changes, the rectangles expected
+// for each, and for every case that the rectangles cover each changed pixel and stay inside.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -63,6 +66,31 @@ std::vector<uint32_t> Base(int32_t nW = kW, int32_t nH = kH) {
     return aPixels;
 }
 
+using Span = SdlChanges::Span;
+
+std::string Describe(const std::vector<Span>& rSpans) {
+    std::string aOut;
+    for (const Span& r : rSpans)
+        aOut += "[" + std::to_string(r.nFrom) + "," + std::to_string(r.nTo) + ") ";
+    return aOut.empty() ? "none" : aOut;
+}
+
+// The changed rows of two pictures, as the loop notes them while it composes: each row compared, its
+// spans added.
+void NoteRows(const std::vector<uint32_t>& rOld, const std::vector<uint32_t>& rNew, int32_t nW, int32_t nH,
+              SdlChanges::Rows& rRows) {
+    Span aSpans[SdlChanges::kMaxSpans];
+    for (int32_t y = 0; y < nH; ++y) {
+        const size_t n =
+            SdlChanges::CompareRow(rOld.data() + size_t(y) * nW, rNew.data() + size_t(y) * nW, nW, aSpans);
+        rRows.Add(y, aSpans, n);
+    }
+}
+
+std::vector<Span> RowSpans(const SdlChanges::Rows& rRows, int32_t nRow) {
+    return std::vector<Span>(rRows.Spans(nRow), rRows.Spans(nRow) + rRows.Count(nRow));
+}
+
 TEST(SdlChangesTest, FindsTheRectanglesThatDiffer) {
     std::vector<Pixel> aAll;
     for (int32_t y = 0; y < kH; ++y)
@@ -89,18 +117,22 @@ TEST(SdlChangesTest, FindsTheRectanglesThatDiffer) {
         std::vector<uint32_t> aNew = aOld;
         for (const Pixel& rPixel : rCase.aChanged)
             aNew[size_t(rPixel.nY) * kW + rPixel.nX] ^= 0x00808080u;
+        SdlChanges::Rows aRows;
+        aRows.Reset(kH);
+        NoteRows(aOld, aNew, kW, kH, aRows);
         SdlChanges aChanges;
-        aChanges.Find(aOld.data(), aNew.data(), kW, kH);
+        aChanges.Find(aRows);
         EXPECT_EQ(Describe(aChanges.Rects()), Describe(rCase.aExpected));
         ExpectCovered(kW, kH, aOld, aNew, aChanges.Rects());
     }
 }
 
 // Changes scattered over more bands and columns than the limits allow are joined into at most the
-// limits and still covered; the finder used again for equal pictures finds nothing.
+// limits and still covered; taken (cleared), or for equal pictures, nothing is found.
 TEST(SdlChangesTest, ManyScatteredChangesStayFewAndCovered) {
     constexpr int32_t nW = 640, nH = 480;
     SdlChanges aChanges;
+    SdlChanges::Rows aRows;
     // Row steps just past the row gap give more bands than the limit; column steps just past the
     // column gap more rectangles per band.
     for (int32_t nRowStep : {SdlChanges::kRowGap + 2, 2 * SdlChanges::kRowGap + 1, 97}) {
@@ -110,12 +142,139 @@ TEST(SdlChangesTest, ManyScatteredChangesStayFewAndCovered) {
         for (int32_t y = 0; y < nH; y += nRowStep)
             for (int32_t x = y % 7; x < nW; x += SdlChanges::kColumnGap + 2)
                 aNew[size_t(y) * nW + x] += 1;
-        aChanges.Find(aOld.data(), aNew.data(), nW, nH);
+        aRows.Reset(nH);
+        NoteRows(aOld, aNew, nW, nH, aRows);
+        aChanges.Find(aRows);
         EXPECT_LE(aChanges.Rects().size(), SdlChanges::kMaxBands * SdlChanges::kMaxSpans);
         EXPECT_GE(aChanges.Rects().size(), 2u);
         ExpectCovered(nW, nH, aOld, aNew, aChanges.Rects());
-        aChanges.Find(aOld.data(), aOld.data(), nW, nH);
+        aRows.Clear();
+        aChanges.Find(aRows);
         EXPECT_TRUE(aChanges.Rects().empty()) << Describe(aChanges.Rects());
+        NoteRows(aOld, aOld, nW, nH, aRows);
+        aChanges.Find(aRows);
+        EXPECT_TRUE(aChanges.Rects().empty()) << Describe(aChanges.Rects());
+    }
+}
+
+// A row compared with its old self: the spans of changed columns, short unchanged stretches taken
+// along, never more than a row keeps.
+TEST(SdlChangesTest, ComparesARowIntoSpans) {
+    constexpr int32_t nGap = SdlChanges::kColumnGap;
+    struct RowCase {
+        const char* pName;
+        int32_t nWidth;
+        std::vector<int32_t> aChanged; // columns
+        std::vector<Span> aExpected;
+    };
+    std::vector<int32_t> aEvery;
+    for (int32_t x = 0; x < 77; ++x)
+        aEvery.push_back(x);
+    const RowCase kCases[] = {
+        {"equal", 64, {}, {}},
+        {"first column", 64, {0}, {{0, 1}}},
+        {"last column of an odd width", 77, {76}, {{76, 77}}},
+        {"a run across the eight-pixel steps", 64, {6, 7, 8, 9, 10}, {{6, 11}}},
+        {"every column", 77, aEvery, {{0, 77}}},
+        {"a gap just short enough is taken along", 200, {10, 11 + nGap}, {{10, 12 + nGap}}},
+        {"a gap one too long cuts", 200, {10, 12 + nGap}, {{10, 11}, {12 + nGap, 13 + nGap}}},
+        // Six runs far apart: the closest are joined until four remain (100 and 150, 49 apart, then
+        // 300 and 360, 59 apart).
+        {"more runs than a row keeps",
+         640,
+         {0, 100, 150, 300, 360, 639},
+         {{0, 1}, {100, 151}, {300, 361}, {639, 640}}},
+        {"a row of one pixel", 1, {0}, {{0, 1}}},
+    };
+    for (const RowCase& rCase : kCases) {
+        SCOPED_TRACE(rCase.pName);
+        std::vector<uint32_t> aOld(size_t(rCase.nWidth));
+        for (int32_t x = 0; x < rCase.nWidth; ++x)
+            aOld[size_t(x)] = uint32_t(x * 7919);
+        std::vector<uint32_t> aNew = aOld;
+        for (int32_t x : rCase.aChanged)
+            aNew[size_t(x)] ^= 0x000100u;
+        Span aSpans[SdlChanges::kMaxSpans];
+        const size_t n = SdlChanges::CompareRow(aOld.data(), aNew.data(), rCase.nWidth, aSpans);
+        EXPECT_EQ(Describe(std::vector<Span>(aSpans, aSpans + n)), Describe(rCase.aExpected));
+    }
+}
+
+// Spans added to a row that has some pending from an earlier picture: the union, joined again as a
+// row keeps them, and the changed rows' range grows with each row.
+TEST(SdlChangesTest, AddsSpansToWhatARowHasPending) {
+    constexpr int32_t nGap = SdlChanges::kColumnGap;
+    struct AddCase {
+        const char* pName;
+        std::vector<Span> aPending, aAdded, aExpected;
+    };
+    const AddCase kCases[] = {
+        {"to an unchanged row", {}, {{5, 9}}, {{5, 9}}},
+        {"nothing added", {{5, 9}}, {}, {{5, 9}}},
+        {"the same again", {{5, 9}}, {{5, 9}}, {{5, 9}}},
+        {"inside what is pending", {{5, 90}}, {{10, 20}}, {{5, 90}}},
+        {"overlapping from the left", {{50, 60}}, {{40, 55}}, {{40, 60}}},
+        {"within the gap", {{0, 10}}, {{10 + nGap, 12 + nGap}}, {{0, 12 + nGap}}},
+        {"beyond the gap, in order", {{300, 310}}, {{0, 10}}, {{0, 10}, {300, 310}}},
+        // Four pending and two more: the two closest pairs are joined (110 to 160, 50 apart, then
+        // 310 to 370, 60 apart).
+        {"more than a row keeps",
+         {{0, 10}, {100, 110}, {300, 310}, {500, 510}},
+         {{160, 200}, {370, 440}},
+         {{0, 10}, {100, 200}, {300, 440}, {500, 510}}},
+    };
+    for (const AddCase& rCase : kCases) {
+        SCOPED_TRACE(rCase.pName);
+        SdlChanges::Rows aRows;
+        aRows.Reset(10);
+        EXPECT_EQ(aRows.Top(), aRows.Bottom()) << "a new picture has no changed rows";
+        aRows.Add(7, rCase.aPending.data(), rCase.aPending.size());
+        aRows.Add(7, rCase.aAdded.data(), rCase.aAdded.size());
+        EXPECT_EQ(Describe(RowSpans(aRows, 7)), Describe(rCase.aExpected));
+        if (!rCase.aExpected.empty()) {
+            EXPECT_EQ(aRows.Top(), 7);
+            EXPECT_EQ(aRows.Bottom(), 8);
+        }
+        aRows.Add(2, rCase.aAdded.data(), rCase.aAdded.size());
+        aRows.Add(9, rCase.aAdded.data(), rCase.aAdded.size());
+        if (!rCase.aAdded.empty()) {
+            EXPECT_EQ(aRows.Top(), 2);
+            EXPECT_EQ(aRows.Bottom(), 10);
+        }
+        aRows.Clear();
+        for (int32_t y = 0; y < aRows.Height(); ++y)
+            EXPECT_EQ(aRows.Count(y), 0u) << "row " << y << " after the changes were taken";
+        EXPECT_EQ(aRows.Top(), aRows.Bottom());
+    }
+}
+
+// Several pictures noted one after another without being taken: the rectangles then cover every pixel
+// that differs between the first and the last, also where a later picture went back to the first.
+TEST(SdlChangesTest, ChangesNotTakenAddUpOverPictures) {
+    constexpr int32_t nW = 320, nH = 200;
+    std::mt19937 aRandom(20261221);
+    for (int nRound = 0; nRound < 20; ++nRound) {
+        SCOPED_TRACE("round " + std::to_string(nRound));
+        const std::vector<uint32_t> aFirst = Base(nW, nH);
+        std::vector<uint32_t> aPrev = aFirst, aNext = aFirst;
+        SdlChanges::Rows aRows;
+        aRows.Reset(nH);
+        const int nPictures = 1 + int(aRandom() % 5);
+        for (int p = 0; p < nPictures; ++p) {
+            const int nChanges = int(aRandom() % 40);
+            for (int c = 0; c < nChanges; ++c) {
+                const int32_t x = int32_t(aRandom() % nW), y = int32_t(aRandom() % nH);
+                const int32_t w = 1 + int32_t(aRandom() % 30);
+                for (int32_t i = x; i < std::min(nW, x + w); ++i)
+                    aNext[size_t(y) * nW + i] = aRandom() % 3 == 0 ? aFirst[size_t(y) * nW + i] : aRandom();
+            }
+            NoteRows(aPrev, aNext, nW, nH, aRows);
+            aPrev = aNext;
+        }
+        SdlChanges aChanges;
+        aChanges.Find(aRows);
+        EXPECT_LE(aChanges.Rects().size(), SdlChanges::kMaxBands * SdlChanges::kMaxSpans);
+        ExpectCovered(nW, nH, aFirst, aNext, aChanges.Rects());
     }
 }
 

@@ -245,12 +245,10 @@ void Window::ComposeZoomed(uint8_t* pDest, size_t nPitch, int32_t nZoom) const {
     // zoomed. Unzoomed the row is composed where it shows; zoomed, in a row buffer that stays in the
     // cache, so the surface is written once per pixel either way.
     std::vector<uint32_t> aRowBuffer(nZoom > 1 ? size_t(aSize.Width()) : 0);
-    const uint32_t* pSrc = GetPixelData();
     for (int32_t y = 0; y < aSize.Height(); ++y) {
         uint8_t* pOut = pDest + size_t(y) * size_t(nZoom) * nPitch;
         uint32_t* pRow = nZoom > 1 ? aRowBuffer.data() : reinterpret_cast<uint32_t*>(pOut);
-        std::memcpy(pRow, pSrc + size_t(y) * size_t(aSize.Width()), size_t(aSize.Width()) * sizeof(uint32_t));
-        ImplComposeRow(pRow, y, 0, 0, 0, 0, aSize.Width(), aSize.Height());
+        ComposeRow(y, pRow);
         if (nZoom > 1)
             PutSpan(pRow, aSize.Width(), nZoom, pOut, nPitch);
     }
@@ -273,6 +271,15 @@ void Window::ImplTakeChangedRows(uint64_t* pRows, int32_t nOffY, int32_t nRows) 
     // Hidden children are asked too, so that they start afresh: showing one counts as a layout change.
     for (const Window* pChild : maChildren)
         pChild->ImplTakeChangedRows(pRows, nOffY + pChild->maPos.Y(), nRows);
+}
+
+void Window::ComposeRow(int32_t nRow, uint32_t* pRow) const {
+    const Size aSize = GetOutputSizePixel();
+    if (nRow < 0 || nRow >= aSize.Height() || aSize.Width() <= 0)
+        return;
+    std::memcpy(pRow, GetPixelData() + size_t(nRow) * size_t(aSize.Width()),
+                size_t(aSize.Width()) * sizeof(uint32_t));
+    ImplComposeRow(pRow, nRow, 0, 0, 0, 0, aSize.Width(), aSize.Height());
 }
 
 void Window::ImplComposeRow(uint32_t* pRow, int32_t nRow, int32_t nOffX, int32_t nOffY, int32_t nClipX0,

@@ -228,7 +228,7 @@ void SdlBackend::Impl::Unrealize(SdlNative& rNative) {
     rNative.mpRenderer = nullptr;
     rNative.mpSdl = nullptr;
     rNative.mpSurface = nullptr;
-    rNative.maShown.aSize = Size();
+    rNative.maShownSize = Size();
     rNative.mbShowAll = true;
     rNative.mbUseRenderer = false;
 }

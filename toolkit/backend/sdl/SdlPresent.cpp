@@ -1,13 +1,18 @@
-// Presenting: the loop composes the window's picture at the toolkit's size and hands it to the present
-// thread, which zooms it straight into the window's own surface (on X11 an image in memory shared with
-// the display), by the largest integer factor that fits the window as it is then, with black bars
-// around it. The thread keeps the picture that the surface shows; of a new one only the rectangles
-// that differ from it are zoomed and sent to the display, which in play is a small part of the window.
-// Showing a picture waits for the display to copy it; on its own thread that wait holds up neither the
-// frames nor the reading of input. A picture the thread has not taken yet when the next one comes is
-// replaced by it. A window that was exposed, resized or switched to or from fullscreen is drawn again
-// whole from its toolkit window, without the loop's help. A window whose surface cannot take the
-// pictures (none, or not 32-bit pixels) shows them through a renderer instead.
+// Presenting: the backend keeps one picture per window, at the toolkit's size, as the display is to
+// show it (SdlPicture). At each present the loop composes the window row by row (its own row with its
+// visible children over it) into a row buffer that stays in the cache, compares that with the same row
+// of the picture, copies in only the spans that differ and notes them per row, beside what an earlier
+// present left there that the present thread has not taken yet; then it hands the present thread the
+// word. The thread takes the noted rows under the picture's lock, turns them into a few rectangles
+// (SdlChanges), zooms those from the picture straight into the window's own surface (on X11 an image in
+// memory shared with the display), by the largest integer factor that fits the window as it is then,
+// with black bars around it, lets go of the lock and sends the rectangles to the display: in play a
+// small part of the window. The lock is held only while pixels are copied in or zoomed out; showing
+// waits for the display to copy the picture, and on its own thread that wait holds up neither the
+// frames nor the reading of input. A window that was exposed, resized, switched to or from fullscreen,
+// zoomed otherwise or given a picture of a new size is shown whole, and one that was exposed, resized
+// or toggled is composed again from its toolkit window without the loop's help. A window whose surface
+// cannot take the pictures (none, or not 32-bit pixels) shows all of each through a renderer instead.
 #include <SDL.h>
 #include <sys/eventfd.h>
 #include <time.h>
@@ -30,13 +35,12 @@ uint64_t NowNs() {
     return uint64_t(aTs.tv_sec) * 1000000000ull + uint64_t(aTs.tv_nsec);
 }
 
-// Writes the part rPart (in picture pixels) of rPicture, zoomed and placed as rView says, into the
-// nOutW x nOutH pixels at pDest, whose rows lie nPitch bytes apart: each picture pixel becomes a
+// Writes the part rPart (in picture pixels) of rPicture (its lock held), zoomed and placed as rView says,
+// into the nOutW x nOutH pixels at pDest, whose rows lie nPitch bytes apart: each picture pixel becomes a
 // square of rView.nScale pixels. Clipped to the output; returns the output rectangle written (empty
 // when the part lies outside).
-SDL_Rect ZoomPart(const SdlNative::Picture& rPicture, const SDL_Rect& rPart,
-                  const SdlBackend::Viewport& rView, uint8_t* pDest, size_t nPitch, int32_t nOutW,
-                  int32_t nOutH) {
+SDL_Rect ZoomPart(const SdlPicture& rPicture, const SDL_Rect& rPart, const SdlBackend::Viewport& rView,
+                  uint8_t* pDest, size_t nPitch, int32_t nOutW, int32_t nOutH) {
     const int32_t nZoom = rView.nScale;
     const int32_t nX0 = rView.nX + rPart.x * nZoom, nY0 = rView.nY + rPart.y * nZoom;
     const int32_t nX1 = nX0 + rPart.w * nZoom, nY1 = nY0 + rPart.h * nZoom;
@@ -46,11 +50,11 @@ SDL_Rect ZoomPart(const SdlNative::Picture& rPicture, const SDL_Rect& rPart,
         return SDL_Rect{0, 0, 0, 0};
     const bool bWhole = nLeft == nX0 && nRight == nX1;
     const size_t nBytes = size_t(nRight - nLeft) * sizeof(uint32_t);
-    const size_t nWidth = size_t(rPicture.aSize.Width());
+    const size_t nWidth = size_t(rPicture.maSize.Width());
     for (int32_t nRow = nTop; nRow < nBottom;) {
         const int32_t nSrcY = (nRow - rView.nY) / nZoom;
         const int32_t nRowsEnd = std::min(nBottom, rView.nY + (nSrcY + 1) * nZoom);
-        const uint32_t* pSrc = rPicture.aPixels.data() + size_t(nSrcY) * nWidth;
+        const uint32_t* pSrc = rPicture.maPixels.data() + size_t(nSrcY) * nWidth;
         uint8_t* pRow = pDest + size_t(nRow) * nPitch + size_t(nLeft) * sizeof(uint32_t);
         uint32_t* pOut = reinterpret_cast<uint32_t*>(pRow);
         if (nZoom == 1) {
@@ -102,14 +106,13 @@ bool TakesPicturePixels(const SDL_Surface& rSurface) {
 } // namespace
 
 SdlBackend::Viewport SdlBackend::Impl::ViewportIn(const SdlNative& rNative, const Size& rOutput) const {
-    if (!rNative.mbUseRenderer && rNative.maShown.aSize.Width() > 0)
-        return FitViewport(rOutput, rNative.maShown.aSize);
+    if (!rNative.mbUseRenderer && rNative.maShownSize.Width() > 0)
+        return FitViewport(rOutput, rNative.maShownSize);
     return FitViewport(rOutput, rNative.mpTexture ? rNative.maTextureSize : rNative.maClient);
 }
 
 void SdlBackend::Impl::Show(SdlNative& rNative) {
-    const Size aSize = rNative.maFront.aSize;
-    if (!rNative.mpSdl || aSize.Width() <= 0 || aSize.Height() <= 0)
+    if (!rNative.mpSdl)
         return;
     if (!rNative.mbUseRenderer && !ShowInSurface(rNative)) {
         if (!mbRendererNoted) {
@@ -126,6 +129,7 @@ void SdlBackend::Impl::Show(SdlNative& rNative) {
 }
 
 bool SdlBackend::Impl::ShowInSurface(SdlNative& rNative) {
+    // Asking for the surface may talk to the display (a new one after a resize): before the lock.
     SDL_Surface* pSurface = SDL_GetWindowSurface(rNative.mpSdl);
     if (!pSurface)
         return false;
@@ -133,43 +137,53 @@ bool SdlBackend::Impl::ShowInSurface(SdlNative& rNative) {
         SDL_SetError("%s pixels", SDL_GetPixelFormatName(pSurface->format->format));
         return false;
     }
-    const SdlNative::Picture& rPicture = rNative.maFront;
-    const Size aSize = rPicture.aSize;
     const Size aOut(pSurface->w, pSurface->h);
-    const Viewport aView = FitViewport(aOut, aSize);
-    // SDL makes a new surface when the window's size changes; the events that tell of it ask for all
-    // of the picture too, but a surface that is not the one shown in is never trusted.
-    const bool bAll = rNative.mbShowAll || pSurface != rNative.mpSurface || aOut != rNative.maSurfaceSize ||
-                      aSize != rNative.maShown.aSize || aView.nScale != rNative.mnShownZoom;
-    if (SDL_MUSTLOCK(pSurface) && SDL_LockSurface(pSurface) != 0)
-        return false;
-    auto* pPixels = static_cast<uint8_t*>(pSurface->pixels);
-    const size_t nPitch = size_t(pSurface->pitch);
-    int nResult = 0;
-    if (bAll) {
-        FillBars(pSurface, aView, aSize);
-        ZoomPart(rPicture, SDL_Rect{0, 0, aSize.Width(), aSize.Height()}, aView, pPixels, nPitch,
-                 aOut.Width(), aOut.Height());
-        if (SDL_MUSTLOCK(pSurface))
-            SDL_UnlockSurface(pSurface);
-        nResult = SDL_UpdateWindowSurface(rNative.mpSdl);
-    } else {
-        rNative.maChanges.Find(rNative.maShown.aPixels.data(), rPicture.aPixels.data(), aSize.Width(),
-                               aSize.Height());
+    bool bAll = false;
+    uint64_t nHanded = 0;
+    Viewport aView = {0, 0, 1};
+    {
+        std::lock_guard<std::mutex> aPictureLock(rNative.maPictureLock);
+        SdlPicture& rPicture = rNative.maPicture;
+        const Size aSize = rPicture.maSize;
+        if (aSize.Width() <= 0 || aSize.Height() <= 0)
+            return true;
+        aView = FitViewport(aOut, aSize);
+        // SDL makes a new surface when the window's size changes; the events that tell of it ask for
+        // all of the picture too, but a surface that is not the one shown in is never trusted.
+        bAll = rNative.mbShowAll || rPicture.mbAllChanged || pSurface != rNative.mpSurface ||
+               aOut != rNative.maSurfaceSize || aSize != rNative.maShownSize ||
+               aView.nScale != rNative.mnShownZoom;
+        if (SDL_MUSTLOCK(pSurface) && SDL_LockSurface(pSurface) != 0)
+            return false;
+        auto* pPixels = static_cast<uint8_t*>(pSurface->pixels);
+        const size_t nPitch = size_t(pSurface->pitch);
         rNative.maSent.clear();
-        for (const SDL_Rect& rPart : rNative.maChanges.Rects()) {
-            const SDL_Rect aZoomed =
-                ZoomPart(rPicture, rPart, aView, pPixels, nPitch, aOut.Width(), aOut.Height());
-            if (aZoomed.w > 0)
-                rNative.maSent.push_back(aZoomed);
+        if (bAll) {
+            FillBars(pSurface, aView, aSize);
+            ZoomPart(rPicture, SDL_Rect{0, 0, aSize.Width(), aSize.Height()}, aView, pPixels, nPitch,
+                     aOut.Width(), aOut.Height());
+        } else {
+            rNative.maChanges.Find(rPicture.maChanged);
+            for (const SDL_Rect& rPart : rNative.maChanges.Rects()) {
+                const SDL_Rect aZoomed =
+                    ZoomPart(rPicture, rPart, aView, pPixels, nPitch, aOut.Width(), aOut.Height());
+                if (aZoomed.w > 0)
+                    rNative.maSent.push_back(aZoomed);
+            }
         }
         if (SDL_MUSTLOCK(pSurface))
             SDL_UnlockSurface(pSurface);
-        // An unchanged picture is on the screen already.
-        if (!rNative.maSent.empty())
-            nResult = SDL_UpdateWindowSurfaceRects(rNative.mpSdl, rNative.maSent.data(),
-                                                   int(rNative.maSent.size()));
+        rPicture.TakeChanges();
+        nHanded = rPicture.mnHandedNs;
+        rNative.maShownSize = aSize;
     }
+    // The display is waited for without the picture's lock: the loop composes on meanwhile.
+    int nResult = 0;
+    if (bAll)
+        nResult = SDL_UpdateWindowSurface(rNative.mpSdl);
+    else if (!rNative.maSent.empty()) // an unchanged picture is on the screen already
+        nResult =
+            SDL_UpdateWindowSurfaceRects(rNative.mpSdl, rNative.maSent.data(), int(rNative.maSent.size()));
     const uint64_t nShown = NowNs();
     // Whatever went wrong, the surface holds the new picture: only the display may not have all of it.
     rNative.mbShowAll = nResult != 0;
@@ -178,17 +192,21 @@ bool SdlBackend::Impl::ShowInSurface(SdlNative& rNative) {
     rNative.mnShownZoom = aView.nScale;
     {
         std::lock_guard<std::mutex> aHandoff(maHandoffLock);
-        rNative.mnShownHandedNs = rPicture.nHandedNs;
+        rNative.mnShownHandedNs = nHanded;
         rNative.mnShownNs = nShown;
     }
-    std::swap(rNative.maFront, rNative.maShown);
     rNative.mbPresented = true;
     return true;
 }
 
 void SdlBackend::Impl::ShowThroughRenderer(SdlNative& rNative) {
-    const SdlNative::Picture& rPicture = rNative.maFront;
-    const Size aSize = rPicture.aSize;
+    Size aSize;
+    {
+        std::lock_guard<std::mutex> aPictureLock(rNative.maPictureLock);
+        aSize = rNative.maPicture.maSize;
+    }
+    if (aSize.Width() <= 0 || aSize.Height() <= 0)
+        return;
     if (!rNative.mpRenderer) {
         rNative.mpRenderer = SDL_CreateRenderer(rNative.mpSdl, -1, SDL_RENDERER_ACCELERATED);
         if (!rNative.mpRenderer)
@@ -218,10 +236,23 @@ void SdlBackend::Impl::ShowThroughRenderer(SdlNative& rNative) {
     int nPitch = 0;
     if (SDL_LockTexture(rNative.mpTexture, nullptr, &pTexels, &nPitch) != 0)
         return;
-    const Viewport aInTexture = {0, 0, aView.nScale};
-    ZoomPart(rPicture, SDL_Rect{0, 0, aSize.Width(), aSize.Height()}, aInTexture,
-             static_cast<uint8_t*>(pTexels), size_t(nPitch), aSize.Width() * aView.nScale,
-             aSize.Height() * aView.nScale);
+    uint64_t nHanded = 0;
+    {
+        std::lock_guard<std::mutex> aPictureLock(rNative.maPictureLock);
+        SdlPicture& rPicture = rNative.maPicture;
+        // The loop gave the picture a new size meanwhile: it queued that one too, and the next round
+        // shows it with a texture to fit.
+        if (rPicture.maSize != aSize) {
+            SDL_UnlockTexture(rNative.mpTexture);
+            return;
+        }
+        const Viewport aInTexture = {0, 0, aView.nScale};
+        ZoomPart(rPicture, SDL_Rect{0, 0, aSize.Width(), aSize.Height()}, aInTexture,
+                 static_cast<uint8_t*>(pTexels), size_t(nPitch), aSize.Width() * aView.nScale,
+                 aSize.Height() * aView.nScale);
+        rPicture.TakeChanges();
+        nHanded = rPicture.mnHandedNs;
+    }
     SDL_UnlockTexture(rNative.mpTexture);
 
     const SDL_Rect aDest = {aView.nX, aView.nY, aSize.Width() * aView.nScale, aSize.Height() * aView.nScale};
@@ -236,7 +267,7 @@ void SdlBackend::Impl::ShowThroughRenderer(SdlNative& rNative) {
     const uint64_t nShown = NowNs();
     {
         std::lock_guard<std::mutex> aHandoff(maHandoffLock);
-        rNative.mnShownHandedNs = rPicture.nHandedNs;
+        rNative.mnShownHandedNs = nHanded;
         rNative.mnShownNs = nShown;
     }
     rNative.mbPresented = true;
@@ -255,16 +286,9 @@ void SdlBackend::Impl::Draw(SdlNative& rNative) {
     const Size aSize = rWin.GetOutputSizePixel();
     if (aSize.Width() <= 0 || aSize.Height() <= 0)
         return;
-    SdlNative::Picture& rBack = rNative.maBack;
-    rBack.nHandedNs = NowNs();
-    // The buffers take memory only when the window's size changes.
-    rBack.aPixels.resize(size_t(aSize.Width()) * size_t(aSize.Height()));
-    rBack.aSize = aSize;
-    rWin.ComposeZoomed(reinterpret_cast<uint8_t*>(rBack.aPixels.data()),
-                       size_t(aSize.Width()) * sizeof(uint32_t), 1);
+    rNative.maPicture.Compose(rWin, rNative.maPictureLock, NowNs());
     {
         std::lock_guard<std::mutex> aHandoff(maHandoffLock);
-        std::swap(rNative.maBack, rNative.maMid);
         rNative.mbQueued = true;
         mbAnyQueued = true;
     }
@@ -280,7 +304,6 @@ void SdlBackend::Impl::DrawPending() {
         Draw(*pNative);
         if (!maPresentThread.joinable()) {
             Unqueue(*pNative);
-            std::swap(pNative->maMid, pNative->maFront);
             Show(*pNative);
         }
     }
@@ -344,7 +367,6 @@ void SdlBackend::Impl::PresentLoop() {
                     std::lock_guard<std::mutex> aHandoff(maHandoffLock);
                     if (!pNative->mbQueued)
                         continue;
-                    std::swap(pNative->maMid, pNative->maFront);
                     pNative->mbQueued = false;
                 }
                 Show(*pNative);
@@ -372,7 +394,6 @@ void SdlBackend::Present(NativeWindow* pBase, const Window& /*rTop*/) {
     std::lock_guard<std::recursive_mutex> aSdl(r.maSdlLock);
     r.Draw(*pNative);
     r.Unqueue(*pNative);
-    std::swap(pNative->maMid, pNative->maFront);
     r.Show(*pNative);
 }
 

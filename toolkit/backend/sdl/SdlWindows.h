@@ -16,6 +16,7 @@
 #include "backend/sdl/SdlBackend.h"
 #include "backend/sdl/SdlChanges.h"
 #include "backend/sdl/SdlPads.h"
+#include "backend/sdl/SdlPicture.h"
 #include "backend/sdl/SdlStopSignals.h"
 #include "toolkit/Pointer.h"
 #include "toolkit/String.h"
@@ -51,27 +52,25 @@ public:
     std::atomic<bool> mbPresented{false}; // it has shown a picture: it can be drawn again from its window
     bool mbRedraw = false;                // exposed, resized or toggled: draw again once the events are read
 
-    // A picture at the toolkit's size, unzoomed, and when the loop handed it over.
-    struct Picture {
-        std::vector<uint32_t> aPixels;
-        Size aSize;
-        uint64_t nHandedNs = 0;
-    };
-    // The pictures on their way to the screen (SdlPresent.cpp): the loop composes into maBack and swaps
-    // it with maMid; the present thread swaps maMid with maFront and shows that. maMid, mbQueued and the
-    // two times of the shown picture are guarded by the backend's handoff lock.
-    Picture maBack, maMid, maFront;
-    bool mbQueued = false; // maMid holds a picture that the present thread has not taken yet
+    // The picture the display is to show (SdlPresent.cpp), one for both threads: the loop composes the
+    // window into it, copying in only the rows' spans that differ and noting them there; the present
+    // thread takes those changes and zooms the rectangles they make from it into the window's surface.
+    // maPictureLock guards it, held only while pixels are copied into it or zoomed out of it, never
+    // while the display is waited for. mbQueued and the two times of the shown picture are guarded by
+    // the backend's handoff lock.
+    SdlPicture maPicture;
+    std::mutex maPictureLock;
+    bool mbQueued = false; // the loop composed a picture that the present thread has not taken yet
     uint64_t mnShownHandedNs = 0;
     uint64_t mnShownNs = 0;
 
-    // What the window's surface shows (SdlPresent.cpp), all under the SDL lock: the picture unzoomed
-    // (after each present it trades places with maFront), the surface it is in, at which size and
-    // zoom. A new picture is compared with it and only what differs is sent to the display, unless
-    // mbShowAll asks for all of it: the window was exposed, resized or toggled since.
-    Picture maShown;
+    // What the window's surface shows (SdlPresent.cpp), all under the SDL lock: the surface, the
+    // picture's size and the zoom it was shown at. Of a new picture only the changed rectangles are
+    // zoomed into it and sent to the display, unless mbShowAll asks for all of it: the window was
+    // exposed, resized or toggled since.
     SDL_Surface* mpSurface = nullptr;
     Size maSurfaceSize;
+    Size maShownSize; // the picture's size in the surface, 0 x 0 before the first
     int32_t mnShownZoom = 0;
     bool mbShowAll = true;
     bool mbUseRenderer = false; // the surface cannot take the pictures: the renderer shows them
@@ -117,8 +116,9 @@ struct SdlBackend::Impl {
     // Presenting runs on a thread of its own, so that the loop never waits while the display copies a
     // picture. Every call of SDL's video functions, on either thread, holds maSdlLock; the loop's own
     // waiting holds nothing, and the loop skips reading events while the present thread has the lock
-    // (it is woken through mnPresentDoneFd when the thread is done). maHandoffLock guards the handoff
-    // of pictures and is held only for swaps.
+    // (it is woken through mnPresentDoneFd when the thread is done). maHandoffLock guards the word that
+    // a window has a new picture and the times of the shown ones, and is held only to set or read them;
+    // each window's picture has a lock of its own (SdlNative::maPictureLock).
     std::recursive_mutex maSdlLock; // recursive: a toolkit call made from inside the backend may come back
     std::mutex maHandoffLock;
     std::condition_variable maHandoffCv;
@@ -165,8 +165,9 @@ struct SdlBackend::Impl {
     // Where the client area lies in an area of rOutput pixels: the last presented frame's size, before
     // the first present the client size.
     Viewport ViewportIn(const SdlNative& rNative, const Size& rOutput) const;
-    // Composes the window's picture and hands it to the present thread, which shows it zoomed to fit
-    // the output as it is then: black bars around the zoomed client area. Loop thread.
+    // Composes the window into its picture, copying in and noting only what differs, and hands it to
+    // the present thread, which shows it zoomed to fit the output as it is then: black bars around the
+    // zoomed client area. Loop thread.
     void Draw(SdlNative& rNative);
     // Draws every presented window that was exposed, resized or toggled since. Loop thread, SDL lock.
     void DrawPending();
@@ -176,12 +177,12 @@ struct SdlBackend::Impl {
     void StopPresenter();
     // The present thread: takes queued pictures and shows them, with the SDL lock.
     void PresentLoop();
-    // Shows rNative's maFront. SDL lock.
+    // Shows rNative's picture as it is now. SDL lock.
     void Show(SdlNative& rNative);
-    // Shows it in the window's surface, only what differs from the picture shown there; false when the
-    // surface cannot take it (none, or not 32-bit pixels), and nothing was shown.
+    // Shows it in the window's surface, only the rectangles that changed since it was last shown there;
+    // false when the surface cannot take it (none, or not 32-bit pixels), and nothing was shown.
     bool ShowInSurface(SdlNative& rNative);
-    // Shows it through a renderer and its texture, made on first use.
+    // Shows all of it through a renderer and its texture, made on first use.
     void ShowThroughRenderer(SdlNative& rNative);
     // Takes rNative's queued picture back, when it is to go (Unrealize). SDL lock.
     void Unqueue(SdlNative& rNative);
