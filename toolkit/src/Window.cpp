@@ -248,7 +248,9 @@ void Window::ComposeZoomed(uint8_t* pDest, size_t nPitch, int32_t nZoom) const {
     for (int32_t y = 0; y < aSize.Height(); ++y) {
         uint8_t* pOut = pDest + size_t(y) * size_t(nZoom) * nPitch;
         uint32_t* pRow = nZoom > 1 ? aRowBuffer.data() : reinterpret_cast<uint32_t*>(pOut);
-        ComposeRow(y, pRow);
+        std::memcpy(pRow, GetPixelData() + size_t(y) * size_t(aSize.Width()),
+                    size_t(aSize.Width()) * sizeof(uint32_t));
+        ImplComposeRow(pRow, y, 0, 0, 0, 0, aSize.Width(), aSize.Height());
         if (nZoom > 1)
             PutSpan(pRow, aSize.Width(), nZoom, pOut, nPitch);
     }
@@ -273,13 +275,22 @@ void Window::ImplTakeChangedRows(uint64_t* pRows, int32_t nOffY, int32_t nRows) 
         pChild->ImplTakeChangedRows(pRows, nOffY + pChild->maPos.Y(), nRows);
 }
 
-void Window::ComposeRow(int32_t nRow, uint32_t* pRow) const {
+const uint32_t* Window::ComposeRow(int32_t nRow, uint32_t* pBuffer) const {
     const Size aSize = GetOutputSizePixel();
-    if (nRow < 0 || nRow >= aSize.Height() || aSize.Width() <= 0)
-        return;
-    std::memcpy(pRow, GetPixelData() + size_t(nRow) * size_t(aSize.Width()),
-                size_t(aSize.Width()) * sizeof(uint32_t));
-    ImplComposeRow(pRow, nRow, 0, 0, 0, 0, aSize.Width(), aSize.Height());
+    const uint32_t* pOwn = GetPixelData() + size_t(nRow) * size_t(aSize.Width());
+    // A grandchild shows only inside its parent: no child over the row, none at all.
+    bool bCovered = false;
+    for (const Window* pChild : maChildren) {
+        const Size aChild = pChild->GetOutputSizePixel();
+        bCovered = bCovered || (pChild->mbVisible && aChild.Width() > 0 &&
+                                pChild->maPos.X() < aSize.Width() && pChild->maPos.X() + aChild.Width() > 0 &&
+                                nRow >= pChild->maPos.Y() && nRow < pChild->maPos.Y() + aChild.Height());
+    }
+    if (!bCovered)
+        return pOwn;
+    std::memcpy(pBuffer, pOwn, size_t(aSize.Width()) * sizeof(uint32_t));
+    ImplComposeRow(pBuffer, nRow, 0, 0, 0, 0, aSize.Width(), aSize.Height());
+    return pBuffer;
 }
 
 void Window::ImplComposeRow(uint32_t* pRow, int32_t nRow, int32_t nOffX, int32_t nOffY, int32_t nClipX0,

@@ -23,9 +23,8 @@ void SdlPicture::Compose(const Window& rWindow, std::mutex& rLock, uint64_t nHan
         return;
     }
     SdlChanges::Span aSpans[SdlChanges::kMaxSpans];
-    uint32_t* pRow = maRow.data();
     for (int32_t y = 0; y < aSize.Height(); ++y) {
-        rWindow.ComposeRow(y, pRow);
+        const uint32_t* pRow = rWindow.ComposeRow(y, maRow.data());
         uint32_t* pPicture = maPixels.data() + size_t(y) * nWidth;
         const size_t nSpans = SdlChanges::CompareRow(pPicture, pRow, aSize.Width(), aSpans);
         if (nSpans == 0)

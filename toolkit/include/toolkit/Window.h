@@ -80,10 +80,11 @@ public:
     // The same picture written straight into a surface, each pixel as an nZoom x nZoom square (nZoom at
     // least 1): pDest holds rows of at least output width x nZoom pixels, nPitch bytes apart.
     void ComposeZoomed(uint8_t* pDest, size_t nPitch, int32_t nZoom) const;
-    // Row nRow (0 <= nRow < output height) of the same picture, written into pRow (output width pixels):
-    // the window's own row with its visible children over it. A backend that keeps the picture itself
-    // composes it row by row into a buffer that stays in the cache and compares it there.
-    void ComposeRow(int32_t nRow, uint32_t* pRow) const;
+    // Row nRow (0 <= nRow < output height) of the same picture: the window's own row with its visible
+    // children over it, composed into pBuffer (output width pixels), or where no child lies over the
+    // row the window's own pixels, not copied; returns where the row is. A backend that keeps the
+    // picture itself composes it row by row into a buffer that stays in the cache and compares it there.
+    const uint32_t* ComposeRow(int32_t nRow, uint32_t* pBuffer) const;
 
     // The rows of that picture that may differ from what it was when this was last asked: a bit for
     // each in rRows (resized to the output height in 64-bit words, then set). Every row when a child
