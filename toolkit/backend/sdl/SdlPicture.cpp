@@ -18,12 +18,17 @@ void SdlPicture::Compose(const Window& rWindow, std::mutex& rLock, uint64_t nHan
         maChanged.Reset(aSize.Height());
         mbAllChanged = true;
         maRow.resize(nWidth);
+        rWindow.TakeChangedRows(maWritten);
         rWindow.ComposeZoomed(reinterpret_cast<uint8_t*>(maPixels.data()), nWidth * sizeof(uint32_t), 1);
         mnHandedNs = nHandedNs;
         return;
     }
+    // Only the rows written since the last picture can differ from it; the others are not even read.
+    rWindow.TakeChangedRows(maWritten);
     SdlChanges::Span aSpans[SdlChanges::kMaxSpans];
     for (int32_t y = 0; y < aSize.Height(); ++y) {
+        if (!((maWritten[size_t(y) >> 6] >> (y & 63)) & 1))
+            continue;
         const uint32_t* pRow = rWindow.ComposeRow(y, maRow.data());
         uint32_t* pPicture = maPixels.data() + size_t(y) * nWidth;
         const size_t nSpans = SdlChanges::CompareRow(pPicture, pRow, aSize.Width(), aSpans);

@@ -1,8 +1,9 @@
 #pragma once
 // The one picture the SDL backend keeps of a window (SdlPresent.cpp): at the toolkit's size, unzoomed,
 // as the display is to show it, with what changed in it since the present thread last took it. The loop
-// composes the window into it row by row, each row with a child over it in a small buffer that stays in
-// the cache (the others are the window's own rows), compares that with the same row of the picture and
+// composes the window into it row by row, only the rows the window says were written since the last
+// picture (Window::TakeChangedRows), each row with a child over it in a small buffer that stays in the
+// cache (the others are the window's own rows), compares that with the same row of the picture and
 // copies in only the spans that differ; the present thread zooms from it the rectangles those spans make
 // into the window's surface.
 #include <cstdint>
@@ -38,5 +39,6 @@ public:
     }
 
 private:
-    std::vector<uint32_t> maRow; // one composed row, compared before it is copied in
+    std::vector<uint32_t> maRow;     // one composed row, compared before it is copied in
+    std::vector<uint64_t> maWritten; // a bit per row written in the window since the last picture
 };
