@@ -10,9 +10,9 @@
 // Then what the SDL backend's loop and present thread do per present before any pixel is zoomed, with
 // a play frame's changes (a sprite moved, shots, the score): the way it went with pictures of its own
 // (the whole window composed into one, compared with the picture shown over all its rows; the
-// Compared run) against the one picture composed row by row in a buffer, compared there and copied
-// in only where it differs, the changed rows then made rectangles (SdlPicture; the RowByRow run). The
-// goal is a ratio below 0.8.
+// Compared run) against the one picture composed row by row in a buffer, only in the rows the window
+// wrote, compared there and copied in only where it differs, the changed rows then made rectangles
+// (SdlPicture; the RowByRow run). The goal is a ratio below 0.8.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -27,6 +27,7 @@
 #include "backend/sdl/SdlChanges.h"
 #include "backend/sdl/SdlPicture.h"
 #include "toolkit/Application.h"
+#include "toolkit/Pen.h"
 #include "toolkit/Wallpaper.h"
 #include "toolkit/Window.h"
 
@@ -115,11 +116,9 @@ void Straight(benchmark::State& rState) {
 void PlayFrame(Scene& rScene, int nFrame) {
     const int32_t nStep = (nFrame & 1) ? 4 : 0;
     auto Box = [](Window& rWin, int32_t nX, int32_t nY, int32_t nW, int32_t nH, uint32_t nColour) {
-        const int32_t nStride = rWin.GetOutputSizePixel().Width();
-        uint32_t* p = rWin.GetPixelData();
-        for (int32_t y = nY; y < nY + nH; ++y)
-            for (int32_t x = nX; x < nX + nW; ++x)
-                p[size_t(y) * size_t(nStride) + size_t(x)] = nColour;
+        rWin.SetFillColor(Color(nColour));
+        rWin.SetPen(Pen(Color(0), 0, PEN_NULL));
+        rWin.DrawRect(Rectangle(Point(nX, nY), Point(nX + nW - 1, nY + nH - 1)));
     };
     // The ship's old and new place cleared and drawn, a shot, a score digit.
     Box(rScene.aTop, 300, 420, 40, 30, 0xFFFFFF);

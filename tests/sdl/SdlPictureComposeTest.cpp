@@ -1,8 +1,9 @@
 // The SDL backend's one picture of a window (SdlPicture): composed row by row and compared with what it
-// held, it must end equal to the whole window composed afresh, and the rows it notes as changed must
-// cover every pixel that differs from the picture as the present thread last took it. Random changes
-// of a window with children (painted, moved partly out, hidden, shown, resized) and of its size, on a
-// fixed seed; the pictures are compared pixel for pixel.
+// held (only in the rows the window wrote since), it must end equal to the whole window composed
+// afresh, and the rows it notes as changed must cover every pixel that differs from the picture as the
+// present thread last took it. Random changes of a window with children (drawn or written into, moved
+// partly out, hidden, shown, resized) and of its size, on a fixed seed; the pictures are compared pixel
+// for pixel.
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -14,6 +15,7 @@
 #include "backend/sdl/SdlChanges.h"
 #include "backend/sdl/SdlPicture.h"
 #include "toolkit/Application.h"
+#include "toolkit/Pen.h"
 #include "toolkit/Window.h"
 
 namespace {
@@ -28,7 +30,8 @@ protected:
     HeadlessBackend maBackend;
 };
 
-// A rectangle of random colour (or of one colour, often the same as before) painted into a window.
+// A rectangle of random colour (or of one colour, often the same as before) painted into a window:
+// drawn, so that the window knows the rows it wrote, or written straight into its pixels.
 void Scribble(Window& rWin, std::mt19937& rRandom) {
     const Size aSize = rWin.GetOutputSizePixel();
     if (aSize.Width() <= 0 || aSize.Height() <= 0)
@@ -38,6 +41,12 @@ void Scribble(Window& rWin, std::mt19937& rRandom) {
     const int32_t w = 1 + int32_t(rRandom() % 40), h = 1 + int32_t(rRandom() % 12);
     const bool bFlat = rRandom() % 2 == 0;
     const uint32_t nFlat = rRandom() % 4 == 0 ? 0 : rRandom() & 0xFFFFFF;
+    if (rRandom() % 4 != 0) {
+        rWin.SetFillColor(Color(bFlat ? nFlat : rRandom() & 0xFFFFFF));
+        rWin.SetPen(Pen(Color(0), 0, PEN_NULL));
+        rWin.DrawRect(Rectangle(Point(x, y), Point(x + w - 1, y + h - 1)));
+        return;
+    }
     uint32_t* pPixels = rWin.GetPixelData();
     for (int32_t j = y; j < std::min(aSize.Height(), y + h); ++j)
         for (int32_t i = x; i < std::min(aSize.Width(), x + w); ++i)
