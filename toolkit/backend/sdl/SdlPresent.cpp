@@ -1,19 +1,19 @@
-// Presenting: the backend keeps one picture per window, at the toolkit's size, as the display is to show
-// it (SdlPicture). At each present the loop composes the window row by row (its own row with its visible
-// children over it, in a row buffer that stays in the cache; a row no child lies over is the window's
-// own), compares that with the same row of the picture, copies in only the spans that differ and notes
-// them per row, beside what an earlier present left there that the present thread has not taken yet;
-// then it hands the present thread the word. The thread takes the noted rows under the picture's lock,
-// turns them into a few rectangles (SdlChanges), zooms those from the picture straight into the window's
-// own surface (on X11 an image in memory shared with the display), by the largest integer factor that
-// fits the window as it is then, with black bars around it, lets go of the lock and sends the rectangles
-// to the display: in play a small part of the window. The lock is held only while pixels are copied in
-// or zoomed out; showing waits for the display to copy the picture, and on its own thread that wait
-// holds up neither the frames nor the reading of input. A window that was exposed, resized, switched to
-// or from fullscreen, zoomed otherwise or given a picture of a new size is shown whole, and one that was
-// exposed, resized or toggled is composed again from its toolkit window without the loop's help. A
-// window whose surface cannot take the pictures (none, or not 32-bit pixels) shows all of each through a
-// renderer instead.
+// Presenting: the backend keeps one picture per window, at the toolkit's size, as the display is to show it
+// (SdlPicture). At each present the loop composes the rows the window wrote since the last picture
+// (Window::TakeChangedRows), one by one (its own row with its visible children over it, in a row buffer that
+// stays in the cache; a row no child lies over is the window's own), compares that with the same row of the
+// picture, copies in only the spans that differ and notes them per row, beside what an earlier present left
+// there that the present thread has not taken yet; then it hands the present thread the word. The thread
+// takes the noted rows under the picture's lock, turns them into a few rectangles (SdlChanges), zooms those
+// from the picture straight into the window's own surface (on X11 an image in memory shared with the
+// display), by the largest integer factor that fits the window as it is then, with black bars around it, lets
+// go of the lock and sends the rectangles to the display: in play a small part of the window. The lock is
+// held only while pixels are copied in or zoomed out; showing waits for the display to copy the picture, and
+// on its own thread that wait holds up neither the frames nor the reading of input. A window that was
+// exposed, resized, switched to or from fullscreen, zoomed otherwise or given a picture of a new size is
+// shown whole, and one that was exposed, resized or toggled is composed again from its toolkit window without
+// the loop's help. A window whose surface cannot take the pictures (none, or not 32-bit pixels) shows all of
+// each through a renderer instead.
 #include <SDL.h>
 #include <sys/eventfd.h>
 #include <time.h>
