@@ -58,16 +58,6 @@ public:
     // for (modifier keys alone, F11, unknown keys).
     static uint16_t MapKey(int32_t nSdlKey, uint16_t nSdlMod);
 
-    // When the loop wakes for a deadline (ns), given the deadline of the last wait that ended for its
-    // deadline alone (0: the last one ended for input). A deadline 1 ms after that one is slept past by
-    // 1 ms: a 1 ms timer then makes two frames in one wake (the toolkit counts a timer that fires up to
-    // a period late from when it was due), half the sleeps at the shortest frame period, where a
-    // wake-up costs the process about as much as a frame. As many frames and pictures a second, each
-    // frame at most 1 ms late; input wakes the loop at once and takes the next frame at its time. A
-    // present due (nPresentDueNs: the last present and the interval handed out with it) within that
-    // millisecond is the wake instead, so that pictures keep to the refresh. Other deadlines are kept.
-    static uint64_t WakeForDeadline(uint64_t nDeadlineNs, uint64_t nLastDeadlineNs, uint64_t nPresentDueNs);
-
     // Backend
     const char* GetName() const override { return "sdl"; }
     uint64_t GetMonotonicMs() override;

@@ -20,8 +20,6 @@ constexpr int kSdlWaitSliceMs = 100;
 // The longest time between two pumps while the loop is awake: SDL does some of its work late (a focus
 // change it holds back, a mode change it waits out) and reads controllers only when pumped.
 constexpr uint64_t kPumpNs = 10 * kNsPerMs;
-// Deadlines a millisecond apart (a 1 ms timer) are slept past by this much (WakeForDeadline).
-constexpr uint64_t kPairSlackNs = kNsPerMs;
 
 uint64_t MonotonicNs() {
     timespec aTs;
@@ -111,16 +109,6 @@ void SdlBackend::Impl::ReadEvents(std::vector<BackendEvent>& rEvents) {
     }
 }
 
-uint64_t SdlBackend::WakeForDeadline(uint64_t nDeadlineNs, uint64_t nLastDeadlineNs, uint64_t nPresentDueNs) {
-    if (nDeadlineNs == UINT64_MAX || nLastDeadlineNs == 0 || nDeadlineNs <= nLastDeadlineNs ||
-        nDeadlineNs - nLastDeadlineNs > kNsPerMs)
-        return nDeadlineNs;
-    // The next picture is not held back: a present due meanwhile is the wake.
-    if (nPresentDueNs >= nDeadlineNs && nPresentDueNs < nDeadlineNs + kPairSlackNs)
-        return nPresentDueNs;
-    return nDeadlineNs + kPairSlackNs;
-}
-
 uint64_t SdlBackend::GetMonotonicMs() {
     return MonotonicNs() / kNsPerMs;
 }
@@ -157,16 +145,12 @@ bool SdlBackend::WaitEvents(uint64_t nDeadline, std::vector<BackendEvent>& rEven
         // Held directions of the game controllers repeat on the loop's own clock.
         if (r.mpPads)
             r.mpPads->Repeat(rEvents);
-        if (rEvents.size() != nBefore) {
-            r.mnLastDeadlineNs = 0;
+        if (rEvents.size() != nBefore)
             return true;
-        }
         const uint64_t nNow = MonotonicNs();
-        if (nDeadlineNs != UINT64_MAX && nNow >= nDeadlineNs) {
-            r.mnLastDeadlineNs = nDeadlineNs;
+        if (nDeadlineNs != UINT64_MAX && nNow >= nDeadlineNs)
             return true;
-        }
-        uint64_t nWakeNs = WakeForDeadline(nDeadlineNs, r.mnLastDeadlineNs, r.mnPresentDueNs);
+        uint64_t nWakeNs = nDeadlineNs;
         const uint64_t nPadMs = r.mpPads ? r.mpPads->MsToNextWake() : UINT64_MAX;
         if (nPadMs != UINT64_MAX)
             nWakeNs = std::min(nWakeNs, nNow + nPadMs * kNsPerMs);

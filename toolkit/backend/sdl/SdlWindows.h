@@ -94,9 +94,6 @@ struct SdlBackend::Impl {
     // the loop called SDL since the last pump, or kPumpMs passed (SDL's own delayed work, controllers).
     bool mbPumpDue = true;
     uint64_t mnLastPumpNs = 0;
-    // The deadline of the last wait that ended for it alone (ns); 0 after a wait that ended for input.
-    uint64_t mnLastDeadlineNs = 0;
-    uint64_t mnPresentDueNs = 0; // when the loop presents next: the last present and its interval
     // Presents keep to the display's refresh: its period in us (60 Hz when the display does not say),
     // handed to the loop as whole ms (16 or 17 at 60 Hz) whose sum keeps to the refreshes. A fixed 17
     // would show 58.8 pictures a second and let a refresh go without a new one every 3 s.
