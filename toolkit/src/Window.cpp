@@ -245,11 +245,11 @@ void Window::ComposeZoomed(uint8_t* pDest, size_t nPitch, int32_t nZoom) const {
     // zoomed. Unzoomed the row is composed where it shows; zoomed, in a row buffer that stays in the
     // cache, so the surface is written once per pixel either way.
     std::vector<uint32_t> aRowBuffer(nZoom > 1 ? size_t(aSize.Width()) : 0);
+    const uint32_t* pSrc = GetPixelData();
     for (int32_t y = 0; y < aSize.Height(); ++y) {
         uint8_t* pOut = pDest + size_t(y) * size_t(nZoom) * nPitch;
         uint32_t* pRow = nZoom > 1 ? aRowBuffer.data() : reinterpret_cast<uint32_t*>(pOut);
-        std::memcpy(pRow, GetPixelData() + size_t(y) * size_t(aSize.Width()),
-                    size_t(aSize.Width()) * sizeof(uint32_t));
+        std::memcpy(pRow, pSrc + size_t(y) * size_t(aSize.Width()), size_t(aSize.Width()) * sizeof(uint32_t));
         ImplComposeRow(pRow, y, 0, 0, 0, 0, aSize.Width(), aSize.Height());
         if (nZoom > 1)
             PutSpan(pRow, aSize.Width(), nZoom, pOut, nPitch);

@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <fcntl.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,12 +35,6 @@ public:
 private:
     int mnSaved;
 };
-
-uint64_t MonotonicNs() {
-    timespec aTs;
-    clock_gettime(CLOCK_MONOTONIC, &aTs);
-    return uint64_t(aTs.tv_sec) * 1000000000ull + uint64_t(aTs.tv_nsec);
-}
 
 constexpr uint64_t kNsPerMs = 1000000;
 
@@ -113,7 +106,7 @@ std::unique_ptr<SdlAudio> SdlAudio::Open(const std::map<uint16_t, Sound>& rSound
         return nullptr;
     }
     pAudio->mbWithDevice = true;
-    pAudio->mnQuietAtNs = MonotonicNs();
+    pAudio->mnQuietAtNs = SdlBackend::MonotonicNs();
     return pAudio;
 }
 
@@ -199,7 +192,7 @@ void SdlAudio::Start(uint16_t nId) {
     if (it == maVoice.end())
         return;
     Voice& rVoice = maVoices[it->second];
-    const uint64_t nNow = MonotonicNs();
+    const uint64_t nNow = SdlBackend::MonotonicNs();
     if (mbWithDevice && mnDevice == 0) {
         // Closed for quiet: open again. A device that has gone is asked again a while later, not at
         // every sound.

@@ -235,7 +235,7 @@ void SdlBackend::Impl::Unrealize(SdlNative& rNative) {
 
 void SdlBackend::DestroyNative(NativeWindow* pBase) {
     std::lock_guard<std::recursive_mutex> aSdl(mpImpl->maSdlLock);
-    mpImpl->mbPumpDue = true; // what SDL read from the display meanwhile waits in its queues
+    mpImpl->CalledSdl();
     auto* pNative = static_cast<SdlNative*>(pBase);
     if (!pNative)
         return;
@@ -245,7 +245,7 @@ void SdlBackend::DestroyNative(NativeWindow* pBase) {
 
 void SdlBackend::ShowNative(NativeWindow* pBase, bool bVisible) {
     std::lock_guard<std::recursive_mutex> aSdl(mpImpl->maSdlLock);
-    mpImpl->mbPumpDue = true; // what SDL read from the display meanwhile waits in its queues
+    mpImpl->CalledSdl();
     Impl& r = *mpImpl;
     auto* pNative = static_cast<SdlNative*>(pBase);
     if (!pNative)
@@ -290,7 +290,7 @@ void SdlBackend::ShowNative(NativeWindow* pBase, bool bVisible) {
 
 void SdlBackend::FocusNative(NativeWindow* pBase) {
     std::lock_guard<std::recursive_mutex> aSdl(mpImpl->maSdlLock);
-    mpImpl->mbPumpDue = true; // what SDL read from the display meanwhile waits in its queues
+    mpImpl->CalledSdl();
     auto* pNative = static_cast<SdlNative*>(pBase);
     if (!pNative || !pNative->mpSdl)
         return;
@@ -301,7 +301,7 @@ void SdlBackend::FocusNative(NativeWindow* pBase) {
 
 void SdlBackend::SetNativeTitle(NativeWindow* pBase, const String& rTitle) {
     std::lock_guard<std::recursive_mutex> aSdl(mpImpl->maSdlLock);
-    mpImpl->mbPumpDue = true; // what SDL read from the display meanwhile waits in its queues
+    mpImpl->CalledSdl();
     auto* pNative = static_cast<SdlNative*>(pBase);
     if (!pNative)
         return;
@@ -312,7 +312,7 @@ void SdlBackend::SetNativeTitle(NativeWindow* pBase, const String& rTitle) {
 
 void SdlBackend::SetNativePosSize(NativeWindow* pBase, const Point& rOuterPos, const Size& rClientSize) {
     std::lock_guard<std::recursive_mutex> aSdl(mpImpl->maSdlLock);
-    mpImpl->mbPumpDue = true; // what SDL read from the display meanwhile waits in its queues
+    mpImpl->CalledSdl();
     Impl& r = *mpImpl;
     auto* pNative = static_cast<SdlNative*>(pBase);
     if (!pNative)
@@ -334,7 +334,7 @@ void SdlBackend::SetNativePosSize(NativeWindow* pBase, const Point& rOuterPos, c
 
 void SdlBackend::SetNativePointer(NativeWindow* pBase, const Pointer& rPointer) {
     std::lock_guard<std::recursive_mutex> aSdl(mpImpl->maSdlLock);
-    mpImpl->mbPumpDue = true; // what SDL read from the display meanwhile waits in its queues
+    mpImpl->CalledSdl();
     Impl& r = *mpImpl;
     auto* pNative = static_cast<SdlNative*>(pBase);
     if (!pNative)

@@ -58,6 +58,9 @@ public:
     // for (modifier keys alone, F11, unknown keys).
     static uint16_t MapKey(int32_t nSdlKey, uint16_t nSdlMod);
 
+    // The monotonic clock in ns, as every part of the backend (waiting, presenting, sound) reads it.
+    static uint64_t MonotonicNs();
+
     // Backend
     const char* GetName() const override { return "sdl"; }
     uint64_t GetMonotonicMs() override;

@@ -16,7 +16,6 @@
 // each through a renderer instead.
 #include <SDL.h>
 #include <sys/eventfd.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,12 +28,6 @@
 #include "toolkit/Window.h"
 
 namespace {
-
-uint64_t NowNs() {
-    timespec aTs;
-    clock_gettime(CLOCK_MONOTONIC, &aTs);
-    return uint64_t(aTs.tv_sec) * 1000000000ull + uint64_t(aTs.tv_nsec);
-}
 
 // Writes the part rPart (in picture pixels) of rPicture (its lock held), zoomed and placed as rView says,
 // into the nOutW x nOutH pixels at pDest, whose rows lie nPitch bytes apart: each picture pixel becomes a
@@ -185,7 +178,7 @@ bool SdlBackend::Impl::ShowInSurface(SdlNative& rNative) {
     else if (!rNative.maSent.empty()) // an unchanged picture is on the screen already
         nResult =
             SDL_UpdateWindowSurfaceRects(rNative.mpSdl, rNative.maSent.data(), int(rNative.maSent.size()));
-    const uint64_t nShown = NowNs();
+    const uint64_t nShown = MonotonicNs();
     // Whatever went wrong, the surface holds the new picture: only the display may not have all of it.
     rNative.mbShowAll = nResult != 0;
     rNative.mpSurface = pSurface;
@@ -265,7 +258,7 @@ void SdlBackend::Impl::ShowThroughRenderer(SdlNative& rNative) {
     }
     SDL_RenderCopy(rNative.mpRenderer, rNative.mpTexture, nullptr, &aDest);
     SDL_RenderPresent(rNative.mpRenderer);
-    const uint64_t nShown = NowNs();
+    const uint64_t nShown = MonotonicNs();
     {
         std::lock_guard<std::mutex> aHandoff(maHandoffLock);
         rNative.mnShownHandedNs = nHanded;
@@ -287,7 +280,7 @@ void SdlBackend::Impl::Draw(SdlNative& rNative) {
     const Size aSize = rWin.GetOutputSizePixel();
     if (aSize.Width() <= 0 || aSize.Height() <= 0)
         return;
-    rNative.maPicture.Compose(rWin, rNative.maPictureLock, NowNs());
+    rNative.maPicture.Compose(rWin, rNative.maPictureLock, MonotonicNs());
     {
         std::lock_guard<std::mutex> aHandoff(maHandoffLock);
         rNative.mbQueued = true;

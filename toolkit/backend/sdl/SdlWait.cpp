@@ -21,12 +21,6 @@ constexpr int kSdlWaitSliceMs = 100;
 // change it holds back, a mode change it waits out) and reads controllers only when pumped.
 constexpr uint64_t kPumpNs = 10 * kNsPerMs;
 
-uint64_t MonotonicNs() {
-    timespec aTs;
-    clock_gettime(CLOCK_MONOTONIC, &aTs);
-    return static_cast<uint64_t>(aTs.tv_sec) * 1000000000ull + static_cast<uint64_t>(aTs.tv_nsec);
-}
-
 } // namespace
 
 void SdlBackend::Impl::ProbeDisplayFd() {
@@ -107,6 +101,12 @@ void SdlBackend::Impl::ReadEvents(std::vector<BackendEvent>& rEvents) {
                 rEvents[i].nArrivalNs = nArrival;
         }
     }
+}
+
+uint64_t SdlBackend::MonotonicNs() {
+    timespec aTs;
+    clock_gettime(CLOCK_MONOTONIC, &aTs);
+    return static_cast<uint64_t>(aTs.tv_sec) * 1000000000ull + static_cast<uint64_t>(aTs.tv_nsec);
 }
 
 uint64_t SdlBackend::GetMonotonicMs() {

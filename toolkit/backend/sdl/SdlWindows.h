@@ -91,9 +91,12 @@ struct SdlBackend::Impl {
     // timers, a dozen system calls; at short frame periods most turns wake only for their deadline, with
     // nothing to read. The pump runs when the display connection had input, the present thread ended a
     // round (it may have read events off the connection), the display library holds events already,
-    // the loop called SDL since the last pump, or kPumpMs passed (SDL's own delayed work, controllers).
+    // the loop called SDL since the last pump, or 10 ms passed (SDL's own delayed work, controllers).
     bool mbPumpDue = true;
     uint64_t mnLastPumpNs = 0;
+    // The loop called SDL outside the pump: what SDL read from the display meanwhile waits in its
+    // queues, so the next turn pumps.
+    void CalledSdl() { mbPumpDue = true; }
     // Presents keep to the display's refresh: its period in us (60 Hz when the display does not say),
     // handed to the loop as whole ms (16 or 17 at 60 Hz) whose sum keeps to the refreshes. A fixed 17
     // would show 58.8 pictures a second and let a refresh go without a new one every 3 s.
