@@ -30,4 +30,34 @@ TEST(SdlWaitTest, WaitsUntilTheDeadlineAndStopsOnSignals) {
     EXPECT_FALSE(pBackend->WaitEvents(UINT64_MAX, aEvents)) << "SIGINT";
 }
 
+// Deadlines at most 2 ms apart twice running are slept past by 3 ms, never past a present due; after
+// input, for a first wait, a single short gap, longer periods and without a deadline the wake is the
+// deadline.
+TEST(SdlWaitTest, ShortTimersWakeForSeveralFramesAtOnce) {
+    constexpr uint64_t kMs = 1000000, kT = 5000 * kMs, kFar = kT + 10 * kMs, kUnknown = UINT64_MAX;
+    struct Case {
+        const char* pWhat;
+        uint64_t nDeadline, nLast, nLastGap, nPresent, nWake;
+    } aCases[] = {
+        {"1 ms after the last, twice", kT + kMs, kT, kMs, kFar, kT + 4 * kMs},
+        {"2 ms after the last, twice", kT + 2 * kMs, kT, 2 * kMs, kFar, kT + 5 * kMs},
+        {"less than 1 ms after", kT + kMs / 2, kT, kMs / 2, kFar, kT + kMs / 2 + 3 * kMs},
+        {"a present due in between", kT + kMs, kT, kMs, kT + 2 * kMs, kT + 2 * kMs},
+        {"the deadline is the present", kT + kMs, kT, kMs, kT + kMs, kT + kMs},
+        {"a present long past", kT + kMs, kT, kMs, kT - 5 * kMs, kT + 4 * kMs},
+        {"a present just after the slack", kT + kMs, kT, kMs, kT + 4 * kMs, kT + 4 * kMs},
+        {"one short gap after a long one", kT + kMs, kT, 10 * kMs, kFar, kT + kMs},
+        {"the gap before not known", kT + kMs, kT, kUnknown, kFar, kT + kMs},
+        {"3 ms after the last", kT + 3 * kMs, kT, kMs, kFar, kT + 3 * kMs},
+        {"100 ms after the last", kT + 100 * kMs, kT, 100 * kMs, kFar, kT + 100 * kMs},
+        {"the same deadline again", kT, kT, kMs, kFar, kT},
+        {"after input", kT + kMs, 0, kUnknown, kFar, kT + kMs},
+        {"no deadline", UINT64_MAX, kT, kMs, kFar, UINT64_MAX},
+    };
+    for (const Case& rCase : aCases)
+        EXPECT_EQ(SdlBackend::WakeForDeadline(rCase.nDeadline, rCase.nLast, rCase.nLastGap, rCase.nPresent),
+                  rCase.nWake)
+            << rCase.pWhat;
+}
+
 } // namespace

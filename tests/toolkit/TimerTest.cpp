@@ -163,19 +163,26 @@ TEST_F(TimerTest, TimeOfDayFollowsTheVirtualClock) {
     EXPECT_EQ(Time().GetTime(), 12 * 3600 * 1000) << "the default start is noon";
 }
 
-TEST_F(TimerTest, RestartedInALateTurnKeepsItsPaceUpToOnePeriod) {
+// Up to a period late, or up to 8 ms for shorter periods: a loop that runs a 1 or 2 ms timer's frames a
+// few at a time keeps every frame.
+TEST_F(TimerTest, RestartedInALateTurnKeepsItsPaceUpToOnePeriodOr8Ms) {
     struct Case {
         const char* pName;
+        uint32_t nTimeout;
         uint32_t nLateTurnAt; // the first turn after start comes at this clock time
         bool bRestartInHandler;
         std::string aExpected;
     };
     const Case aCases[] = {
-        {"on time", 10, true, "t@10 t@20 "},
-        {"3 ms late: the next frame comes 7 ms later", 13, true, "t@13 t@20 "},
-        {"a whole period late: the next one at once", 20, true, "t@20 t@20 "},
-        {"more than a period late: from now", 25, true, "t@25 t@35 "},
-        {"restarted in a later turn: from then", 13, false, "t@13 t@23 "},
+        {"on time", 10, 10, true, "t@10 t@20 "},
+        {"3 ms late: the next frame comes 7 ms later", 10, 13, true, "t@13 t@20 "},
+        {"a whole period late: the next one at once", 10, 20, true, "t@20 t@20 "},
+        {"more than a period late: from now", 10, 25, true, "t@25 t@35 "},
+        {"restarted in a later turn: from then", 10, 13, false, "t@13 t@23 "},
+        {"2 ms period, 6 ms late: the next one at once", 2, 8, true, "t@8 t@8 "},
+        {"2 ms period, 8 ms late: the next one at once", 2, 10, true, "t@10 t@10 "},
+        {"2 ms period, 1 ms late: 1 ms later", 2, 3, true, "t@3 t@4 "},
+        {"2 ms period, more than 8 ms late: from now", 2, 11, true, "t@11 t@13 "},
     };
     for (const Case& c : aCases) {
         SCOPED_TRACE(c.pName);
@@ -183,7 +190,7 @@ TEST_F(TimerTest, RestartedInALateTurnKeepsItsPaceUpToOnePeriod) {
         HeadlessBackend aBackend;
         Application::SetBackend(&aBackend);
         std::string aLog;
-        LoggingTimer aTimer("t", 10, aLog, aBackend);
+        LoggingTimer aTimer("t", c.nTimeout, aLog, aBackend);
         aTimer.mnRestarts = c.bRestartInHandler ? 1 : 0;
         aTimer.maTimer.Start();
         aBackend.QueueWait(c.nLateTurnAt);

@@ -377,6 +377,7 @@ void SdlBackend::Present(NativeWindow* pBase, const Window& /*rTop*/) {
         return;
     Impl& r = *mpImpl;
     r.NextPresentInterval();
+    r.mnPresentDueNs = (GetMonotonicMs() + r.mnPresentInterval) * 1000000ull;
     // A window's first picture is shown before this returns, so that it is on the screen as soon as the
     // program can have it there.
     if (pNative->mbPresented && r.StartPresenter()) {

@@ -20,6 +20,10 @@ constexpr int kSdlWaitSliceMs = 100;
 // The longest time between two pumps while the loop is awake: SDL does some of its work late (a focus
 // change it holds back, a mode change it waits out) and reads controllers only when pumped.
 constexpr uint64_t kPumpNs = 10 * kNsPerMs;
+// Deadlines this close to the one before (twice running) are a short frame timer's...
+constexpr uint64_t kShortGapNs = 2 * kNsPerMs;
+// ...and are slept past by this much, well inside the timer's catch-up of 8 ms (TimerQueue::Start).
+constexpr uint64_t kBatchSlackNs = 3 * kNsPerMs;
 
 } // namespace
 
@@ -103,6 +107,17 @@ void SdlBackend::Impl::ReadEvents(std::vector<BackendEvent>& rEvents) {
     }
 }
 
+uint64_t SdlBackend::WakeForDeadline(uint64_t nDeadlineNs, uint64_t nLastDeadlineNs, uint64_t nLastGapNs,
+                                     uint64_t nPresentDueNs) {
+    if (nDeadlineNs == UINT64_MAX || nLastDeadlineNs == 0 || nDeadlineNs <= nLastDeadlineNs ||
+        nDeadlineNs - nLastDeadlineNs > kShortGapNs || nLastGapNs > kShortGapNs)
+        return nDeadlineNs;
+    // The next picture is not held back: a present due meanwhile is the wake.
+    if (nPresentDueNs >= nDeadlineNs && nPresentDueNs < nDeadlineNs + kBatchSlackNs)
+        return nPresentDueNs;
+    return nDeadlineNs + kBatchSlackNs;
+}
+
 uint64_t SdlBackend::MonotonicNs() {
     timespec aTs;
     clock_gettime(CLOCK_MONOTONIC, &aTs);
@@ -145,12 +160,20 @@ bool SdlBackend::WaitEvents(uint64_t nDeadline, std::vector<BackendEvent>& rEven
         // Held directions of the game controllers repeat on the loop's own clock.
         if (r.mpPads)
             r.mpPads->Repeat(rEvents);
-        if (rEvents.size() != nBefore)
+        if (rEvents.size() != nBefore) {
+            r.mnLastDeadlineNs = 0;
+            r.mnLastGapNs = UINT64_MAX;
             return true;
+        }
         const uint64_t nNow = MonotonicNs();
-        if (nDeadlineNs != UINT64_MAX && nNow >= nDeadlineNs)
+        if (nDeadlineNs != UINT64_MAX && nNow >= nDeadlineNs) {
+            r.mnLastGapNs = r.mnLastDeadlineNs != 0 && nDeadlineNs >= r.mnLastDeadlineNs
+                                ? nDeadlineNs - r.mnLastDeadlineNs
+                                : UINT64_MAX;
+            r.mnLastDeadlineNs = nDeadlineNs;
             return true;
-        uint64_t nWakeNs = nDeadlineNs;
+        }
+        uint64_t nWakeNs = WakeForDeadline(nDeadlineNs, r.mnLastDeadlineNs, r.mnLastGapNs, r.mnPresentDueNs);
         const uint64_t nPadMs = r.mpPads ? r.mpPads->MsToNextWake() : UINT64_MAX;
         if (nPadMs != UINT64_MAX)
             nWakeNs = std::min(nWakeNs, nNow + nPadMs * kNsPerMs);

@@ -97,6 +97,11 @@ struct SdlBackend::Impl {
     // The loop called SDL outside the pump: what SDL read from the display meanwhile waits in its
     // queues, so the next turn pumps.
     void CalledSdl() { mbPumpDue = true; }
+    // The deadline of the last wait that ended for it alone (ns; 0 after a wait that ended for input)
+    // and its gap to the one before (UINT64_MAX: not known), for WakeForDeadline.
+    uint64_t mnLastDeadlineNs = 0;
+    uint64_t mnLastGapNs = UINT64_MAX;
+    uint64_t mnPresentDueNs = 0; // when the loop presents next: the last present and its interval
     // Presents keep to the display's refresh: its period in us (60 Hz when the display does not say),
     // handed to the loop as whole ms (16 or 17 at 60 Hz) whose sum keeps to the refreshes. A fixed 17
     // would show 58.8 pictures a second and let a refresh go without a new one every 3 s.
