@@ -285,6 +285,7 @@ void SdlBackend::Impl::Draw(SdlNative& rNative) {
         std::lock_guard<std::mutex> aHandoff(maHandoffLock);
         rNative.mbQueued = true;
         mbAnyQueued = true;
+        mbRoundOpen = maPresentThread.joinable();
     }
     maHandoffCv.notify_one();
 }
@@ -339,6 +340,7 @@ void SdlBackend::Impl::StopPresenter() {
         maHandoffCv.notify_one();
         maPresentThread.join();
     }
+    mbRoundOpen = false;
     if (mnPresentDoneFd >= 0)
         close(mnPresentDoneFd);
     mnPresentDoneFd = -1;
@@ -365,6 +367,12 @@ void SdlBackend::Impl::PresentLoop() {
                 }
                 Show(*pNative);
             }
+        }
+        {
+            // A picture queued meanwhile keeps the round open: the thread shows it next.
+            std::lock_guard<std::mutex> aHandoff(maHandoffLock);
+            if (!mbAnyQueued)
+                mbRoundOpen = false;
         }
         const uint64_t nOne = 1;
         [[maybe_unused]] const ssize_t nWritten = write(mnPresentDoneFd, &nOne, sizeof nOne);

@@ -62,11 +62,12 @@ bool SdlBackend::Impl::Sleep(uint64_t nDeadlineNs, bool bDisplay) {
         aTimeout.tv_nsec = static_cast<long>(nLeft % 1000000000ull);
         pTimeout = &aTimeout;
     }
-    // The display connection only when its events were read just now: while the present thread holds
-    // the SDL lock they cannot be, and its end of the round wakes the loop instead.
+    // The display connection only when its events were read just now and no present round is open:
+    // while the present thread holds the SDL lock they cannot be read, and the replies of its round
+    // come on the same connection; its end of the round wakes the loop instead.
     pollfd aFds[2];
     nfds_t nFds = 0;
-    if (bDisplay && mnDisplayFd >= 0)
+    if (bDisplay && mnDisplayFd >= 0 && !mbRoundOpen)
         aFds[nFds++] = {mnDisplayFd, POLLIN, 0};
     const nfds_t nDone = nFds;
     if (mnPresentDoneFd >= 0)

@@ -129,6 +129,10 @@ struct SdlBackend::Impl {
     std::condition_variable maHandoffCv;
     bool mbAnyQueued = false;   // a window has a picture queued (handoff lock)
     bool mbPresentStop = false; // the present thread is to end (handoff lock)
+    // From a picture's handoff to the end of the present thread's round that shows it: the display
+    // connection then brings that round's replies, which the present thread reads, so the loop does not
+    // wait on it but on the round's end (mnPresentDoneFd), which also makes it read the events.
+    std::atomic<bool> mbRoundOpen{false};
     std::thread maPresentThread;
     int mnPresentDoneFd = -1;     // eventfd, counted up by the present thread after each round
     bool mbRendererNoted = false; // the line about presenting through a renderer was written
