@@ -30,7 +30,7 @@ TEST(SdlWaitTest, WaitsUntilTheDeadlineAndStopsOnSignals) {
     EXPECT_FALSE(pBackend->WaitEvents(UINT64_MAX, aEvents)) << "SIGINT";
 }
 
-// Deadlines at most 2 ms apart twice running are slept past by 3 ms, never past a present due; after
+// Deadlines at most 2 ms apart twice running are slept past by 7 ms, never past a present due; after
 // input, for a first wait, a single short gap, longer periods and without a deadline the wake is the
 // deadline.
 TEST(SdlWaitTest, ShortTimersWakeForSeveralFramesAtOnce) {
@@ -39,13 +39,13 @@ TEST(SdlWaitTest, ShortTimersWakeForSeveralFramesAtOnce) {
         const char* pWhat;
         uint64_t nDeadline, nLast, nLastGap, nPresent, nWake;
     } aCases[] = {
-        {"1 ms after the last, twice", kT + kMs, kT, kMs, kFar, kT + 4 * kMs},
-        {"2 ms after the last, twice", kT + 2 * kMs, kT, 2 * kMs, kFar, kT + 5 * kMs},
-        {"less than 1 ms after", kT + kMs / 2, kT, kMs / 2, kFar, kT + kMs / 2 + 3 * kMs},
-        {"a present due in between", kT + kMs, kT, kMs, kT + 2 * kMs, kT + 2 * kMs},
+        {"1 ms after the last, twice", kT + kMs, kT, kMs, kFar, kT + 8 * kMs},
+        {"2 ms after the last, twice", kT + 2 * kMs, kT, 2 * kMs, kFar, kT + 9 * kMs},
+        {"less than 1 ms after", kT + kMs / 2, kT, kMs / 2, kFar, kT + kMs / 2 + 7 * kMs},
+        {"a present due in between", kT + kMs, kT, kMs, kT + 5 * kMs, kT + 5 * kMs},
         {"the deadline is the present", kT + kMs, kT, kMs, kT + kMs, kT + kMs},
-        {"a present long past", kT + kMs, kT, kMs, kT - 5 * kMs, kT + 4 * kMs},
-        {"a present just after the slack", kT + kMs, kT, kMs, kT + 4 * kMs, kT + 4 * kMs},
+        {"a present long past", kT + kMs, kT, kMs, kT - 5 * kMs, kT + 8 * kMs},
+        {"a present just after the slack", kT + kMs, kT, kMs, kT + 9 * kMs, kT + 8 * kMs},
         {"one short gap after a long one", kT + kMs, kT, 10 * kMs, kFar, kT + kMs},
         {"the gap before not known", kT + kMs, kT, kUnknown, kFar, kT + kMs},
         {"3 ms after the last", kT + 3 * kMs, kT, kMs, kFar, kT + 3 * kMs},

@@ -163,9 +163,9 @@ TEST_F(TimerTest, TimeOfDayFollowsTheVirtualClock) {
     EXPECT_EQ(Time().GetTime(), 12 * 3600 * 1000) << "the default start is noon";
 }
 
-// Up to a period late, or up to 8 ms for shorter periods: a loop that runs a 1 or 2 ms timer's frames a
-// few at a time keeps every frame.
-TEST_F(TimerTest, RestartedInALateTurnKeepsItsPaceUpToOnePeriodOr8Ms) {
+// Up to a period late, or up to 16 ms for periods of 1 and 2 ms: a loop that runs such a timer's frames
+// several at a time keeps every frame.
+TEST_F(TimerTest, RestartedInALateTurnKeepsItsPaceUpToOnePeriodOr16Ms) {
     struct Case {
         const char* pName;
         uint32_t nTimeout;
@@ -180,9 +180,11 @@ TEST_F(TimerTest, RestartedInALateTurnKeepsItsPaceUpToOnePeriodOr8Ms) {
         {"more than a period late: from now", 10, 25, true, "t@25 t@35 "},
         {"restarted in a later turn: from then", 10, 13, false, "t@13 t@23 "},
         {"2 ms period, 6 ms late: the next one at once", 2, 8, true, "t@8 t@8 "},
-        {"2 ms period, 8 ms late: the next one at once", 2, 10, true, "t@10 t@10 "},
+        {"2 ms period, 16 ms late: the next one at once", 2, 18, true, "t@18 t@18 "},
+        {"1 ms period, 12 ms late: the next one at once", 1, 13, true, "t@13 t@13 "},
+        {"3 ms period, 4 ms late: from now", 3, 7, true, "t@7 t@10 "},
         {"2 ms period, 1 ms late: 1 ms later", 2, 3, true, "t@3 t@4 "},
-        {"2 ms period, more than 8 ms late: from now", 2, 11, true, "t@11 t@13 "},
+        {"2 ms period, more than 16 ms late: from now", 2, 19, true, "t@19 t@21 "},
     };
     for (const Case& c : aCases) {
         SCOPED_TRACE(c.pName);

@@ -19,13 +19,14 @@ class Window;
 // The running timers, in start order.
 class TimerQueue {
 public:
-    // How late a timer of a shorter period may be restarted and still keep its pace (ms).
-    static constexpr uint64_t kCatchUpMs = 8;
+    // How late a timer of a period up to kShortPeriodMs may be restarted and still keep its pace (ms).
+    static constexpr uint64_t kShortPeriodMs = 2;
+    static constexpr uint64_t kCatchUpMs = 16;
     // Arms rTimer for its timeout from now (nNow), as the newest start. A timer restarted in the turn
-    // that fired it, at most a period after it was due (or kCatchUpMs for periods shorter than that),
-    // counts from when it was due: a turn that ran late then does not slow the timer's pace (the next
-    // one comes sooner, in the next turn when it is due already). A loop may so run a short timer's
-    // frames a few at a time, and a stall of a few ms costs it no frames.
+    // that fired it, at most a period after it was due (kCatchUpMs for the shortest periods), counts
+    // from when it was due: a turn that ran late then does not slow the timer's pace (the next one comes
+    // sooner, in the next turn when it is due already). A loop may so run a 1 or 2 ms timer's frames
+    // several to a wake, and a stall of a few ms costs it no frames.
     void Start(Timer& rTimer, uint64_t nNow);
     void Stop(Timer& rTimer);
     // Recomputes the due time of a running timer after its timeout changed.

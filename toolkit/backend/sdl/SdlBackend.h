@@ -64,10 +64,10 @@ public:
     // When the loop wakes for a deadline (ns), given the deadline of the last wait that ended for its
     // deadline alone (0: the last one ended for input), the gap between that one and the one before it
     // (UINT64_MAX: unknown) and when the next present is due. Deadlines that follow one another at most
-    // 2 ms apart, twice running (a 1 or 2 ms frame timer), are slept past by 3 ms: the timer's frames
-    // then run four (or two) to a wake, since the toolkit lets a short timer that is restarted late
+    // 2 ms apart, twice running (a 1 or 2 ms frame timer), are slept past by 7 ms: the timer's frames
+    // then run eight (or four) to a wake, since the toolkit lets such a timer that is restarted late
     // catch up. At the shortest periods a wake-up costs the process more than a frame. As many frames
-    // and pictures a second; a frame runs at most 3 ms late, input wakes the loop at once and the
+    // and pictures a second; a frame runs at most 7 ms late, input wakes the loop at once and the
     // frame after it is not held back. A present due meanwhile is the wake instead, so that pictures
     // keep to the refresh. Other deadlines are kept.
     static uint64_t WakeForDeadline(uint64_t nDeadlineNs, uint64_t nLastDeadlineNs, uint64_t nLastGapNs,

@@ -22,8 +22,8 @@ constexpr int kSdlWaitSliceMs = 100;
 constexpr uint64_t kPumpNs = 10 * kNsPerMs;
 // Deadlines this close to the one before (twice running) are a short frame timer's...
 constexpr uint64_t kShortGapNs = 2 * kNsPerMs;
-// ...and are slept past by this much, well inside the timer's catch-up of 8 ms (TimerQueue::Start).
-constexpr uint64_t kBatchSlackNs = 3 * kNsPerMs;
+// ...and are slept past by this much, well inside such a timer's catch-up of 16 ms (TimerQueue::Start).
+constexpr uint64_t kBatchSlackNs = 7 * kNsPerMs;
 
 } // namespace
 
