@@ -9,8 +9,9 @@
 void TimerQueue::Start(Timer& rTimer, uint64_t nNow) {
     if (rTimer.mbActive)
         Stop(rTimer);
-    const bool bLate = rTimer.mnFiredTurn == mnTurn && nNow >= rTimer.mnFiredDue &&
-                       nNow - rTimer.mnFiredDue <= (rTimer.mnTimeout <= kShortPeriodMs ? kCatchUpMs : rTimer.mnTimeout);
+    const bool bLate =
+        rTimer.mnFiredTurn == mnTurn && nNow >= rTimer.mnFiredDue &&
+        nNow - rTimer.mnFiredDue <= (rTimer.mnTimeout <= kShortPeriodMs ? kCatchUpMs : rTimer.mnTimeout);
     rTimer.mnStarted = bLate ? rTimer.mnFiredDue : nNow;
     rTimer.mnDue = rTimer.mnStarted + rTimer.mnTimeout;
     rTimer.mnFiredTurn = 0;
