@@ -371,6 +371,47 @@ TEST_F(DrawTest, FontWithFillColourFillsTheTextBoxFirst) {
     EXPECT_GT(nWhiteInside, 0) << "expected white glyph pixels inside the grey box";
 }
 
+// An opaque text is shaded once and copied when drawn again: over a run of more texts and colours than
+// are kept, every draw, clipped at any edge or not, shows what drawing it once on a fresh device does.
+TEST_F(DrawTest, OpaqueTextDrawnAgainShowsWhatDrawingItOnceDoes) {
+    struct Draw {
+        const char* pText;
+        uint32_t nColor, nFill;
+        Point aPos;
+    };
+    const Draw aDraws[] = {
+        {"0000150", kWhite, 0x808080, Point(20, 3)},  {"Level 3", kWhite, 0x808080, Point(100, 3)},
+        {"0000150", kBlack, 0x808080, Point(20, 3)},  {"0000150", kWhite, 0x404040, Point(20, 3)},
+        {"0000160", kWhite, 0x808080, Point(-7, -4)}, {"Lives 2", kRed, kGreen, Point(150, 10)},
+        {"Paused", kBlue, kWhite, Point(185, 20)},    {"A", kWhite, 0x808080, Point(0, 0)},
+        {"Wy", kGreen, kBlack, Point(60, 25)},        {"0000170", kWhite, 0x808080, Point(20, 3)},
+        {"Score", kWhite, 0x808080, Point(-3, 30)},
+    };
+    auto pDev = MakeDevice(Size(200, 40));
+    for (int nRound = 0; nRound < 2; ++nRound) {
+        for (const Draw& rDraw : aDraws) {
+            SCOPED_TRACE(std::string(rDraw.pText) + " round " + std::to_string(nRound));
+            auto pOnce = MakeDevice(Size(200, 40));
+            for (OutputDevice* p :
+                 {static_cast<OutputDevice*>(pDev.get()), static_cast<OutputDevice*>(pOnce.get())}) {
+                Font aFont = p->GetFont();
+                aFont.SetColor(Color(rDraw.nColor));
+                aFont.SetFillColor(Color(rDraw.nFill));
+                p->SetFont(aFont);
+                p->DrawText(rDraw.aPos, String(rDraw.pText));
+            }
+            const String aText(rDraw.pText);
+            const int32_t nW = pOnce->GetTextWidth(aText), nH = pOnce->GetTextHeight();
+            ASSERT_GT(nW, 0);
+            int nDiffer = 0;
+            for (int32_t y = std::max(0, rDraw.aPos.Y()); y < std::min(40, rDraw.aPos.Y() + nH); ++y)
+                for (int32_t x = std::max(0, rDraw.aPos.X()); x < std::min(200, rDraw.aPos.X() + nW); ++x)
+                    nDiffer += pDev->GetPixel(Point(x, y)) != pOnce->GetPixel(Point(x, y));
+            EXPECT_EQ(nDiffer, 0);
+        }
+    }
+}
+
 TEST_F(DrawTest, TextIsClippedAndPartialRangesDrawLess) {
     auto pDev = MakeDevice(Size(30, 10));
     pDev->DrawText(Point(-5, -6), String("Clipped text"));

@@ -350,6 +350,44 @@ const uint32_t* OutputDevice::ImplShades(uint32_t nFill, uint32_t nColor) {
     return maShades;
 }
 
+const uint32_t* OutputDevice::ImplShadedRun(const std::string& rFamily, int32_t nPixelHeight,
+                                            const std::string& rText, const uint8_t* pCoverage,
+                                            int32_t nWidth, int32_t nHeight, uint32_t nFill,
+                                            uint32_t nColor) {
+    ++mnShadedClock;
+    ShadedRun* pOldest = nullptr;
+    for (ShadedRun& rKept : maShadedRuns) {
+        if (rKept.nFill == nFill && rKept.nColor == nColor && rKept.nPixelHeight == nPixelHeight &&
+            rKept.nWidth == nWidth && rKept.nHeight == nHeight && rKept.aText == rText &&
+            rKept.aFamily == rFamily) {
+            rKept.nUsed = mnShadedClock;
+            return rKept.aPixels.data();
+        }
+        if (!pOldest || rKept.nUsed < pOldest->nUsed)
+            pOldest = &rKept;
+    }
+    // The oldest is taken over (its buffers reused) once all places are taken.
+    if (maShadedRuns.size() < kShadedRuns) {
+        maShadedRuns.emplace_back();
+        pOldest = &maShadedRuns.back();
+    }
+    ShadedRun& rNew = *pOldest;
+    rNew.aFamily = rFamily;
+    rNew.aText = rText;
+    rNew.nPixelHeight = nPixelHeight;
+    rNew.nWidth = nWidth;
+    rNew.nHeight = nHeight;
+    rNew.nFill = nFill;
+    rNew.nColor = nColor;
+    rNew.nUsed = mnShadedClock;
+    const size_t nCount = size_t(nWidth) * size_t(nHeight);
+    rNew.aPixels.resize(nCount);
+    const uint32_t* pShades = ImplShades(nFill, nColor);
+    for (size_t i = 0; i < nCount; ++i)
+        rNew.aPixels[i] = pShades[pCoverage[i]];
+    return rNew.aPixels.data();
+}
+
 void OutputDevice::ImplMark(int32_t nX0, int32_t nX1, int32_t nY0, int32_t nY1) {
     ++mnWrites;
     if (nX0 < nX1 && nY0 < nY1)
@@ -615,13 +653,25 @@ void OutputDevice::DrawText(const Point& rPos, const String& rText, uint16_t nIn
             return aRun.pCoverage + size_t(y - aPos.Y()) * aRun.nWidth + (nX0 - aPos.X());
         };
         if (bFill) {
-            const uint32_t* pShades = ImplShades(nFill, nColor);
+            // A whole text is shaded once and then copied; a part of one (cut at the device's edge) is
+            // shaded where it is drawn.
+            const uint32_t* pShaded =
+                bGlyphRows && bWhole ? ImplShadedRun(maFont.GetFamily(), maFont.GetPixelHeight(), rAll,
+                                                     aRun.pCoverage, aRun.nWidth, aRun.nHeight, nFill, nColor)
+                                     : nullptr;
+            const uint32_t* pShades = pShaded ? nullptr : ImplShades(nFill, nColor);
             for (int32_t y = nFY0; y < nFY1; ++y) {
                 uint32_t* pD = maPixels.data() + size_t(y) * nW + nX0;
                 if (bGlyphRows && y >= nGY0 && y < nGY1) {
-                    const uint8_t* pCov = aCoverage(y);
-                    for (int32_t i = 0; i < nX1 - nX0; ++i)
-                        pD[i] = pShades[pCov[i]];
+                    if (pShaded) {
+                        std::memcpy(
+                            pD, pShaded + size_t(y - aPos.Y()) * size_t(aRun.nWidth) + size_t(nX0 - aPos.X()),
+                            size_t(nX1 - nX0) * sizeof(uint32_t));
+                    } else {
+                        const uint8_t* pCov = aCoverage(y);
+                        for (int32_t i = 0; i < nX1 - nX0; ++i)
+                            pD[i] = pShades[pCov[i]];
+                    }
                 } else
                     FillSpan(pD, nX1 - nX0, nFill);
             }

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "Brush.h"
@@ -122,6 +123,12 @@ private:
     }
     // The pixel for each glyph coverage 0 to 255 of nColor over nFill, kept for the last pair asked.
     const uint32_t* ImplShades(uint32_t nFill, uint32_t nColor);
+    // The pixels of rRun (rendered from rText in rFamily at nPixelHeight) in nColor over nFill, row by
+    // row: an opaque text drawn again (a status line repainted every frame) is copied, not shaded anew.
+    // The last kShadedRuns texts are kept.
+    const uint32_t* ImplShadedRun(const std::string& rFamily, int32_t nPixelHeight, const std::string& rText,
+                                  const uint8_t* pCoverage, int32_t nWidth, int32_t nHeight, uint32_t nFill,
+                                  uint32_t nColor);
     // Fills the whole device with one colour.
     void ImplFillWhole(uint32_t nColor);
     // Copies with equal sizes: the visible rectangle [nX0, nX1) x [nY0, nY1) of this device from rSrc,
@@ -164,6 +171,17 @@ private:
     uint32_t maShades[256] = {};
     uint32_t mnShadesFill = 0, mnShadesColor = 0;
     bool mbShades = false;
+    struct ShadedRun {
+        std::string aFamily;
+        std::string aText;
+        int32_t nPixelHeight = 0, nWidth = 0, nHeight = 0;
+        uint32_t nFill = 0, nColor = 0;
+        uint64_t nUsed = 0; // when last asked for, on mnShadedClock
+        std::vector<uint32_t> aPixels;
+    };
+    static constexpr size_t kShadedRuns = 8;
+    std::vector<ShadedRun> maShadedRuns;
+    uint64_t mnShadedClock = 0;
     mutable CopyRecord maCopyOut; // outside the second-half chunks, the target's pixels are these
     Pen maPen;
     Brush maFillBrush;
