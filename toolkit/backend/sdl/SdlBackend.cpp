@@ -4,10 +4,12 @@
 
 #include <SDL.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "backend/sdl/SdlWindows.h"
 #include "backend/sdl/SdlX11.h"
@@ -22,6 +24,25 @@ constexpr int32_t kFrameAllowanceWidth = 16;
 constexpr int32_t kFrameAllowanceHeight = 48;
 
 bool gbBackendExists = false;
+
+// SDL connects to the session bus when it starts (to keep the screen saver off while the game runs).
+// With no bus announced, neither by DBUS_SESSION_BUS_ADDRESS nor as the bus socket in XDG_RUNTIME_DIR,
+// the bus library would start one of its own for the display: a fork of the program and an exec of
+// dbus-launch along the whole PATH, at every start, for a bus on which no screen saver listens and
+// which outlives the game. SDL is then given an address that refuses at once, and goes on without a
+// bus, as it does when none can be reached.
+constexpr const char* kNoBusAddress = "unix:path=/dev/null";
+
+bool NoSessionBus() {
+    const char* pAddress = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (pAddress && *pAddress)
+        return false;
+    const char* pRuntime = std::getenv("XDG_RUNTIME_DIR");
+    if (!pRuntime || !*pRuntime)
+        return true;
+    struct stat aStat {};
+    return ::stat((std::string(pRuntime) + "/bus").c_str(), &aStat) != 0 || !S_ISSOCK(aStat.st_mode);
+}
 
 } // namespace
 
@@ -126,7 +147,13 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const Options& rOptions, std::str
     // program, and the input method parses the locale's whole compose table (some 6,000 lines: 14 ms
     // and half a megabyte at each start). Unless the user named a compose file, it gets an empty one.
     setenv("XCOMPOSEFILE", "/dev/null", 0);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    const bool bNoBus = NoSessionBus();
+    if (bNoBus)
+        setenv("DBUS_SESSION_BUS_ADDRESS", kNoBusAddress, 1);
+    const int nInit = SDL_Init(SDL_INIT_VIDEO);
+    if (bNoBus)
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (nInit != 0) {
         rError = std::string("cannot open the display: ") + SDL_GetError();
         return nullptr;
     }
