@@ -216,9 +216,9 @@ int PrepareScript(const Options& rOptions, Script& rScript, std::string& rOutDir
 void StartSound(const Options& rOptions, ResMgr& rMgr) {
     SoundBoard::SetVolume(rOptions.nVolume);
     SoundBoard::SetMuted(rOptions.bMute);
-    const std::map<uint16_t, Sound> aSounds = rMgr.TakeSounds();
+    std::map<uint16_t, Sound> aSounds = rMgr.TakeSounds();
     std::string aWhy;
-    if (!aSounds.empty() && !SoundBoard::SetSounds(aSounds, aWhy))
+    if (!aSounds.empty() && !SoundBoard::SetSounds(std::move(aSounds), aWhy))
         std::fprintf(stderr, "quorvan: no sound: %s; the game plays silent\n", aWhy.c_str());
 }
 

@@ -13,9 +13,9 @@ namespace {
 // The headless backend, recording what the board asks of it.
 class SoundBackend : public HeadlessBackend {
 public:
-    bool LoadSounds(const std::map<uint16_t, Sound>& rSounds, std::string& rWhy) override {
+    bool LoadSounds(std::map<uint16_t, Sound> aSounds, std::string& rWhy) override {
         aLoaded.clear();
-        for (const auto& [nId, rSound] : rSounds)
+        for (const auto& [nId, rSound] : aSounds)
             aLoaded.push_back(nId);
         rWhy = bNoDevice ? "no audio device" : "";
         return !bNoDevice;

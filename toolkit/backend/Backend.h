@@ -76,12 +76,11 @@ public:
     // Sound, all three called from the loop's thread; a backend without sound keeps the defaults, which
     // play nothing. The core (toolkit/SoundBoard.h) decides which starts happen; the backend only plays.
     //
-    // The pack's sounds, by id, handed over once before play; the backend keeps its own copy in the form
-    // it plays. False with a one-line reason in rWhy when it can play none of them (no audio device): the
-    // game then runs silent, and the backend must not wait for a device to appear.
-    virtual bool LoadSounds(const std::map<uint16_t, Sound>& /*rSounds*/, std::string& /*rWhy*/) {
-        return true;
-    }
+    // The pack's sounds, by id, handed over once before play; the backend keeps them in the form it
+    // plays, taking over the samples it plays as they are rather than holding them twice. False with a
+    // one-line reason in rWhy when it can play none of them (no audio device): the game then runs
+    // silent, and the backend must not wait for a device to appear.
+    virtual bool LoadSounds(std::map<uint16_t, Sound> /*aSounds*/, std::string& /*rWhy*/) { return true; }
     // Starts sound nId now, from its beginning; one still playing is cut and starts over. Several sounds
     // play at once, mixed. Returns at once: never waits for the device.
     virtual void StartSound(uint16_t /*nId*/) {}

@@ -1,6 +1,8 @@
 #include "toolkit/SoundBoard.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "LoopContext.h"
 #include "backend/Backend.h"
@@ -20,18 +22,20 @@ void ApplyLevel() {
 
 } // namespace
 
-bool SoundBoard::SetSounds(const std::map<uint16_t, Sound>& rSounds, std::string& rWhy) {
+bool SoundBoard::SetSounds(std::map<uint16_t, Sound> aSounds, std::string& rWhy) {
     SoundState& r = State();
     r.aIds.clear();
     r.aLastStart.clear();
     Backend& rBackend = LoopContext::Get().RequireBackend("handing over the sounds");
     rBackend.SetSoundLevel(r.bMuted ? 0 : r.nVolume);
-    if (!rBackend.LoadSounds(rSounds, rWhy))
+    std::vector<uint16_t> aIds;
+    aIds.reserve(aSounds.size());
+    for (const auto& [nId, rSound] : aSounds)
+        aIds.push_back(nId); // the map keeps them sorted
+    if (!rBackend.LoadSounds(std::move(aSounds), rWhy))
         return false;
-    for (const auto& [nId, rSound] : rSounds) {
-        r.aIds.push_back(nId); // the map keeps them sorted
-        r.aLastStart.push_back(kNeverStarted);
-    }
+    r.aIds = std::move(aIds);
+    r.aLastStart.assign(r.aIds.size(), kNeverStarted);
     return true;
 }
 

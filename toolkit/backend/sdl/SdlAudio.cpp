@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "SdlBackend.h"
 
@@ -38,10 +39,11 @@ private:
 
 constexpr uint64_t kNsPerMs = 1000000;
 
-// rSound's samples at nRate frames a second in its own channels; empty when SDL cannot convert them.
-std::vector<int16_t> AtRate(const Sound& rSound, int nRate) {
+// rSound's samples at nRate frames a second in its own channels, taken over when they are at that rate
+// already; empty when SDL cannot convert them.
+std::vector<int16_t> AtRate(Sound& rSound, int nRate) {
     if (rSound.nRate == nRate)
-        return rSound.aSamples;
+        return std::move(rSound.aSamples);
     SDL_AudioCVT aCvt;
     if (SDL_BuildAudioCVT(&aCvt, AUDIO_S16SYS, Uint8(rSound.nChannels), rSound.nRate, AUDIO_S16SYS,
                           Uint8(rSound.nChannels), nRate) < 0)
@@ -69,9 +71,9 @@ inline void AddClipped(int16_t& rOut, int32_t nSample, int32_t nLevel) {
 
 } // namespace
 
-void SdlAudio::AddVoices(const std::map<uint16_t, Sound>& rSounds) {
-    maVoices.reserve(rSounds.size());
-    for (const auto& [nId, rSound] : rSounds) {
+void SdlAudio::AddVoices(std::map<uint16_t, Sound> aSounds) {
+    maVoices.reserve(aSounds.size());
+    for (auto& [nId, rSound] : aSounds) {
         if (rSound.nChannels < 1 || rSound.nChannels > 2 || rSound.nRate <= 0)
             continue; // the pack refuses these; such a sound stays silent
         Voice aVoice;
@@ -85,13 +87,13 @@ void SdlAudio::AddVoices(const std::map<uint16_t, Sound>& rSounds) {
     }
 }
 
-std::unique_ptr<SdlAudio> SdlAudio::WithoutDevice(const std::map<uint16_t, Sound>& rSounds) {
+std::unique_ptr<SdlAudio> SdlAudio::WithoutDevice(std::map<uint16_t, Sound> aSounds) {
     std::unique_ptr<SdlAudio> pAudio(new SdlAudio());
-    pAudio->AddVoices(rSounds);
+    pAudio->AddVoices(std::move(aSounds));
     return pAudio;
 }
 
-std::unique_ptr<SdlAudio> SdlAudio::Open(const std::map<uint16_t, Sound>& rSounds, std::string& rWhy) {
+std::unique_ptr<SdlAudio> SdlAudio::Open(std::map<uint16_t, Sound> aSounds, std::string& rWhy) {
     std::unique_ptr<SdlAudio> pAudio(new SdlAudio());
     {
         QuietStderr aQuiet;
@@ -100,7 +102,7 @@ std::unique_ptr<SdlAudio> SdlAudio::Open(const std::map<uint16_t, Sound>& rSound
             return nullptr;
         }
     }
-    pAudio->AddVoices(rSounds);
+    pAudio->AddVoices(std::move(aSounds));
     if (!pAudio->OpenDevice(rWhy)) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
@@ -233,11 +235,11 @@ void SdlAudio::WatchMix(MixWatch pWatch, void* pUser) {
 
 // The SDL backend's sound service, on SdlAudio.
 
-bool SdlBackend::LoadSounds(const std::map<uint16_t, Sound>& rSounds, std::string& rWhy) {
+bool SdlBackend::LoadSounds(std::map<uint16_t, Sound> aSounds, std::string& rWhy) {
     mpAudio.reset();
-    if (rSounds.empty())
+    if (aSounds.empty())
         return true;
-    mpAudio = SdlAudio::Open(rSounds, rWhy);
+    mpAudio = SdlAudio::Open(std::move(aSounds), rWhy);
     if (!mpAudio)
         return false;
     mpAudio->SetLevel(mnSoundLevel);

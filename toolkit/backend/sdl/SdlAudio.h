@@ -32,12 +32,13 @@ public:
     static constexpr int kMaxLevel = 128;
     static constexpr uint64_t kQuietCloseMs = 2000;
 
-    // Opens SDL's audio and keeps every sound, converted to kRate where it has another rate. Null with a
-    // one-line reason in rWhy when there is no audio device; nothing is left open then.
-    static std::unique_ptr<SdlAudio> Open(const std::map<uint16_t, Sound>& rSounds, std::string& rWhy);
+    // Opens SDL's audio and keeps every sound, converted to kRate where it has another rate (the samples
+    // of a sound at kRate are taken over as they are). Null with a one-line reason in rWhy when there is
+    // no audio device; nothing is left open then.
+    static std::unique_ptr<SdlAudio> Open(std::map<uint16_t, Sound> aSounds, std::string& rWhy);
     // The same mixer without a device: nothing plays unless the caller mixes (MixInto). For checks of
     // the mixing.
-    static std::unique_ptr<SdlAudio> WithoutDevice(const std::map<uint16_t, Sound>& rSounds);
+    static std::unique_ptr<SdlAudio> WithoutDevice(std::map<uint16_t, Sound> aSounds);
     // Closes the device (which stops the audio thread) and SDL's audio.
     ~SdlAudio();
     SdlAudio(const SdlAudio&) = delete;
@@ -73,7 +74,7 @@ private:
     SdlAudio() = default;
     // Keeps the sounds as voices. A sound SDL cannot convert to kRate stays silent (the pack checked
     // it).
-    void AddVoices(const std::map<uint16_t, Sound>& rSounds);
+    void AddVoices(std::map<uint16_t, Sound> aSounds);
     static void Callback(void* pUser, uint8_t* pStream, int nLen);
     // Opens the device as Open asked for it and starts it; false (rWhy says why) when it cannot.
     bool OpenDevice(std::string& rWhy);

@@ -207,9 +207,9 @@ void WebBackend::Present(NativeWindow* pBase, const Window& rTop) {
     mfPresentMs += qw_now() - fStart;
 }
 
-bool WebBackend::LoadSounds(const std::map<uint16_t, Sound>& rSounds, std::string& /*rWhy*/) {
+bool WebBackend::LoadSounds(std::map<uint16_t, Sound> aSounds, std::string& /*rWhy*/) {
     // The page keeps the samples; it can play them once the player has touched the page.
-    for (const auto& [nId, rSound] : rSounds) {
+    for (const auto& [nId, rSound] : aSounds) {
         if (rSound.nChannels <= 0 || rSound.nRate <= 0)
             continue;
         qw_sound_load(nId, rSound.nRate, rSound.nChannels, rSound.aSamples.data(), int(rSound.Frames()));

@@ -50,7 +50,7 @@ public:
     Size GetScreenSize() override;
     uint64_t GetPresentInterval() override;
     void Present(NativeWindow* pNative, const Window& rTop) override;
-    bool LoadSounds(const std::map<uint16_t, Sound>& rSounds, std::string& rWhy) override;
+    bool LoadSounds(std::map<uint16_t, Sound> aSounds, std::string& rWhy) override;
     void StartSound(uint16_t nId) override;
     void SetSoundLevel(int32_t nPercent) override;
 

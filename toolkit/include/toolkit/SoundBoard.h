@@ -20,10 +20,11 @@ class SoundBoard {
 public:
     static constexpr uint64_t RESTART_GAP_MS = 50;
 
-    // Hands rSounds to the backend (which keeps what it needs; rSounds may go after the call) and
-    // remembers their ids. Returns false with a one-line reason in rWhy when the backend can play
-    // none of them (no audio device); the game then runs silent.
-    static bool SetSounds(const std::map<uint16_t, Sound>& rSounds, std::string& rWhy);
+    // Hands aSounds over to the backend (which keeps what it needs; a caller that has no more use for
+    // them moves them in, so that their samples are not held twice) and remembers their ids. Returns
+    // false with a one-line reason in rWhy when the backend can play none of them (no audio device);
+    // the game then runs silent.
+    static bool SetSounds(std::map<uint16_t, Sound> aSounds, std::string& rWhy);
     // Starts sound nId now, by the rule above. Tells the observer (ToolkitObserver::OnSound) of every
     // start.
     static void Play(uint16_t nId);
