@@ -3,6 +3,7 @@
 #include "media/FontRaster.h"
 
 #include <SDL_ttf.h>
+#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 #include <unistd.h>
 
@@ -27,15 +28,58 @@ constexpr size_t kMaxCachedRuns = 512;
 
 // The font libraries are set up once per process; they keep their own state from then on. fontconfig
 // reads its configuration and caches when it is set up (some 7 ms and a few hundred kilobytes), so it
-// is set up only when a face is looked for through it.
+// is set up only when a face is looked for through it; the default face, where its package puts it,
+// needs it not at all. The library itself (with its XML parser) is loaded then too, not with the
+// program: a game that shows only the default face never maps it.
 bool RendererReady() {
     static const bool bReady = TTF_WasInit() || TTF_Init() == 0;
     return bReady;
 }
 
-bool FontconfigReady() {
-    static const bool bReady = FcInit();
-    return bReady;
+// The fontconfig functions the lookup calls.
+struct Fontconfig {
+    decltype(&FcInit) pInit = nullptr;
+    decltype(&FcNameParse) pNameParse = nullptr;
+    decltype(&FcPatternAddDouble) pPatternAddDouble = nullptr;
+    decltype(&FcPatternAddBool) pPatternAddBool = nullptr;
+    decltype(&FcConfigSubstitute) pConfigSubstitute = nullptr;
+    decltype(&FcDefaultSubstitute) pDefaultSubstitute = nullptr;
+    decltype(&FcFontMatch) pFontMatch = nullptr;
+    decltype(&FcPatternDestroy) pPatternDestroy = nullptr;
+    decltype(&FcPatternGetString) pPatternGetString = nullptr;
+    decltype(&FcPatternGetInteger) pPatternGetInteger = nullptr;
+};
+
+template <typename T>
+bool Resolve(void* pLibrary, const char* pName, T& rFunction) {
+    rFunction = reinterpret_cast<T>(::dlsym(pLibrary, pName));
+    return rFunction != nullptr;
+}
+
+// fontconfig, loaded and set up on first use; null when it cannot be (no such library, or it cannot
+// read its configuration): faces are then found only where their package puts them.
+const Fontconfig* FontconfigReady() {
+    static const Fontconfig* const pReady = []() -> const Fontconfig* {
+        // Kept for the life of the process, as fontconfig keeps its configuration.
+        void* pLibrary = ::dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL);
+        if (!pLibrary)
+            return nullptr;
+        static Fontconfig aFc;
+        const bool bAll = Resolve(pLibrary, "FcInit", aFc.pInit) &&
+                          Resolve(pLibrary, "FcNameParse", aFc.pNameParse) &&
+                          Resolve(pLibrary, "FcPatternAddDouble", aFc.pPatternAddDouble) &&
+                          Resolve(pLibrary, "FcPatternAddBool", aFc.pPatternAddBool) &&
+                          Resolve(pLibrary, "FcConfigSubstitute", aFc.pConfigSubstitute) &&
+                          Resolve(pLibrary, "FcDefaultSubstitute", aFc.pDefaultSubstitute) &&
+                          Resolve(pLibrary, "FcFontMatch", aFc.pFontMatch) &&
+                          Resolve(pLibrary, "FcPatternDestroy", aFc.pPatternDestroy) &&
+                          Resolve(pLibrary, "FcPatternGetString", aFc.pPatternGetString) &&
+                          Resolve(pLibrary, "FcPatternGetInteger", aFc.pPatternGetInteger);
+        if (!bAll || !aFc.pInit())
+            return nullptr;
+        return &aFc;
+    }();
+    return pReady;
 }
 
 // The default family's file where the font package puts it, for a face of the default family, unless
@@ -50,26 +94,27 @@ std::string KnownDefaultFile(const std::string& rFamily) {
 }
 
 // Asks fontconfig which file serves the family at that size; empty when none does.
-std::string FindFontFile(const std::string& rFamily, int32_t nPixelHeight, int& rIndex) {
-    FcPattern* pPattern = FcNameParse(reinterpret_cast<const FcChar8*>(rFamily.c_str()));
+std::string FindFontFile(const Fontconfig& rFc, const std::string& rFamily, int32_t nPixelHeight,
+                         int& rIndex) {
+    FcPattern* pPattern = rFc.pNameParse(reinterpret_cast<const FcChar8*>(rFamily.c_str()));
     if (!pPattern)
         return {};
-    FcPatternAddDouble(pPattern, FC_PIXEL_SIZE, double(nPixelHeight));
-    FcPatternAddBool(pPattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pPattern, FcMatchPattern);
-    FcDefaultSubstitute(pPattern);
+    rFc.pPatternAddDouble(pPattern, FC_PIXEL_SIZE, double(nPixelHeight));
+    rFc.pPatternAddBool(pPattern, FC_SCALABLE, FcTrue);
+    rFc.pConfigSubstitute(nullptr, pPattern, FcMatchPattern);
+    rFc.pDefaultSubstitute(pPattern);
     FcResult eResult = FcResultNoMatch;
-    FcPattern* pMatch = FcFontMatch(nullptr, pPattern, &eResult);
-    FcPatternDestroy(pPattern);
+    FcPattern* pMatch = rFc.pFontMatch(nullptr, pPattern, &eResult);
+    rFc.pPatternDestroy(pPattern);
     std::string aFile;
     if (pMatch) {
         FcChar8* pFile = nullptr;
-        if (FcPatternGetString(pMatch, FC_FILE, 0, &pFile) == FcResultMatch && pFile)
+        if (rFc.pPatternGetString(pMatch, FC_FILE, 0, &pFile) == FcResultMatch && pFile)
             aFile = reinterpret_cast<const char*>(pFile);
         int nIndex = 0;
-        if (FcPatternGetInteger(pMatch, FC_INDEX, 0, &nIndex) == FcResultMatch)
+        if (rFc.pPatternGetInteger(pMatch, FC_INDEX, 0, &nIndex) == FcResultMatch)
             rIndex = nIndex;
-        FcPatternDestroy(pMatch);
+        rFc.pPatternDestroy(pMatch);
     }
     return aFile;
 }
@@ -195,9 +240,8 @@ private:
             if (!aKnown.empty())
                 rFace.pFont = TTF_OpenFontIndex(aKnown.c_str(), nPixelHeight, 0);
             int nIndex = 0;
-            const std::string aFile = rFace.pFont || !FontconfigReady()
-                                          ? std::string()
-                                          : FindFontFile(aFamily, nPixelHeight, nIndex);
+            const Fontconfig* pFc = rFace.pFont ? nullptr : FontconfigReady();
+            const std::string aFile = pFc ? FindFontFile(*pFc, aFamily, nPixelHeight, nIndex) : std::string();
             if (!aFile.empty())
                 rFace.pFont = TTF_OpenFontIndex(aFile.c_str(), nPixelHeight, nIndex);
         }
