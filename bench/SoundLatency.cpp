@@ -53,10 +53,13 @@ double OpenFailureMs(const char* pDriver) {
     std::map<uint16_t, Sound> aSounds;
     aSounds[1].aSamples.assign(441, 1000);
     std::string aWhy;
+    // A driver that starts may still have no device: the first sound opens it, and finds out.
     const Clock::time_point aStart = Clock::now();
     std::unique_ptr<SdlAudio> pAudio = SdlAudio::Open(aSounds, aWhy);
+    if (pAudio)
+        pAudio->Start(1);
     const double fMs = std::chrono::duration<double, std::milli>(Clock::now() - aStart).count();
-    return pAudio ? -1 : fMs;
+    return pAudio && pAudio->IsDeviceOpen() ? -1 : fMs;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -148,7 +149,9 @@ TEST_F(SdlSoundTest, FiredRocketIsMixedAtTheVolumeAskedFor) {
 TEST_F(SdlSoundTest, MutedRocketLeavesTheOutputSilent) {
     Sound aRocket;
     const std::vector<int16_t> aOut = FireRocket(100, true, aRocket);
-    ASSERT_GT(aOut.size(), size_t(2 * 44100 / 10)) << "the device ran for less than a tenth of a second";
+    // Nothing starts while muted, so the device, which opens with the first sound, is not even opened:
+    // the disk driver wrote nothing.
+    EXPECT_TRUE(aOut.empty()) << "the device ran while muted: " << aOut.size() << " samples";
     size_t nLoud = 0;
     for (int16_t n : aOut)
         nLoud += n != 0;
@@ -174,8 +177,9 @@ TEST_F(SdlSoundTest, NoAudioDeviceIsOneReasonAndSilence) {
     EXPECT_EQ(aRockets.Count(), 1u) << "the game goes on without sound";
 }
 
-// The device closes once sounds have been quiet for a while (its thread stops waking the program) and
-// opens again for the next sound, which is then heard in full; nothing closes while a sound plays.
+// The device opens with the first sound, not before; it closes once sounds have been quiet for a while
+// (its thread stops waking the program) and opens again for the next sound, which is then heard in
+// full; nothing closes while a sound plays.
 TEST_F(SdlSoundTest, QuietDeviceClosesAndTheNextSoundOpensItAgain) {
     const std::string aOut = maDir + "/reopened.raw";
     setenv("SDL_AUDIODRIVER", "disk", 1);
@@ -185,13 +189,17 @@ TEST_F(SdlSoundTest, QuietDeviceClosesAndTheNextSoundOpensItAgain) {
     std::string aWhy;
     std::unique_ptr<SdlAudio> pAudio = SdlAudio::Open(aSounds, aWhy);
     ASSERT_NE(pAudio, nullptr) << aWhy;
-    ASSERT_TRUE(pAudio->IsDeviceOpen());
+    EXPECT_FALSE(pAudio->IsDeviceOpen()) << "opened before the first sound";
+    EXPECT_EQ(pAudio->CloseDueNs(), UINT64_MAX) << "nothing to close before the first sound";
+    pAudio->Start(7); // no such sound: opens nothing
+    EXPECT_FALSE(pAudio->IsDeviceOpen());
     timespec aTs;
     clock_gettime(CLOCK_MONOTONIC, &aTs);
     const uint64_t nNow = uint64_t(aTs.tv_sec) * 1000000000ull + uint64_t(aTs.tv_nsec);
     const uint64_t nQuietNs = SdlAudio::kQuietCloseMs * 1000000ull;
 
     pAudio->Start(1);
+    ASSERT_TRUE(pAudio->IsDeviceOpen()) << "the first sound opens the device";
     const uint64_t nDue = pAudio->CloseDueNs();
     EXPECT_GE(nDue, nNow + 100000000ull + nQuietNs) << "counted from the end of the sound";
     pAudio->CloseIfQuiet(nDue - 1);
@@ -214,6 +222,34 @@ TEST_F(SdlSoundTest, QuietDeviceClosesAndTheNextSoundOpensItAgain) {
         nLoud += n == 1000;
     }
     EXPECT_EQ(nLoud, 2u * 4410u) << "the whole sound, in both channels, after opening again";
+}
+
+// A driver that starts but whose device cannot be opened (the disk driver with a file it cannot
+// write): the mixer is made, the first sound says why in one line and the game plays on silently, and
+// later sounds do not ask the device again.
+TEST_F(SdlSoundTest, DeviceThatCannotOpenForTheFirstSoundIsOneLineAndSilence) {
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", (maDir + "/no-such-folder/out.raw").c_str(), 1);
+    std::map<uint16_t, Sound> aSounds;
+    aSounds[1].aSamples.assign(441, 1000);
+    std::string aWhy;
+    std::unique_ptr<SdlAudio> pAudio = SdlAudio::Open(aSounds, aWhy);
+    ASSERT_NE(pAudio, nullptr) << aWhy;
+    testing::internal::CaptureStderr();
+    pAudio->Start(1);
+    const std::string aFirst = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(pAudio->IsDeviceOpen());
+    EXPECT_EQ(aFirst.rfind("quorvan: no sound: no audio device (", 0), 0u) << aFirst;
+    EXPECT_NE(aFirst.find("); the game plays silent\n"), std::string::npos) << aFirst;
+    EXPECT_EQ(std::count(aFirst.begin(), aFirst.end(), '\n'), 1) << aFirst;
+    // Even once a file could be written, the mixer stays silent: the device was not there at start.
+    setenv("SDL_DISKAUDIOFILE", (maDir + "/later.raw").c_str(), 1);
+    testing::internal::CaptureStderr();
+    SleepMs(60);
+    pAudio->Start(1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(pAudio->IsDeviceOpen());
+    EXPECT_EQ(pAudio->CloseDueNs(), UINT64_MAX);
 }
 
 // The mixing itself, without a device: mono into both channels, stereo as it is, each voice scaled by

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -102,13 +103,11 @@ std::unique_ptr<SdlAudio> SdlAudio::Open(std::map<uint16_t, Sound> aSounds, std:
             return nullptr;
         }
     }
+    pAudio->mbAudioStarted = true;
     pAudio->AddVoices(std::move(aSounds));
-    if (!pAudio->OpenDevice(rWhy)) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
-    }
+    // The device itself opens with the first sound (Start): opening it asks the sound server for a
+    // stream and starts SDL's audio thread, none of which the game needs before it plays something.
     pAudio->mbWithDevice = true;
-    pAudio->mnQuietAtNs = SdlBackend::MonotonicNs();
     return pAudio;
 }
 
@@ -138,7 +137,7 @@ bool SdlAudio::OpenDevice(std::string& rWhy) {
 SdlAudio::~SdlAudio() {
     if (mnDevice != 0)
         SDL_CloseAudioDevice(mnDevice);
-    if (mbWithDevice)
+    if (mbAudioStarted)
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -196,16 +195,25 @@ void SdlAudio::Start(uint16_t nId) {
     Voice& rVoice = maVoices[it->second];
     const uint64_t nNow = SdlBackend::MonotonicNs();
     if (mbWithDevice && mnDevice == 0) {
-        // Closed for quiet: open again. A device that has gone is asked again a while later, not at
-        // every sound.
+        // Not opened yet, or closed for quiet: open it. A device that cannot be opened for the first
+        // sound is not there: one line says so and the game plays silent from then on, as without an
+        // audio driver. One that has gone since is asked again a while later, not at every sound.
         if (nNow < mnRetryAtNs)
             return;
         std::string aWhy;
         if (!OpenDevice(aWhy)) {
+            if (!mbOpenedOnce) {
+                mbWithDevice = false;
+                std::fprintf(stderr, "quorvan: no sound: %s; the game plays silent\n", aWhy.c_str());
+                return;
+            }
             mnRetryAtNs = nNow + kQuietCloseMs * kNsPerMs;
             return;
         }
+        mbOpenedOnce = true;
     }
+    if (!mbWithDevice && mbAudioStarted)
+        return; // its device could not be opened: nothing plays
     mnQuietAtNs = std::max<uint64_t>(mnQuietAtNs, nNow + uint64_t(rVoice.nFrames) * 1000000000ull / kRate);
     if (mnDevice != 0)
         SDL_LockAudioDevice(mnDevice);

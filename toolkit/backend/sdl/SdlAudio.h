@@ -13,9 +13,10 @@
 // format.
 //
 // SDL's audio thread wakes for every buffer, paused or not (86 times a second), which on an idle title
-// screen is all the program does. So the device is closed once kQuietCloseMs have passed since the last
-// sound ended, and opened again by the next sound: that sound then starts after the opening (a few ms;
-// the loop waits for it), every later one as before.
+// screen is all the program does. So the device is opened by the first sound, not when the mixer is
+// made, and closed once kQuietCloseMs have passed since the last sound ended, to be opened again by the
+// next sound: that sound then starts after the opening (a few ms; the loop waits for it), every later
+// one as before.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -32,9 +33,11 @@ public:
     static constexpr int kMaxLevel = 128;
     static constexpr uint64_t kQuietCloseMs = 2000;
 
-    // Opens SDL's audio and keeps every sound, converted to kRate where it has another rate (the samples
-    // of a sound at kRate are taken over as they are). Null with a one-line reason in rWhy when there is
-    // no audio device; nothing is left open then.
+    // Starts SDL's audio and keeps every sound, converted to kRate where it has another rate (the samples
+    // of a sound at kRate are taken over as they are); the device opens with the first sound. Null with a
+    // one-line reason in rWhy when there is no audio driver; nothing is left open then. A device that
+    // cannot be opened for the first sound is reported then, on stderr in one line, and the mixer stays
+    // silent.
     static std::unique_ptr<SdlAudio> Open(std::map<uint16_t, Sound> aSounds, std::string& rWhy);
     // The same mixer without a device: nothing plays unless the caller mixes (MixInto). For checks of
     // the mixing.
@@ -45,7 +48,8 @@ public:
     SdlAudio& operator=(const SdlAudio&) = delete;
 
     // Starts sound nId on its voice from its beginning; an id without a sound is ignored. Opens the
-    // device again when it was closed for quiet; when that fails the sound stays silent.
+    // device when it is not open (the first sound, or closed for quiet); when that fails the sound stays
+    // silent.
     void Start(uint16_t nId);
     // When the device is to be closed for quiet (monotonic ns), UINT64_MAX while none is open.
     uint64_t CloseDueNs() const;
@@ -87,7 +91,10 @@ private:
         bool bPlaying = false;
     };
 
-    bool mbWithDevice = false;          // made by Open (false: a mixer made for checking only)
+    bool mbAudioStarted = false;        // Open started SDL's audio (ended with the mixer)
+    bool mbWithDevice = false;          // plays through a device (false: a mixer made for checking only,
+                                        // or one whose device could not be opened for the first sound)
+    bool mbOpenedOnce = false;          // the device has been opened (it may be closed for quiet since)
     uint32_t mnDevice = 0;              // the open device; 0 without one, or closed for quiet
     uint64_t mnQuietAtNs = 0;           // when the last sound started ends (monotonic ns)
     uint64_t mnRetryAtNs = 0;           // a failed reopening is tried again from then on
