@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "media/PngCodec.h"
 #include "support/ToolkitPrint.h"
@@ -23,6 +26,72 @@ uint32_t Crc32(const unsigned char* p, size_t n) {
             nCrc = (nCrc >> 1) ^ (0xEDB88320u & (0u - (nCrc & 1u)));
     }
     return ~nCrc;
+}
+
+// A PNG file of the given header fields and scanlines (each with its filter byte), its pixel data in
+// stored deflate blocks, with the chunks' checksums; extra chunks (PLTE, tRNS) go before the data.
+std::vector<unsigned char> MakePng(
+    uint32_t nW, uint32_t nH, uint8_t nDepth, uint8_t nType, uint8_t nInterlace,
+    const std::vector<uint8_t>& rScanlines,
+    const std::vector<std::pair<std::string, std::vector<uint8_t>>>& rExtra = {}) {
+    std::vector<unsigned char> aOut = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    auto Put32 = [](std::vector<unsigned char>& r, uint32_t n) {
+        for (int i = 3; i >= 0; --i)
+            r.push_back(static_cast<unsigned char>(n >> (8 * i)));
+    };
+    auto Chunk = [&](const char* pType, const std::vector<uint8_t>& rData) {
+        Put32(aOut, uint32_t(rData.size()));
+        const size_t nStart = aOut.size();
+        aOut.insert(aOut.end(), pType, pType + 4);
+        aOut.insert(aOut.end(), rData.begin(), rData.end());
+        Put32(aOut, Crc32(aOut.data() + nStart, aOut.size() - nStart));
+    };
+    std::vector<uint8_t> aHeader;
+    for (uint32_t n : {nW, nH})
+        for (int i = 3; i >= 0; --i)
+            aHeader.push_back(uint8_t(n >> (8 * i)));
+    aHeader.insert(aHeader.end(), {nDepth, nType, 0, 0, nInterlace});
+    Chunk("IHDR", aHeader);
+    for (const auto& [aType, aData] : rExtra)
+        Chunk(aType.c_str(), aData);
+    // zlib: header, one final stored block, the Adler-32 of the data.
+    std::vector<uint8_t> aZ = {0x78,
+                               0x01,
+                               0x01,
+                               uint8_t(rScanlines.size()),
+                               uint8_t(rScanlines.size() >> 8),
+                               uint8_t(~rScanlines.size()),
+                               uint8_t(~rScanlines.size() >> 8)};
+    aZ.insert(aZ.end(), rScanlines.begin(), rScanlines.end());
+    uint32_t nA = 1, nB = 0;
+    for (uint8_t c : rScanlines) {
+        nA = (nA + c) % 65521;
+        nB = (nB + nA) % 65521;
+    }
+    for (int i = 3; i >= 0; --i)
+        aZ.push_back(uint8_t(((nB << 16) | nA) >> (8 * i)));
+    Chunk("IDAT", aZ);
+    Chunk("IEND", {});
+    return aOut;
+}
+
+// The scanlines of a picture of nW x nH pixels of nBytes bytes each (rPixels, row by row), filter 0, as
+// the seven passes of Adam7 interlacing.
+std::vector<uint8_t> Adam7(uint32_t nW, uint32_t nH, size_t nBytes, const std::vector<uint8_t>& rPixels) {
+    static const uint32_t kPass[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                         {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    std::vector<uint8_t> aOut;
+    for (const auto& r : kPass) {
+        if (r[0] >= nW || r[1] >= nH)
+            continue; // an empty pass has no scanlines
+        for (uint32_t y = r[1]; y < nH; y += r[3]) {
+            aOut.push_back(0);
+            for (uint32_t x = r[0]; x < nW; x += r[2])
+                aOut.insert(aOut.end(), rPixels.begin() + long((y * nW + x) * nBytes),
+                            rPixels.begin() + long((y * nW + x + 1) * nBytes));
+        }
+    }
+    return aOut;
 }
 
 } // namespace
@@ -147,4 +216,76 @@ TEST(PngCodec, GreyWithATransparentShadeDecodesToGreyAndWhite) {
     ASSERT_TRUE(png::DecodeMemory(kPng, sizeof kPng, aBmp, aError)) << aError;
     ASSERT_EQ(aBmp.GetSizePixel(), Size(3, 1));
     EXPECT_EQ(aBmp.GetPixels(), (std::vector<uint32_t>{0xFFFFFF, 0x808080, 0xFFFFFF}));
+}
+
+// Each kind of PNG picture decodes to its colours composed over white, whether it is unpacked row by
+// row (not interlaced) or whole (interlaced, palette): RGB, RGB with alpha, grey, grey with alpha,
+// 16-bit samples (their high byte), grey below 8 bits, a transparent colour, a palette with
+// transparency.
+TEST(PngCodec, EveryKindOfPictureDecodesToItsColoursOverWhite) {
+    struct Case {
+        const char* pWhat;
+        uint32_t nW, nH;
+        uint8_t nDepth, nType, nInterlace;
+        std::vector<uint8_t> aScanlines;
+        std::vector<std::pair<std::string, std::vector<uint8_t>>> aExtra;
+        std::vector<uint32_t> aWant;
+    };
+    // 3 x 3 RGBA pixels: opaque colours, one half clear and one clear pixel.
+    const std::vector<uint8_t> aRgba = {255, 0,   0,  255, 0,  255, 0,  255, 0,  0,  255, 255,
+                                        0,   0,   0,  128, 10, 20,  30, 0,   1,  2,  3,   255,
+                                        200, 100, 50, 255, 9,  8,   7,  255, 40, 50, 60,  255};
+    const std::vector<uint32_t> aRgbaWant = {0xFF0000, 0x00FF00, 0x0000FF, 0x7F7F7F, 0xFFFFFF,
+                                             0x010203, 0xC86432, 0x090807, 0x28323C};
+    std::vector<uint8_t> aRgb;
+    for (size_t i = 0; i < aRgba.size(); i += 4)
+        aRgb.insert(aRgb.end(), {aRgba[i], aRgba[i + 1], aRgba[i + 2]});
+    const std::vector<uint32_t> aRgbWant = {0xFF0000, 0x00FF00, 0x0000FF, 0x000000, 0x0A141E,
+                                            0x010203, 0xC86432, 0x090807, 0x28323C};
+    auto Rows = [](uint32_t nW, uint32_t nH, size_t nBytes, const std::vector<uint8_t>& rPixels) {
+        std::vector<uint8_t> a;
+        for (uint32_t y = 0; y < nH; ++y) {
+            a.push_back(0);
+            a.insert(a.end(), rPixels.begin() + long(y * nW * nBytes),
+                     rPixels.begin() + long((y + 1) * nW * nBytes));
+        }
+        return a;
+    };
+    const Case aCases[] = {
+        {"RGB", 3, 3, 8, 2, 0, Rows(3, 3, 3, aRgb), {}, aRgbWant},
+        {"RGB, interlaced", 3, 3, 8, 2, 1, Adam7(3, 3, 3, aRgb), {}, aRgbWant},
+        {"RGB with alpha", 3, 3, 8, 6, 0, Rows(3, 3, 4, aRgba), {}, aRgbaWant},
+        {"RGB with alpha, interlaced", 3, 3, 8, 6, 1, Adam7(3, 3, 4, aRgba), {}, aRgbaWant},
+        {"grey", 2, 1, 8, 0, 0, {0, 0x00, 0x9A}, {}, {0x000000, 0x9A9A9A}},
+        {"grey with alpha", 2, 1, 8, 4, 0, {0, 0x00, 128, 0x40, 255}, {}, {0x7F7F7F, 0x404040}},
+        {"16-bit RGB", 1, 1, 16, 2, 0, {0, 0x12, 0x34, 0xAB, 0xCD, 0x00, 0xFF}, {}, {0x12AB00}},
+        {"4-bit grey", 2, 1, 4, 0, 0, {0, 0x3F}, {}, {0x333333, 0xFFFFFF}},
+        {"RGB with a transparent colour",
+         2,
+         1,
+         8,
+         2,
+         0,
+         {0, 1, 2, 3, 4, 5, 6},
+         {{"tRNS", {0, 1, 0, 2, 0, 3}}},
+         {0xFFFFFF, 0x040506}},
+        {"palette with transparency",
+         3,
+         1,
+         8,
+         3,
+         0,
+         {0, 0, 1, 2},
+         {{"PLTE", {10, 20, 30, 40, 50, 60, 70, 80, 90}}, {"tRNS", {0, 128}}},
+         {0xFFFFFF, 0x93989D, 0x46505A}},
+    };
+    for (const Case& r : aCases) {
+        const std::vector<unsigned char> aPng =
+            MakePng(r.nW, r.nH, r.nDepth, r.nType, r.nInterlace, r.aScanlines, r.aExtra);
+        Bitmap aBmp;
+        std::string aError;
+        ASSERT_TRUE(png::DecodeMemory(aPng.data(), aPng.size(), aBmp, aError)) << r.pWhat << ": " << aError;
+        EXPECT_EQ(aBmp.GetSizePixel(), Size(int32_t(r.nW), int32_t(r.nH))) << r.pWhat;
+        EXPECT_EQ(aBmp.GetPixels(), r.aWant) << r.pWhat;
+    }
 }

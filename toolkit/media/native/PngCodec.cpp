@@ -1,6 +1,8 @@
 // PNG through libpng: the native media implementation of PngCodec.h. Every picture is unpacked to 8-bit
-// RGBA (a palette picture by its palette and transparency here, so that an index past the palette is
-// caught), then composed over white. libpng's messages come to the handlers below, never to stderr.
+// RGB, with alpha where it has transparency (a palette picture by its palette and transparency here, so
+// that an index past the palette is caught), then composed over white; a picture that is not interlaced
+// is composed row by row as it is unpacked. libpng's messages come to the handlers below, never to
+// stderr.
 #include "media/PngCodec.h"
 
 #include <png.h>
@@ -11,6 +13,7 @@
 #include <cstring>
 #include <new>
 #include <string_view>
+#include <utility>
 
 namespace png {
 namespace {
@@ -63,10 +66,15 @@ struct Decode {
     Source aSource;
     png_structp pPng = nullptr;
     png_infop pInfo = nullptr;
-    std::vector<uint8_t> aRows; // the unpacked picture: 4 bytes a pixel, or 1 (palette indices)
+    // The unpacked picture, when it is unpacked whole (interlaced, or palette indices): nChannels bytes
+    // a pixel. A picture unpacked row by row goes straight into aPixels, through one row here.
+    std::vector<uint8_t> aRows;
     std::vector<png_bytep> aRowPointers;
+    std::vector<uint32_t> aPixels; // composed over white, when unpacked row by row
     uint32_t nWidth = 0;
     uint32_t nHeight = 0;
+    int nChannels = 0; // 1 (palette indices), 3 (RGB) or 4 (RGBA)
+    bool bByRow = false;
     bool bPalette = false;
     png_colorp pPalette = nullptr;
     int nPaletteSize = 0;
@@ -80,7 +88,30 @@ struct Decode {
     }
 };
 
-// Unpacks the picture into rD.aRows; false with the library's message in rD.aMessages.
+// Composed over white, so that clear pixels become the transparent colour of sprites.
+inline uint32_t OverWhite(uint32_t nR, uint32_t nG, uint32_t nB, uint32_t nA) {
+    if (nA == 255)
+        return (nR << 16) | (nG << 8) | nB;
+    const uint32_t nInv = 255 - nA;
+    const uint32_t nOutR = (nR * nA + 255 * nInv + 127) / 255;
+    const uint32_t nOutG = (nG * nA + 255 * nInv + 127) / 255;
+    const uint32_t nOutB = (nB * nA + 255 * nInv + 127) / 255;
+    return (nOutR << 16) | (nOutG << 8) | nOutB;
+}
+
+// nPixels unpacked RGB (nChannels 3) or RGBA (4) pixels, composed over white.
+void Compose(const uint8_t* p, int nChannels, size_t nPixels, uint32_t* pOut) {
+    if (nChannels == 3) {
+        for (size_t i = 0; i < nPixels; ++i, p += 3)
+            pOut[i] = (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+    } else {
+        for (size_t i = 0; i < nPixels; ++i, p += 4)
+            pOut[i] = OverWhite(p[0], p[1], p[2], p[3]);
+    }
+}
+
+// Unpacks the picture into rD.aRows, or row by row into rD.aPixels (rD.bByRow); false with the library's
+// message in rD.aMessages.
 bool Unpack(Decode& rD) {
     if (setjmp(png_jmpbuf(rD.pPng)))
         return false;
@@ -97,40 +128,45 @@ bool Unpack(Decode& rD) {
             png_get_tRNS(rD.pPng, rD.pInfo, &rD.pAlphas, &rD.nAlphas, nullptr);
     } else {
         // Grey below 8 bits scaled to 0 to 255, a transparent colour to an alpha channel, 16 bits to
-        // their high byte, grey to RGB, and an opaque alpha where there is none.
+        // their high byte, and grey to RGB; a picture without transparency stays RGB.
         png_set_expand(rD.pPng);
         png_set_strip_16(rD.pPng);
         png_set_gray_to_rgb(rD.pPng);
-        png_set_add_alpha(rD.pPng, 0xFF, PNG_FILLER_AFTER);
     }
-    png_set_interlace_handling(rD.pPng);
+    const bool bInterlaced = png_set_interlace_handling(rD.pPng) > 1;
     png_read_update_info(rD.pPng, rD.pInfo);
+    rD.nChannels = rD.bPalette ? 1 : int(png_get_channels(rD.pPng, rD.pInfo));
     const size_t nRowBytes = png_get_rowbytes(rD.pPng, rD.pInfo);
-    if (nRowBytes != size_t(rD.nWidth) * (rD.bPalette ? 1u : 4u))
+    if ((!rD.bPalette && rD.nChannels != 3 && rD.nChannels != 4) ||
+        nRowBytes != size_t(rD.nWidth) * size_t(rD.nChannels))
         png_error(rD.pPng, "unexpected row layout");
+    // An interlaced picture comes in passes over the whole of it, and palette indices are checked
+    // against the palette before any colour is taken: those are unpacked whole first.
+    rD.bByRow = !bInterlaced && !rD.bPalette;
     try {
-        rD.aRows.resize(nRowBytes * rD.nHeight);
-        rD.aRowPointers.resize(rD.nHeight);
+        if (rD.bByRow) {
+            rD.aPixels.resize(size_t(rD.nWidth) * size_t(rD.nHeight));
+            rD.aRows.resize(nRowBytes);
+        } else {
+            rD.aRows.resize(nRowBytes * rD.nHeight);
+            rD.aRowPointers.resize(rD.nHeight);
+        }
     } catch (const std::bad_alloc&) {
         rD.bOutOfMemory = true;
         return false;
     }
-    for (uint32_t y = 0; y < rD.nHeight; ++y)
-        rD.aRowPointers[y] = rD.aRows.data() + size_t(y) * nRowBytes;
-    png_read_image(rD.pPng, rD.aRowPointers.data());
+    if (rD.bByRow) {
+        for (uint32_t y = 0; y < rD.nHeight; ++y) {
+            png_read_row(rD.pPng, rD.aRows.data(), nullptr);
+            Compose(rD.aRows.data(), rD.nChannels, rD.nWidth, rD.aPixels.data() + size_t(y) * rD.nWidth);
+        }
+    } else {
+        for (uint32_t y = 0; y < rD.nHeight; ++y)
+            rD.aRowPointers[y] = rD.aRows.data() + size_t(y) * nRowBytes;
+        png_read_image(rD.pPng, rD.aRowPointers.data());
+    }
     png_read_end(rD.pPng, nullptr);
     return true;
-}
-
-// Composed over white, so that clear pixels become the transparent colour of sprites.
-inline uint32_t OverWhite(uint32_t nR, uint32_t nG, uint32_t nB, uint32_t nA) {
-    if (nA == 255)
-        return (nR << 16) | (nG << 8) | nB;
-    const uint32_t nInv = 255 - nA;
-    const uint32_t nOutR = (nR * nA + 255 * nInv + 127) / 255;
-    const uint32_t nOutG = (nG * nA + 255 * nInv + 127) / 255;
-    const uint32_t nOutB = (nB * nA + 255 * nInv + 127) / 255;
-    return (nOutR << 16) | (nOutG << 8) | nOutB;
 }
 
 } // namespace
@@ -183,12 +219,17 @@ bool DecodePixels(const void* pData, size_t nLen, Size& rSize, std::vector<uint3
     const size_t nPixels = size_t(aD.nWidth) * size_t(aD.nHeight);
     std::vector<uint32_t> aPixels;
     try {
-        aPixels.resize(nPixels);
+        if (aD.bByRow)
+            aPixels = std::move(aD.aPixels);
+        else
+            aPixels.resize(nPixels);
     } catch (const std::bad_alloc&) {
         rError = "out of memory";
         return false;
     }
-    if (aD.bPalette) {
+    if (aD.bByRow) {
+        // Composed as it was unpacked.
+    } else if (aD.bPalette) {
         // A pixel may name a palette entry past the palette's end; a decoder then shows some colour of
         // its own choosing. Such a picture is refused.
         const uint8_t nWorst = nPixels ? *std::max_element(aD.aRows.begin(), aD.aRows.end()) : 0;
@@ -205,9 +246,7 @@ bool DecodePixels(const void* pData, size_t nLen, Size& rSize, std::vector<uint3
         for (size_t i = 0; i < nPixels; ++i)
             aPixels[i] = aColours[aD.aRows[i]];
     } else {
-        const uint8_t* p = aD.aRows.data();
-        for (size_t i = 0; i < nPixels; ++i, p += 4)
-            aPixels[i] = OverWhite(p[0], p[1], p[2], p[3]);
+        Compose(aD.aRows.data(), aD.nChannels, nPixels, aPixels.data());
     }
     rSize = Size(int32_t(aD.nWidth), int32_t(aD.nHeight));
     rPixels = std::move(aPixels);
