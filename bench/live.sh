@@ -287,8 +287,18 @@ for i in 1 2 3 4 5; do
   play_measured 1 10 "1_$i"
 done
 
-startup_ms=$(awk -v start="$(cat "$tmp/slow.start")" '/^first_present_realtime_ns/ { printf "%.0f\n", ($2 - start) / 1000000 }' "$tmp/slow.stats")
-row "start to first presented title screen" "$startup_ms ms" "< 80 ms" "$(verdict "$startup_ms" "<" 80)"
+# Start-up varies with what else the machine does: the median over every start of the script (a dozen),
+# with the fastest and slowest beside it.
+for stats in "$tmp"/*.stats; do
+  name=$(basename "$stats" .stats)
+  [ -f "$tmp/$name.start" ] || continue
+  awk -v start="$(cat "$tmp/$name.start")" '/^first_present_realtime_ns/ { printf "%.0f\n", ($2 - start) / 1000000 }' "$stats"
+done | sort -n >"$tmp/startups"
+starts=$(wc -l <"$tmp/startups")
+[ "$starts" -gt 0 ] || { echo "live.sh: no start-up was measured" >&2; exit 1; }
+startup_ms=$(awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }' "$tmp/startups")
+startup_range="$(head -n 1 "$tmp/startups")-$(tail -n 1 "$tmp/startups")"
+row "start to first presented title screen (median of $starts)" "$startup_ms ms ($startup_range)" "< 80 ms" "$(verdict "$startup_ms" "<" 80)"
 cpu=$(cpu_percent title)
 row "CPU, idle title screen (10 s)" "$cpu % + X server $(cpu_percent title x) %" "< 0.5 %" "$(verdict "$cpu" "<" 0.5)"
 
