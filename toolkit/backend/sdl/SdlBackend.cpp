@@ -249,6 +249,9 @@ void SdlBackend::Impl::Unrealize(SdlNative& rNative) {
         SDL_DestroyTexture(rNative.mpTexture);
     if (rNative.mpRenderer)
         SDL_DestroyRenderer(rNative.mpRenderer);
+    SdlCloseServerPicture(rNative.mpServer);
+    rNative.mpServer = nullptr;
+    rNative.mbNoServer = false;
     // The window's surface goes with the window.
     SDL_DestroyWindow(rNative.mpSdl);
     rNative.mpTexture = nullptr;

@@ -25,6 +25,7 @@
 #include <utility>
 
 #include "backend/sdl/SdlWindows.h"
+#include "backend/sdl/SdlX11.h"
 #include "toolkit/Window.h"
 
 namespace {
@@ -108,6 +109,8 @@ SdlBackend::Viewport SdlBackend::Impl::ViewportIn(const SdlNative& rNative, cons
 void SdlBackend::Impl::Show(SdlNative& rNative) {
     if (!rNative.mpSdl)
         return;
+    if (!rNative.mbUseRenderer && ShowOnServer(rNative))
+        return;
     if (!rNative.mbUseRenderer && !ShowInSurface(rNative)) {
         if (!mbRendererNoted) {
             std::fprintf(stderr,
@@ -120,6 +123,83 @@ void SdlBackend::Impl::Show(SdlNative& rNative) {
     }
     if (rNative.mbUseRenderer)
         ShowThroughRenderer(rNative);
+}
+
+bool SdlBackend::Impl::ShowOnServer(SdlNative& rNative) {
+    if (rNative.mbNoServer)
+        return false;
+    if (rNative.mpServer && !SdlServerPictureFits(rNative.mpServer, rNative.mpSdl)) {
+        SdlCloseServerPicture(rNative.mpServer);
+        rNative.mpServer = nullptr;
+    }
+    const char* pWhy = nullptr;
+    if (!rNative.mpServer) {
+        rNative.mpServer = SdlOpenServerPicture(rNative.mpSdl, pWhy);
+        rNative.mbShowAll = true;
+    }
+    bool bShown = rNative.mpServer != nullptr;
+    bool bAll = false;
+    uint64_t nHanded = 0;
+    Viewport aView = {0, 0, 1};
+    Size aOut;
+    if (bShown) {
+        // The size SDL knows the window at, as its surface would have.
+        int nOutW = 0, nOutH = 0;
+        SDL_GetWindowSizeInPixels(rNative.mpSdl, &nOutW, &nOutH);
+        aOut = Size(nOutW, nOutH);
+        std::lock_guard<std::mutex> aPictureLock(rNative.maPictureLock);
+        SdlPicture& rPicture = rNative.maPicture;
+        const Size aSize = rPicture.maSize;
+        if (aSize.Width() <= 0 || aSize.Height() <= 0)
+            return true;
+        aView = FitViewport(aOut, aSize);
+        bAll = rNative.mbShowAll || rPicture.mbAllChanged || aOut != rNative.maSurfaceSize ||
+               aSize != rNative.maShownSize || aView.nScale != rNative.mnShownZoom;
+        // The server's copy takes only what changed (all of it when new); the pixels are read before
+        // the lock goes.
+        rNative.maSent.clear();
+        if (!rPicture.mbAllChanged) {
+            rNative.maChanges.Find(rPicture.maChanged);
+            rNative.maSent = rNative.maChanges.Rects();
+        }
+        SdlSendToServerPicture(rNative.mpServer, rPicture.maPixels.data(), aSize.Width(), aSize.Height(),
+                               rNative.maSent.data(), rNative.maSent.size());
+        if (bAll)
+            rNative.maSent.assign(1, SDL_Rect{0, 0, aSize.Width(), aSize.Height()});
+        rPicture.TakeChanges();
+        nHanded = rPicture.mnHandedNs;
+        rNative.maShownSize = aSize;
+    }
+    // The server zooms without the picture's lock: the loop composes on meanwhile.
+    if (bShown)
+        bShown = SdlShowServerPicture(rNative.mpServer, rNative.maSent.data(), rNative.maSent.size(),
+                                      aView.nScale, aView.nX, aView.nY, aOut.Width(), aOut.Height(), bAll,
+                                      pWhy);
+    if (!bShown) {
+        if (pWhy && !mbServerNoted) {
+            std::fprintf(stderr,
+                         "quorvan: the X server did not show the pictures (%s): presenting through the "
+                         "window's surface\n",
+                         pWhy);
+            mbServerNoted = true;
+        }
+        SdlCloseServerPicture(rNative.mpServer);
+        rNative.mpServer = nullptr;
+        rNative.mbNoServer = true;
+        rNative.mbShowAll = true;
+        return false;
+    }
+    const uint64_t nShown = MonotonicNs();
+    rNative.mbShowAll = false;
+    rNative.maSurfaceSize = aOut;
+    rNative.mnShownZoom = aView.nScale;
+    {
+        std::lock_guard<std::mutex> aHandoff(maHandoffLock);
+        rNative.mnShownHandedNs = nHanded;
+        rNative.mnShownNs = nShown;
+    }
+    rNative.mbPresented = true;
+    return true;
 }
 
 bool SdlBackend::Impl::ShowInSurface(SdlNative& rNative) {

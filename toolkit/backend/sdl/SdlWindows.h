@@ -22,6 +22,7 @@
 #include "toolkit/String.h"
 
 class Window;
+struct SdlServerPicture;
 
 // An SDL window and what presenting keeps for it.
 class SdlNative : public NativeWindow {
@@ -76,6 +77,10 @@ public:
     bool mbUseRenderer = false; // the surface cannot take the pictures: the renderer shows them
     SdlChanges maChanges;
     std::vector<SDL_Rect> maSent; // the changed rectangles zoomed into the surface
+    // Under X11 with RENDER the server zooms the pictures instead, and the surface is never made
+    // (SdlX11.h); mbNoServer once it cannot, or failed to.
+    SdlServerPicture* mpServer = nullptr;
+    bool mbNoServer = false;
 };
 
 struct SdlBackend::Impl {
@@ -136,6 +141,7 @@ struct SdlBackend::Impl {
     std::thread maPresentThread;
     int mnPresentDoneFd = -1;     // eventfd, counted up by the present thread after each round
     bool mbRendererNoted = false; // the line about presenting through a renderer was written
+    bool mbServerNoted = false;   // the line about the server failing to show the pictures was written
 
     SdlNative* Find(uint32_t nId) const {
         auto it = maWindows.find(nId);
@@ -188,6 +194,10 @@ struct SdlBackend::Impl {
     void PresentLoop();
     // Shows rNative's picture as it is now. SDL lock.
     void Show(SdlNative& rNative);
+    // Has the X server zoom it into the window (SdlX11.h), only the rectangles that changed since it
+    // was last shown there; false when the server cannot (nothing was shown) or failed to (noted once,
+    // and the window's surface shows it from then on).
+    bool ShowOnServer(SdlNative& rNative);
     // Shows it in the window's surface, only the rectangles that changed since it was last shown there;
     // false when the surface cannot take it (none, or not 32-bit pixels), and nothing was shown.
     bool ShowInSurface(SdlNative& rNative);

@@ -2,8 +2,13 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <algorithm>
+#include <memory>
+
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xrender.h>
 #endif
 
 namespace {
@@ -124,3 +129,267 @@ bool SdlIsKeyDown(SDL_Window* pWindow, uint32_t nKeycode) {
     return false;
 #endif
 }
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+
+struct SdlServerPicture {
+    Display* pDisplay = nullptr;
+    ::Window nWindow = 0;
+    XRenderPictFormat* pFormat = nullptr; // the window's, and the pixmap's
+    Picture nWindowPicture = 0;
+    GC pGc = nullptr;
+    Pixmap nPixmap = 0; // the picture, unzoomed
+    Picture nPixmapPicture = 0;
+    int32_t nWidth = 0, nHeight = 0;
+    int32_t nZoom = 1; // what the pixmap's picture is scaled by when composited
+};
+
+namespace {
+
+// Catches the errors the server reports for the requests of one round (from a send, or a setting up, to
+// the show that waits for the server), so that a refusal turns into a fallback instead of the display
+// library's default, which ends the program. Errors of other requests go on to the handler there was.
+struct ErrorTrap {
+    Display* pDisplay = nullptr;
+    unsigned long nFrom = 0;
+    bool bHit = false;
+    char aWhy[128] = {};
+    int (*pPrevious)(Display*, XErrorEvent*) = nullptr;
+};
+ErrorTrap gTrap;
+
+int TrapError(Display* pDisplay, XErrorEvent* pError) {
+    if (pDisplay == gTrap.pDisplay && pError->serial >= gTrap.nFrom) {
+        if (!gTrap.bHit)
+            XGetErrorText(pDisplay, pError->error_code, gTrap.aWhy, int(sizeof gTrap.aWhy));
+        gTrap.bHit = true;
+        return 0;
+    }
+    return gTrap.pPrevious ? gTrap.pPrevious(pDisplay, pError) : 0;
+}
+
+void BeginTrap(Display* pDisplay) {
+    if (gTrap.pDisplay)
+        return;
+    gTrap.pDisplay = pDisplay;
+    gTrap.nFrom = NextRequest(pDisplay);
+    gTrap.bHit = false;
+    gTrap.pPrevious = XSetErrorHandler(TrapError);
+}
+
+// Waits for the server to have handled everything of the round; false, with rWhy, when it refused any.
+bool EndTrap(const char*& rWhy) {
+    if (!gTrap.pDisplay)
+        return true;
+    XSync(gTrap.pDisplay, False);
+    XSetErrorHandler(gTrap.pPrevious);
+    gTrap.pDisplay = nullptr;
+    rWhy = gTrap.aWhy;
+    return !gTrap.bHit;
+}
+
+// A format of 24-bit pixels with red, green and blue where the picture has them (0x00RRGGBB).
+bool IsPictureFormat(const XRenderPictFormat* pFormat) {
+    return pFormat && pFormat->type == PictTypeDirect && pFormat->depth == 24 &&
+           pFormat->direct.red == 16 && pFormat->direct.redMask == 0xFF && pFormat->direct.green == 8 &&
+           pFormat->direct.greenMask == 0xFF && pFormat->direct.blue == 0 &&
+           pFormat->direct.blueMask == 0xFF && pFormat->direct.alphaMask == 0;
+}
+
+// The server keeps 24-bit pixels in 32 bits, as the picture holds them: they go as they are.
+bool Holds24In32(Display* pDisplay) {
+    int nCount = 0;
+    XPixmapFormatValues* pFormats = XListPixmapFormats(pDisplay, &nCount);
+    bool bFound = false;
+    for (int i = 0; i < nCount; ++i)
+        bFound = bFound || (pFormats[i].depth == 24 && pFormats[i].bits_per_pixel == 32);
+    if (pFormats)
+        XFree(pFormats);
+    return bFound;
+}
+
+void FreePixmap(SdlServerPicture& rServer) {
+    if (rServer.nPixmapPicture)
+        XRenderFreePicture(rServer.pDisplay, rServer.nPixmapPicture);
+    if (rServer.nPixmap)
+        XFreePixmap(rServer.pDisplay, rServer.nPixmap);
+    rServer.nPixmapPicture = 0;
+    rServer.nPixmap = 0;
+    rServer.nWidth = rServer.nHeight = 0;
+}
+
+// A part narrower than the picture goes in bands of rows of at most this many bytes: the display
+// library copies such a part into its output buffer when it fits there, and into a buffer of the part's
+// size, which it keeps to the end, when not. Parts as wide as the picture go straight from its pixels.
+constexpr int32_t kBandBytes = 8192;
+
+} // namespace
+
+SdlServerPicture* SdlOpenServerPicture(SDL_Window* pWindow, const char*& rWhy) {
+    rWhy = nullptr;
+    SDL_SysWMinfo aInfo;
+    if (!GetInfo(pWindow, aInfo) || aInfo.subsystem != SDL_SYSWM_X11)
+        return nullptr;
+    Display* pDisplay = aInfo.info.x11.display;
+    int nEventBase = 0, nErrorBase = 0;
+    if (!XRenderQueryExtension(pDisplay, &nEventBase, &nErrorBase))
+        return nullptr;
+    XWindowAttributes aAttributes;
+    if (!XGetWindowAttributes(pDisplay, aInfo.info.x11.window, &aAttributes))
+        return nullptr;
+    XRenderPictFormat* pFormat = XRenderFindVisualFormat(pDisplay, aAttributes.visual);
+    if (aAttributes.depth != 24 || !IsPictureFormat(pFormat) || !Holds24In32(pDisplay))
+        return nullptr;
+    auto pServer = std::make_unique<SdlServerPicture>();
+    pServer->pDisplay = pDisplay;
+    pServer->nWindow = aInfo.info.x11.window;
+    pServer->pFormat = pFormat;
+    BeginTrap(pDisplay);
+    XRenderPictureAttributes aNone = {};
+    pServer->nWindowPicture = XRenderCreatePicture(pDisplay, pServer->nWindow, pFormat, 0, &aNone);
+    pServer->pGc = XCreateGC(pDisplay, pServer->nWindow, 0, nullptr);
+    if (!EndTrap(rWhy)) {
+        SdlCloseServerPicture(pServer.release());
+        return nullptr;
+    }
+    return pServer.release();
+}
+
+void SdlCloseServerPicture(SdlServerPicture* pServer) {
+    if (!pServer)
+        return;
+    FreePixmap(*pServer);
+    if (pServer->nWindowPicture)
+        XRenderFreePicture(pServer->pDisplay, pServer->nWindowPicture);
+    if (pServer->pGc)
+        XFreeGC(pServer->pDisplay, pServer->pGc);
+    XFlush(pServer->pDisplay);
+    delete pServer;
+}
+
+bool SdlServerPictureFits(const SdlServerPicture* pServer, SDL_Window* pWindow) {
+    SDL_SysWMinfo aInfo;
+    return pServer && GetInfo(pWindow, aInfo) && aInfo.subsystem == SDL_SYSWM_X11 &&
+           aInfo.info.x11.display == pServer->pDisplay && aInfo.info.x11.window == pServer->nWindow;
+}
+
+void SdlSendToServerPicture(SdlServerPicture* pServer, const uint32_t* pPixels, int32_t nWidth,
+                            int32_t nHeight, const SDL_Rect* pParts, size_t nParts) {
+    Display* pDisplay = pServer->pDisplay;
+    const bool bNew = !pServer->nPixmap || nWidth != pServer->nWidth || nHeight != pServer->nHeight;
+    if (!bNew && nParts == 0)
+        return;
+    BeginTrap(pDisplay);
+    if (bNew) {
+        FreePixmap(*pServer);
+        pServer->nPixmap = XCreatePixmap(pDisplay, pServer->nWindow, unsigned(nWidth), unsigned(nHeight), 24);
+        XRenderPictureAttributes aNone = {};
+        pServer->nPixmapPicture = XRenderCreatePicture(pDisplay, pServer->nPixmap, pServer->pFormat, 0, &aNone);
+        XRenderSetPictureFilter(pDisplay, pServer->nPixmapPicture, FilterNearest, nullptr, 0);
+        pServer->nWidth = nWidth;
+        pServer->nHeight = nHeight;
+        pServer->nZoom = 1;
+    }
+    // The picture's pixels as an image, in this machine's byte order: the display library swaps them
+    // only for a server of the other order.
+    const uint32_t nOne = 1;
+    const int nOrder = *reinterpret_cast<const unsigned char*>(&nOne) == 1 ? LSBFirst : MSBFirst;
+    XImage aImage = {};
+    aImage.width = nWidth;
+    aImage.height = nHeight;
+    aImage.format = ZPixmap;
+    aImage.data = reinterpret_cast<char*>(const_cast<uint32_t*>(pPixels));
+    aImage.byte_order = nOrder;
+    aImage.bitmap_unit = 32;
+    aImage.bitmap_bit_order = nOrder;
+    aImage.bitmap_pad = 32;
+    aImage.depth = 24;
+    aImage.bytes_per_line = nWidth * int(sizeof(uint32_t));
+    aImage.bits_per_pixel = 32;
+    aImage.red_mask = 0xFF0000;
+    aImage.green_mask = 0x00FF00;
+    aImage.blue_mask = 0x0000FF;
+    XInitImage(&aImage);
+    auto Put = [&](int32_t nX, int32_t nY, int32_t nW, int32_t nH) {
+        XPutImage(pDisplay, pServer->nPixmap, pServer->pGc, &aImage, nX, nY, nX, nY, unsigned(nW), unsigned(nH));
+    };
+    if (bNew) {
+        Put(0, 0, nWidth, nHeight);
+        return;
+    }
+    for (size_t i = 0; i < nParts; ++i) {
+        const SDL_Rect& rPart = pParts[i];
+        const int32_t nX0 = std::max(rPart.x, 0), nY0 = std::max(rPart.y, 0);
+        const int32_t nX1 = std::min(rPart.x + rPart.w, nWidth), nY1 = std::min(rPart.y + rPart.h, nHeight);
+        if (nX0 >= nX1 || nY0 >= nY1)
+            continue;
+        const int32_t nW = nX1 - nX0;
+        const int32_t nBand = nW == nWidth ? nY1 - nY0 : std::max(1, kBandBytes / (nW * int32_t(sizeof(uint32_t))));
+        for (int32_t y = nY0; y < nY1; y += nBand)
+            Put(nX0, y, nW, std::min(nBand, nY1 - y));
+    }
+}
+
+bool SdlShowServerPicture(SdlServerPicture* pServer, const SDL_Rect* pParts, size_t nParts, int32_t nZoom,
+                          int32_t nX, int32_t nY, int32_t nOutW, int32_t nOutH, bool bBars,
+                          const char*& rWhy) {
+    rWhy = nullptr;
+    Display* pDisplay = pServer->pDisplay;
+    if (nParts == 0 && !bBars)
+        return EndTrap(rWhy);
+    BeginTrap(pDisplay);
+    if (nZoom != pServer->nZoom) {
+        // The transform takes window pixels to pixmap pixels: a square of nZoom pixels samples one.
+        const XFixed nScale = XFixed(65536 / nZoom);
+        XTransform aTransform = {{{nScale, 0, 0}, {0, nScale, 0}, {0, 0, 65536}}};
+        XRenderSetPictureTransform(pDisplay, pServer->nPixmapPicture, &aTransform);
+        pServer->nZoom = nZoom;
+    }
+    for (size_t i = 0; i < nParts; ++i) {
+        const SDL_Rect& rPart = pParts[i];
+        XRenderComposite(pDisplay, PictOpSrc, pServer->nPixmapPicture, None, pServer->nWindowPicture,
+                         rPart.x * nZoom, rPart.y * nZoom, 0, 0, nX + rPart.x * nZoom, nY + rPart.y * nZoom,
+                         unsigned(rPart.w * nZoom), unsigned(rPart.h * nZoom));
+    }
+    if (bBars) {
+        const int32_t nLeft = std::max(nX, 0), nTop = std::max(nY, 0);
+        const int32_t nRight = std::min(nOutW, nX + pServer->nWidth * nZoom);
+        const int32_t nBottom = std::min(nOutH, nY + pServer->nHeight * nZoom);
+        const int32_t aBars[4][4] = {
+            {0, 0, nOutW, nTop},
+            {0, nBottom, nOutW, nOutH - nBottom},
+            {0, nTop, nLeft, nBottom - nTop},
+            {nRight, nTop, nOutW - nRight, nBottom - nTop},
+        };
+        XRectangle aRects[4];
+        int nRects = 0;
+        for (const auto& rBar : aBars) {
+            if (rBar[2] > 0 && rBar[3] > 0)
+                aRects[nRects++] = XRectangle{short(rBar[0]), short(rBar[1]), (unsigned short)(rBar[2]),
+                                              (unsigned short)(rBar[3])};
+        }
+        const XRenderColor aBlack = {0, 0, 0, 0xFFFF};
+        if (nRects > 0)
+            XRenderFillRectangles(pDisplay, PictOpSrc, pServer->nWindowPicture, &aBlack, aRects, nRects);
+    }
+    return EndTrap(rWhy);
+}
+
+#else
+
+struct SdlServerPicture {};
+
+SdlServerPicture* SdlOpenServerPicture(SDL_Window*, const char*& rWhy) {
+    rWhy = nullptr;
+    return nullptr;
+}
+void SdlCloseServerPicture(SdlServerPicture* pServer) { delete pServer; }
+bool SdlServerPictureFits(const SdlServerPicture*, SDL_Window*) { return false; }
+void SdlSendToServerPicture(SdlServerPicture*, const uint32_t*, int32_t, int32_t, const SDL_Rect*, size_t) {}
+bool SdlShowServerPicture(SdlServerPicture*, const SDL_Rect*, size_t, int32_t, int32_t, int32_t, int32_t,
+                          int32_t, bool, const char*& rWhy) {
+    rWhy = "no X11";
+    return false;
+}
+
+#endif

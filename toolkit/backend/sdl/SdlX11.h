@@ -2,10 +2,12 @@
 // What the SDL backend asks of the X server directly, kept in its own translation unit because the
 // windowing system's headers define names (Window, Time) that the toolkit uses for classes. Under another
 // video driver every call does nothing and reports so.
+#include <cstddef>
 #include <cstdint>
 
 struct SDL_Window;
 struct SDL_SysWMmsg;
+struct SDL_Rect;
 
 // The descriptor that becomes readable when the display server sends input for pWindow's connection;
 // -1 when the video driver has none that can be waited on (then the caller waits through SDL).
@@ -37,3 +39,32 @@ SdlRawKey SdlReadRawKey(const SDL_SysWMmsg& rMessage);
 // True while the key nKeycode (as SdlReadRawKey reports it) is down on pWindow's display; false also when
 // that cannot be asked.
 bool SdlIsKeyDown(SDL_Window* pWindow, uint32_t nKeycode);
+
+// Pictures shown by the X server itself (RENDER): the server keeps a pixmap of the picture's size,
+// unzoomed; the changed parts of the picture are sent into it and composited from it onto the window,
+// zoomed by an integer factor (nearest pixel), with black bars around it. The process then holds no
+// zoomed copy of the picture, and no shared image either. Every call with the SDL lock, from whichever
+// thread presents; a send is followed by a show before anything else is asked of the display.
+struct SdlServerPicture;
+
+// Sets the window up for it; null when it cannot be: quiet (rWhy null) under another video driver, on a
+// display without RENDER, or when the window's pixels are not 24-bit red, green and blue as the
+// picture's are; with rWhy saying why when the server refused what it was asked.
+SdlServerPicture* SdlOpenServerPicture(SDL_Window* pWindow, const char*& rWhy);
+// Frees what the server holds for it; before the window goes. Null does nothing.
+void SdlCloseServerPicture(SdlServerPicture* pServer);
+// The SDL window still has the X window it was set up on.
+bool SdlServerPictureFits(const SdlServerPicture* pServer, SDL_Window* pWindow);
+
+// Sends the parts pParts of a picture of nWidth x nHeight pixels (0x00RRGGBB, rows nWidth apart) into
+// the server's copy; all of it, into a new copy, when the size differs from the last one sent. The
+// pixels are read before this returns. What the server finds wrong comes to light at the next show.
+void SdlSendToServerPicture(SdlServerPicture* pServer, const uint32_t* pPixels, int32_t nWidth,
+                            int32_t nHeight, const SDL_Rect* pParts, size_t nParts);
+// Shows the parts pParts of the server's copy on the window, each picture pixel a square of nZoom
+// pixels, the picture's top left corner at (nX, nY); with bBars the rest of the nOutW x nOutH window
+// black. Waits until the server has done it all (unless nothing was sent or asked); false, with rWhy
+// naming the server's error, when it refused anything asked of it since the send before.
+bool SdlShowServerPicture(SdlServerPicture* pServer, const SDL_Rect* pParts, size_t nParts, int32_t nZoom,
+                          int32_t nX, int32_t nY, int32_t nOutW, int32_t nOutH, bool bBars,
+                          const char*& rWhy);
