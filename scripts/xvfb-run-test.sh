@@ -2,23 +2,25 @@
 # Runs a command under a private Xvfb (scripts/xvfb.sh) and stops the server afterwards. With
 # --wm openbox a window manager runs on the server too, started before the command and ready (it has
 # announced itself on the root window) when the command starts; the command sees QUORVAN_TEST_WM set to
-# its name (empty without one).
-# Usage: scripts/xvfb-run-test.sh [--screen WxHxDEPTH] [--wm openbox] COMMAND [ARGS...]
+# its name (empty without one). Each --server-arg ARG goes to the server (e.g. -extension RENDER).
+# Usage: scripts/xvfb-run-test.sh [--screen WxHxDEPTH] [--wm openbox] [--server-arg ARG]... COMMAND [ARGS...]
 # Exit status: the command's; 77 (skipped) when Xvfb or the window manager is not installed; 1 when the
 # server or the window manager fails to start.
 set -euo pipefail
 . "$(dirname "$0")/xvfb.sh"
 screen=1024x768x24
 wm=
+server_args=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --screen) screen=$2; shift 2 ;;
     --wm) wm=$2; shift 2 ;;
+    --server-arg) server_args+=("$2"); shift 2 ;;
     *) break ;;
   esac
 done
 if [ $# -eq 0 ]; then
-  echo "usage: xvfb-run-test.sh [--screen WxHxDEPTH] [--wm openbox] COMMAND [ARGS...]" >&2
+  echo "usage: xvfb-run-test.sh [--screen WxHxDEPTH] [--wm openbox] [--server-arg ARG]... COMMAND [ARGS...]" >&2
   exit 2
 fi
 if ! command -v Xvfb >/dev/null 2>&1; then
@@ -48,7 +50,7 @@ cleanup() {
   rm -rf "$tmp"
 }
 trap cleanup EXIT
-xvfb_start "$screen" "$tmp" || { echo "xvfb-run-test: no X server" >&2; exit 1; }
+xvfb_start "$screen" "$tmp" ${server_args[@]+"${server_args[@]}"} || { echo "xvfb-run-test: no X server" >&2; exit 1; }
 
 if [ "$wm" = openbox ]; then
   # Openbox's own defaults (a configuration folder of its own, so nothing of the user's applies),

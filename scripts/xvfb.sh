@@ -2,7 +2,9 @@
 # bench/live.sh). The server picks a free display number itself and reports it through a pipe, so runs
 # in parallel never collide.
 #
-#   xvfb_start WxHxDEPTH WORKDIR   starts the server (its log in WORKDIR/xvfb.log), sets XVFB_PID and
+#   xvfb_start WxHxDEPTH WORKDIR [ARG...]
+#                                  starts the server (its log in WORKDIR/xvfb.log) with the server
+#                                  arguments ARG (e.g. -extension RENDER), sets XVFB_PID and
 #                                  XVFB_DISPLAY (":N"); returns 1 with the log on stderr when the
 #                                  server did not come up within 60 s
 #   xvfb_stop                      stops the server started by xvfb_start, if any; safe to call twice
@@ -16,9 +18,10 @@ export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 
 xvfb_start() {
   local screen=$1 dir=$2 display=
+  shift 2
   rm -f "$dir/displayfd"
   mkfifo "$dir/displayfd"
-  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$dir/displayfd" >"$dir/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset "$@" 3>"$dir/displayfd" >"$dir/xvfb.log" 2>&1 &
   XVFB_PID=$!
   # The read returns when the server has written its display number, or at end of file when it died.
   if ! read -r -t 60 display <"$dir/displayfd" || [ -z "$display" ]; then

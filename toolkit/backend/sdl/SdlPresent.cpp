@@ -172,9 +172,9 @@ bool SdlBackend::Impl::ShowOnServer(SdlNative& rNative) {
     }
     // The server zooms without the picture's lock: the loop composes on meanwhile.
     if (bShown)
-        bShown = SdlShowServerPicture(rNative.mpServer, rNative.maSent.data(), rNative.maSent.size(),
-                                      aView.nScale, aView.nX, aView.nY, aOut.Width(), aOut.Height(), bAll,
-                                      pWhy);
+        bShown =
+            SdlShowServerPicture(rNative.mpServer, rNative.maSent.data(), rNative.maSent.size(), aView.nScale,
+                                 aView.nX, aView.nY, aOut.Width(), aOut.Height(), bAll, pWhy);
     if (!bShown) {
         if (pWhy && !mbServerNoted) {
             std::fprintf(stderr,

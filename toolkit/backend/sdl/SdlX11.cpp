@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+
 #include <algorithm>
 #include <memory>
 
@@ -190,8 +191,8 @@ bool EndTrap(const char*& rWhy) {
 
 // A format of 24-bit pixels with red, green and blue where the picture has them (0x00RRGGBB).
 bool IsPictureFormat(const XRenderPictFormat* pFormat) {
-    return pFormat && pFormat->type == PictTypeDirect && pFormat->depth == 24 &&
-           pFormat->direct.red == 16 && pFormat->direct.redMask == 0xFF && pFormat->direct.green == 8 &&
+    return pFormat && pFormat->type == PictTypeDirect && pFormat->depth == 24 && pFormat->direct.red == 16 &&
+           pFormat->direct.redMask == 0xFF && pFormat->direct.green == 8 &&
            pFormat->direct.greenMask == 0xFF && pFormat->direct.blue == 0 &&
            pFormat->direct.blueMask == 0xFF && pFormat->direct.alphaMask == 0;
 }
@@ -284,7 +285,8 @@ void SdlSendToServerPicture(SdlServerPicture* pServer, const uint32_t* pPixels, 
         FreePixmap(*pServer);
         pServer->nPixmap = XCreatePixmap(pDisplay, pServer->nWindow, unsigned(nWidth), unsigned(nHeight), 24);
         XRenderPictureAttributes aNone = {};
-        pServer->nPixmapPicture = XRenderCreatePicture(pDisplay, pServer->nPixmap, pServer->pFormat, 0, &aNone);
+        pServer->nPixmapPicture =
+            XRenderCreatePicture(pDisplay, pServer->nPixmap, pServer->pFormat, 0, &aNone);
         XRenderSetPictureFilter(pDisplay, pServer->nPixmapPicture, FilterNearest, nullptr, 0);
         pServer->nWidth = nWidth;
         pServer->nHeight = nHeight;
@@ -311,7 +313,8 @@ void SdlSendToServerPicture(SdlServerPicture* pServer, const uint32_t* pPixels, 
     aImage.blue_mask = 0x0000FF;
     XInitImage(&aImage);
     auto Put = [&](int32_t nX, int32_t nY, int32_t nW, int32_t nH) {
-        XPutImage(pDisplay, pServer->nPixmap, pServer->pGc, &aImage, nX, nY, nX, nY, unsigned(nW), unsigned(nH));
+        XPutImage(pDisplay, pServer->nPixmap, pServer->pGc, &aImage, nX, nY, nX, nY, unsigned(nW),
+                  unsigned(nH));
     };
     if (bNew) {
         Put(0, 0, nWidth, nHeight);
@@ -324,7 +327,8 @@ void SdlSendToServerPicture(SdlServerPicture* pServer, const uint32_t* pPixels, 
         if (nX0 >= nX1 || nY0 >= nY1)
             continue;
         const int32_t nW = nX1 - nX0;
-        const int32_t nBand = nW == nWidth ? nY1 - nY0 : std::max(1, kBandBytes / (nW * int32_t(sizeof(uint32_t))));
+        const int32_t nBand =
+            nW == nWidth ? nY1 - nY0 : std::max(1, kBandBytes / (nW * int32_t(sizeof(uint32_t))));
         for (int32_t y = nY0; y < nY1; y += nBand)
             Put(nX0, y, nW, std::min(nBand, nY1 - y));
     }
@@ -383,8 +387,12 @@ SdlServerPicture* SdlOpenServerPicture(SDL_Window*, const char*& rWhy) {
     rWhy = nullptr;
     return nullptr;
 }
-void SdlCloseServerPicture(SdlServerPicture* pServer) { delete pServer; }
-bool SdlServerPictureFits(const SdlServerPicture*, SDL_Window*) { return false; }
+void SdlCloseServerPicture(SdlServerPicture* pServer) {
+    delete pServer;
+}
+bool SdlServerPictureFits(const SdlServerPicture*, SDL_Window*) {
+    return false;
+}
 void SdlSendToServerPicture(SdlServerPicture*, const uint32_t*, int32_t, int32_t, const SDL_Rect*, size_t) {}
 bool SdlShowServerPicture(SdlServerPicture*, const SDL_Rect*, size_t, int32_t, int32_t, int32_t, int32_t,
                           int32_t, bool, const char*& rWhy) {

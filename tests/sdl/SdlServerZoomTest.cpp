@@ -1,0 +1,89 @@
+// Who zooms the pictures. With RENDER on the display (as on every desktop) the X server keeps the
+// picture unzoomed and zooms it onto the window itself: the process holds no zoomed copy, no shared
+// image of the window's size (SDL's window surface is never made). Without RENDER (sdl.windows-norender,
+// QUORVAN_TEST_RENDER=0) the window's surface shows the pictures as before. Either way the screen shows
+// each picture exactly, at zoom 2, after small changes and after a resize that leaves black bars.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "SdlWindowFixture.h"
+
+namespace {
+
+// The largest mapping of System V shared memory in this process, in bytes: where the display library
+// keeps an image that the server reads from.
+size_t LargestSharedImage() {
+    std::ifstream aMaps("/proc/self/maps");
+    size_t nLargest = 0;
+    for (std::string aLine; std::getline(aMaps, aLine);) {
+        if (aLine.find("/SYSV") == std::string::npos)
+            continue;
+        std::istringstream aIn(aLine);
+        std::string aRange;
+        aIn >> aRange;
+        const size_t nDash = aRange.find('-');
+        const size_t nFrom = std::stoul(aRange.substr(0, nDash), nullptr, 16);
+        const size_t nTo = std::stoul(aRange.substr(nDash + 1), nullptr, 16);
+        nLargest = std::max(nLargest, nTo - nFrom);
+    }
+    return nLargest;
+}
+
+bool WithRender() {
+    const char* pRender = std::getenv("QUORVAN_TEST_RENDER");
+    return !pRender || std::string(pRender) != "0";
+}
+
+TEST_F(SdlWindowTest, TheServerZoomsThePicturesUnlessItLacksRender) {
+    ASSERT_NO_FATAL_FAILURE(Open(0, "quorvan sdl server zoom"));
+    ASSERT_EQ(mpBackend->GetScale(), 2);
+    const std::string aId = WindowId();
+    const size_t nZoomedBytes = size_t(kClientW) * 2 * size_t(kClientH) * 2 * sizeof(uint32_t);
+    auto CheckMemory = [&](const char* pWhen) {
+        if (WithRender())
+            EXPECT_LT(LargestSharedImage(), nZoomedBytes)
+                << pWhen << ": an image of the zoomed window's size is shared with the server";
+        else
+            EXPECT_GE(LargestSharedImage(), nZoomedBytes)
+                << pWhen << ": without RENDER the window's surface (a shared image) shows the pictures";
+    };
+    std::string aWhy;
+    EXPECT_TRUE(ScreenShowsThePicture("sdl-server-first.png", aWhy)) << aWhy;
+    CheckMemory("the first picture");
+
+    // A few pixels change, one of them at each edge of the picture, then a block in the middle.
+    const std::vector<Mark> kSteps[] = {
+        {{Point(0, 0), 0xFFFFFF}, {Point(kClientW - 1, kClientH - 1), 0x00FF00}},
+        {{Point(kClientW - 1, 0), 0x0000FF}, {Point(0, kClientH - 1), 0xFF0000}, {Point(320, 240), 0}},
+    };
+    int nStep = 0;
+    for (const std::vector<Mark>& rMarks : kSteps) {
+        mpWindow->maMarks = rMarks;
+        mpWindow->Invalidate();
+        ASSERT_TRUE(RunUntil([this] { return !mpWindow->ImplNeedsPresent(); }));
+        EXPECT_TRUE(ScreenShowsThePicture("sdl-server-step" + std::to_string(++nStep) + ".png", aWhy))
+            << "step " << nStep << ": " << aWhy;
+    }
+
+    // Wider than zoom 2 needs: bars left and right (and below), black; then a change inside.
+    Xdotool("windowsize " + aId + " 1400 1000");
+    ASSERT_TRUE(RunUntil([&] { return QueryGeometry("-id " + aId).nWidth == 1400; }, 5000)) << "not resized";
+    EXPECT_TRUE(ScreenShowsThePicture("sdl-server-bars.png", aWhy)) << aWhy;
+    mpWindow->maMarks = {{Point(1, 1), 0xFFFFFF}, {Point(kClientW - 2, 100), 0xFFFF00}};
+    mpWindow->Invalidate();
+    ASSERT_TRUE(RunUntil([this] { return !mpWindow->ImplNeedsPresent(); }));
+    EXPECT_TRUE(ScreenShowsThePicture("sdl-server-bars-changed.png", aWhy)) << aWhy;
+    const XGeometry aGeo = QueryGeometry("-id " + aId);
+    const Bitmap aShot = Screenshot("sdl-server-bars-edges.png");
+    ASSERT_FALSE(aShot.IsEmpty());
+    // The bars' outer pixels, right of and below the picture, are black too.
+    EXPECT_EQ(aShot.GetPixel(aGeo.nX + aGeo.nWidth - 1, aGeo.nY + aGeo.nHeight / 2), 0x000000u);
+    EXPECT_EQ(aShot.GetPixel(aGeo.nX + aGeo.nWidth / 2, aGeo.nY + aGeo.nHeight - 1), 0x000000u);
+    CheckMemory("after the resize");
+}
+
+} // namespace
