@@ -4,16 +4,19 @@
 // stays in the cache; a row no child lies over is the window's own), compares that with the same row of the
 // picture, copies in only the spans that differ and notes them per row, beside what an earlier present left
 // there that the present thread has not taken yet; then it hands the present thread the word. The thread
-// takes the noted rows under the picture's lock, turns them into a few rectangles (SdlChanges), zooms those
-// from the picture straight into the window's own surface (on X11 an image in memory shared with the
-// display), by the largest integer factor that fits the window as it is then, with black bars around it, lets
-// go of the lock and sends the rectangles to the display: in play a small part of the window. The lock is
-// held only while pixels are copied in or zoomed out; showing waits for the display to copy the picture, and
-// on its own thread that wait holds up neither the frames nor the reading of input. A window that was
-// exposed, resized, switched to or from fullscreen, zoomed otherwise or given a picture of a new size is
-// shown whole, and one that was exposed, resized or toggled is composed again from its toolkit window without
-// the loop's help. A window whose surface cannot take the pictures (none, or not 32-bit pixels) shows all of
-// each through a renderer instead.
+// takes the noted rows under the picture's lock and turns them into a few rectangles (SdlChanges): in play a
+// small part of the window. Under X11 with RENDER it sends those, unzoomed, into the server's copy of the
+// picture (a pixmap of its size), lets go of the lock and has the server composite them onto the window,
+// zoomed by the largest integer factor that fits the window as it is then (nearest pixel), with black bars
+// around it (ShowOnServer): the process holds no zoomed copy. Elsewhere, or when the server failed to, it
+// zooms them from the picture straight into the window's own surface (on X11 an image in memory shared with
+// the display), lets go of the lock and sends them to the display (ShowInSurface). The lock is held only
+// while pixels are copied in, sent or zoomed out; showing waits for the display to have done it, and on its
+// own thread that wait holds up neither the frames nor the reading of input. A window that was exposed,
+// resized, switched to or from fullscreen, zoomed otherwise or given a picture of a new size is shown whole,
+// and one that was exposed, resized or toggled is composed again from its toolkit window without the loop's
+// help. A window whose surface cannot take the pictures (none, or not 32-bit pixels) shows all of each
+// through a renderer instead.
 #include <SDL.h>
 #include <sys/eventfd.h>
 #include <unistd.h>

@@ -55,10 +55,10 @@ public:
 
     // The picture the display is to show (SdlPresent.cpp), one for both threads: the loop composes the
     // window into it, copying in only the rows' spans that differ and noting them there; the present
-    // thread takes those changes and zooms the rectangles they make from it into the window's surface.
-    // maPictureLock guards it, held only while pixels are copied into it or zoomed out of it, never
-    // while the display is waited for. mbQueued and the two times of the shown picture are guarded by
-    // the backend's handoff lock.
+    // thread takes those changes and has the rectangles they make zoomed onto the window.
+    // maPictureLock guards it, held only while pixels are copied into it or out of it (zoomed, or sent
+    // to the server), never while the display is waited for. mbQueued and the two times of the shown
+    // picture are guarded by the backend's handoff lock.
     SdlPicture maPicture;
     std::mutex maPictureLock;
     bool mbQueued = false; // the loop composed a picture that the present thread has not taken yet
