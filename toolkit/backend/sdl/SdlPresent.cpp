@@ -158,17 +158,19 @@ bool SdlBackend::Impl::ShowOnServer(SdlNative& rNative) {
         aView = FitViewport(aOut, aSize);
         bAll = rNative.mbShowAll || rPicture.mbAllChanged || aOut != rNative.maSurfaceSize ||
                aSize != rNative.maShownSize || aView.nScale != rNative.mnShownZoom;
-        // The server's copy takes only what changed (all of it when new); the pixels are read before
-        // the lock goes.
-        rNative.maSent.clear();
-        if (!rPicture.mbAllChanged) {
+        // The server's copy takes only what changed (all of it after a new size, even one the same as
+        // the copy's); the pixels are read before the lock goes.
+        const SDL_Rect aWhole = {0, 0, aSize.Width(), aSize.Height()};
+        if (rPicture.mbAllChanged) {
+            rNative.maSent.assign(1, aWhole);
+        } else {
             rNative.maChanges.Find(rPicture.maChanged);
             rNative.maSent = rNative.maChanges.Rects();
         }
         SdlSendToServerPicture(rNative.mpServer, rPicture.maPixels.data(), aSize.Width(), aSize.Height(),
                                rNative.maSent.data(), rNative.maSent.size());
         if (bAll)
-            rNative.maSent.assign(1, SDL_Rect{0, 0, aSize.Width(), aSize.Height()});
+            rNative.maSent.assign(1, aWhole);
         rPicture.TakeChanges();
         nHanded = rPicture.mnHandedNs;
         rNative.maShownSize = aSize;
