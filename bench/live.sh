@@ -356,8 +356,9 @@ cpu_row "X server CPU, play at 1 ms (in play, median of 5)" "$x1" 3 3
 cpu30=$(awk -v a="$(play_cpu p30)" -v b="$(play_cpu p30 x)" 'BEGIN { printf "%.2f\n", (a < 0 || b < 0) ? -1 : a + b }')
 row "CPU + X server CPU, play at 30 ms (in play)" "$cpu30 % ($(play_cpu p30) + $(play_cpu p30 x))" "< 2 %" "$(awk -v v="$cpu30" 'BEGIN { print (v >= 0 && v < 2) ? "PASS" : "FAIL" }')"
 hwm=$(cat "$tmp"/*.hwm | sort -n | tail -n 1)
-hwm_mb=$(awk -v k="$hwm" 'BEGIN { printf "%.1f\n", k / 1024 }')
-row "peak resident memory" "$hwm_mb MB" "< 20 MB" "$(verdict "$hwm_mb" "<" 20)"
+# Judged on the kB, not on the rounded figure shown (19.96 MB shows as 20.0).
+hwm_mb=$(awk -v k="$hwm" 'BEGIN { printf "%.2f\n", k / 1024 }')
+row "peak resident memory (largest of every run)" "$hwm_mb MB" "< 20 MB" "$(verdict "$hwm" "<" 20480)"
 
 [ "$peer" = 1 ] || exit 0
 
