@@ -194,16 +194,10 @@ bool SdlBackend::Impl::ShowOnServer(SdlNative& rNative) {
         rNative.mbShowAll = true;
         return false;
     }
-    const uint64_t nShown = MonotonicNs();
     rNative.mbShowAll = false;
     rNative.maSurfaceSize = aOut;
     rNative.mnShownZoom = aView.nScale;
-    {
-        std::lock_guard<std::mutex> aHandoff(maHandoffLock);
-        rNative.mnShownHandedNs = nHanded;
-        rNative.mnShownNs = nShown;
-    }
-    rNative.mbPresented = true;
+    NoteShown(rNative, nHanded);
     return true;
 }
 
@@ -263,18 +257,12 @@ bool SdlBackend::Impl::ShowInSurface(SdlNative& rNative) {
     else if (!rNative.maSent.empty()) // an unchanged picture is on the screen already
         nResult =
             SDL_UpdateWindowSurfaceRects(rNative.mpSdl, rNative.maSent.data(), int(rNative.maSent.size()));
-    const uint64_t nShown = MonotonicNs();
     // Whatever went wrong, the surface holds the new picture: only the display may not have all of it.
     rNative.mbShowAll = nResult != 0;
     rNative.mpSurface = pSurface;
     rNative.maSurfaceSize = aOut;
     rNative.mnShownZoom = aView.nScale;
-    {
-        std::lock_guard<std::mutex> aHandoff(maHandoffLock);
-        rNative.mnShownHandedNs = nHanded;
-        rNative.mnShownNs = nShown;
-    }
-    rNative.mbPresented = true;
+    NoteShown(rNative, nHanded);
     return true;
 }
 
@@ -343,10 +331,14 @@ void SdlBackend::Impl::ShowThroughRenderer(SdlNative& rNative) {
     }
     SDL_RenderCopy(rNative.mpRenderer, rNative.mpTexture, nullptr, &aDest);
     SDL_RenderPresent(rNative.mpRenderer);
+    NoteShown(rNative, nHanded);
+}
+
+void SdlBackend::Impl::NoteShown(SdlNative& rNative, uint64_t nHandedNs) {
     const uint64_t nShown = MonotonicNs();
     {
         std::lock_guard<std::mutex> aHandoff(maHandoffLock);
-        rNative.mnShownHandedNs = nHanded;
+        rNative.mnShownHandedNs = nHandedNs;
         rNative.mnShownNs = nShown;
     }
     rNative.mbPresented = true;

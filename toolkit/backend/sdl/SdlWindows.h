@@ -203,6 +203,8 @@ struct SdlBackend::Impl {
     bool ShowInSurface(SdlNative& rNative);
     // Shows all of it through a renderer and its texture, made on first use.
     void ShowThroughRenderer(SdlNative& rNative);
+    // Records that the picture handed over at nHandedNs is on the screen now (for GetShown).
+    void NoteShown(SdlNative& rNative, uint64_t nHandedNs);
     // Takes rNative's queued picture back, when it is to go (Unrealize). SDL lock.
     void Unqueue(SdlNative& rNative);
 
