@@ -10,33 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "support/PngWriter.h"
+
 namespace {
 
-uint32_t Crc32(const uint8_t* p, size_t n) {
-    uint32_t nCrc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < n; ++i) {
-        nCrc ^= p[i];
-        for (int k = 0; k < 8; ++k)
-            nCrc = (nCrc >> 1) ^ (0xEDB88320u & (0u - (nCrc & 1u)));
-    }
-    return ~nCrc;
-}
+using pngwriter::Crc32;
 
 uint32_t ReadBe32(const uint8_t* p) {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-}
-
-void PutBe32(std::vector<uint8_t>& r, uint32_t n) {
-    for (int i = 0; i < 4; ++i)
-        r.push_back(uint8_t(n >> (24 - 8 * i)));
-}
-
-void PutChunk(std::vector<uint8_t>& rOut, const char* pType, const std::vector<uint8_t>& rData) {
-    PutBe32(rOut, uint32_t(rData.size()));
-    std::vector<uint8_t> aBody(pType, pType + 4);
-    aBody.insert(aBody.end(), rData.begin(), rData.end());
-    rOut.insert(rOut.end(), aBody.begin(), aBody.end());
-    PutBe32(rOut, Crc32(aBody.data(), aBody.size()));
 }
 
 int WritePaletteOverrun(const char* pOut) {
@@ -47,30 +28,9 @@ int WritePaletteOverrun(const char* pOut) {
         for (uint32_t x = 0; x < kSide; ++x)
             aRaw.push_back(x == 3 && y == 4 ? 5 : uint8_t((x + y) % 2));
     }
-    // zlib with one stored deflate block, and its Adler-32.
-    std::vector<uint8_t> aZ = {0x78,
-                               0x01,
-                               0x01,
-                               uint8_t(aRaw.size()),
-                               uint8_t(aRaw.size() >> 8),
-                               uint8_t(~aRaw.size()),
-                               uint8_t(~aRaw.size() >> 8)};
-    aZ.insert(aZ.end(), aRaw.begin(), aRaw.end());
-    uint32_t nA = 1, nB = 0;
-    for (uint8_t c : aRaw) {
-        nA = (nA + c) % 65521;
-        nB = (nB + nA) % 65521;
-    }
-    PutBe32(aZ, (nB << 16) | nA);
-    std::vector<uint8_t> aPng = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<uint8_t> aHeader;
-    PutBe32(aHeader, kSide);
-    PutBe32(aHeader, kSide);
-    aHeader.insert(aHeader.end(), {8, 3, 0, 0, 0}); // 8 bits, palette, deflate, no filter, no interlace
-    PutChunk(aPng, "IHDR", aHeader);
-    PutChunk(aPng, "PLTE", {0, 0, 0, 255, 255, 255});
-    PutChunk(aPng, "IDAT", aZ);
-    PutChunk(aPng, "IEND", {});
+    // 8 bits, palette, no interlace.
+    const std::vector<uint8_t> aPng =
+        pngwriter::MakePng(kSide, kSide, 8, 3, 0, aRaw, {{"PLTE", {0, 0, 0, 255, 255, 255}}});
     std::ofstream aFile(pOut, std::ios::binary);
     aFile.write(reinterpret_cast<const char*>(aPng.data()), std::streamsize(aPng.size()));
     return aFile ? 0 : 1;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "media/PngCodec.h"
+#include "support/PngWriter.h"
 #include "support/ToolkitPrint.h"
 
 namespace {
@@ -18,62 +19,8 @@ std::vector<char> ReadAll(const std::string& rPath) {
     return std::vector<char>((std::istreambuf_iterator<char>(aIn)), std::istreambuf_iterator<char>());
 }
 
-uint32_t Crc32(const unsigned char* p, size_t n) {
-    uint32_t nCrc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < n; ++i) {
-        nCrc ^= p[i];
-        for (int k = 0; k < 8; ++k)
-            nCrc = (nCrc >> 1) ^ (0xEDB88320u & (0u - (nCrc & 1u)));
-    }
-    return ~nCrc;
-}
-
-// A PNG file of the given header fields and scanlines (each with its filter byte), its pixel data in
-// stored deflate blocks, with the chunks' checksums; extra chunks (PLTE, tRNS) go before the data.
-std::vector<unsigned char> MakePng(
-    uint32_t nW, uint32_t nH, uint8_t nDepth, uint8_t nType, uint8_t nInterlace,
-    const std::vector<uint8_t>& rScanlines,
-    const std::vector<std::pair<std::string, std::vector<uint8_t>>>& rExtra = {}) {
-    std::vector<unsigned char> aOut = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    auto Put32 = [](std::vector<unsigned char>& r, uint32_t n) {
-        for (int i = 3; i >= 0; --i)
-            r.push_back(static_cast<unsigned char>(n >> (8 * i)));
-    };
-    auto Chunk = [&](const char* pType, const std::vector<uint8_t>& rData) {
-        Put32(aOut, uint32_t(rData.size()));
-        const size_t nStart = aOut.size();
-        aOut.insert(aOut.end(), pType, pType + 4);
-        aOut.insert(aOut.end(), rData.begin(), rData.end());
-        Put32(aOut, Crc32(aOut.data() + nStart, aOut.size() - nStart));
-    };
-    std::vector<uint8_t> aHeader;
-    for (uint32_t n : {nW, nH})
-        for (int i = 3; i >= 0; --i)
-            aHeader.push_back(uint8_t(n >> (8 * i)));
-    aHeader.insert(aHeader.end(), {nDepth, nType, 0, 0, nInterlace});
-    Chunk("IHDR", aHeader);
-    for (const auto& [aType, aData] : rExtra)
-        Chunk(aType.c_str(), aData);
-    // zlib: header, one final stored block, the Adler-32 of the data.
-    std::vector<uint8_t> aZ = {0x78,
-                               0x01,
-                               0x01,
-                               uint8_t(rScanlines.size()),
-                               uint8_t(rScanlines.size() >> 8),
-                               uint8_t(~rScanlines.size()),
-                               uint8_t(~rScanlines.size() >> 8)};
-    aZ.insert(aZ.end(), rScanlines.begin(), rScanlines.end());
-    uint32_t nA = 1, nB = 0;
-    for (uint8_t c : rScanlines) {
-        nA = (nA + c) % 65521;
-        nB = (nB + nA) % 65521;
-    }
-    for (int i = 3; i >= 0; --i)
-        aZ.push_back(uint8_t(((nB << 16) | nA) >> (8 * i)));
-    Chunk("IDAT", aZ);
-    Chunk("IEND", {});
-    return aOut;
-}
+using pngwriter::Crc32;
+using pngwriter::MakePng;
 
 // The scanlines of a picture of nW x nH pixels of nBytes bytes each (rPixels, row by row), filter 0, as
 // the seven passes of Adam7 interlacing.
