@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command under a private Xvfb (scripts/xvfb.sh) and stops the server afterwards. With
-# --wm openbox a window manager runs on the server too, started before the command and ready (it has
-# announced itself on the root window) when the command starts; the command sees QUORVAN_TEST_WM set to
+# --wm openbox a window manager runs on the server too, started before the command and ready (it
+# manages new windows: a probe window came and went) when the command starts; the command sees QUORVAN_TEST_WM set to
 # its name (empty without one). Each --server-arg ARG goes to the server (e.g. -extension RENDER).
 # Usage: scripts/xvfb-run-test.sh [--screen WxHxDEPTH] [--wm openbox] [--server-arg ARG]... COMMAND [ARGS...]
 # Exit status: the command's; 77 (skipped) when Xvfb or the window manager is not installed; 1 when the
@@ -30,7 +30,7 @@ fi
 case "$wm" in
   "") ;;
   openbox)
-    for tool in openbox xprop; do
+    for tool in openbox xprop xev; do
       if ! command -v "$tool" >/dev/null 2>&1; then
         echo "SKIPPED: $tool is not installed (Debian packages openbox, x11-utils); this test runs under openbox" >&2
         exit 77
@@ -69,6 +69,35 @@ if [ "$wm" = openbox ]; then
   done
   if [ -z "$ready" ]; then
     echo "xvfb-run-test: openbox did not start:" >&2
+    cat "$tmp/openbox.log" >&2
+    exit 1
+  fi
+  # Named on the root window, openbox may still be starting: a window mapped then is neither managed
+  # nor mapped, and a program that waits for its window to be mapped waits for ever. A probe window (xev)
+  # that is managed, and gone from the client list once closed, shows that openbox manages new windows;
+  # a probe it missed is closed and another one tried.
+  clients() { DISPLAY="$XVFB_DISPLAY" xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -o '0x[0-9a-f]*' | wc -l; }
+  managed=
+  for _ in $(seq 5); do
+    DISPLAY="$XVFB_DISPLAY" xev -name quorvan-wm-probe >/dev/null 2>&1 &
+    probe_pid=$!
+    for _ in $(seq 20); do
+      if [ "$(clients)" != 0 ]; then
+        managed=1
+        break
+      fi
+      sleep 0.1
+    done
+    kill "$probe_pid" 2>/dev/null || true
+    wait "$probe_pid" 2>/dev/null || true
+    [ -n "$managed" ] && break
+  done
+  for _ in $(seq 50); do
+    [ "$(clients)" = 0 ] && break
+    sleep 0.1
+  done
+  if [ -z "$managed" ] || [ "$(clients)" != 0 ]; then
+    echo "xvfb-run-test: openbox does not manage new windows (five probe windows in 10 s):" >&2
     cat "$tmp/openbox.log" >&2
     exit 1
   fi
