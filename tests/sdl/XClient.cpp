@@ -2,9 +2,12 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <poll.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -154,4 +157,106 @@ unsigned long XFocusWindow() {
     const ::Window nRoot = DefaultRootWindow(pDisplay);
     XCloseDisplay(pDisplay);
     return nFocus == nRoot || nFocus == PointerRoot ? 0 : nFocus;
+}
+
+struct XForgetfulManager::Impl {
+    Display* pDisplay = nullptr;
+    ::Window nCheck = 0;
+    bool bStarted = false;
+    int nMissed = 0;
+    std::atomic<int> nRequests{0};
+    std::atomic<bool> bStop{false};
+    std::thread aThread;
+
+    void Run() {
+        const int nFd = ConnectionNumber(pDisplay);
+        while (!bStop) {
+            while (XPending(pDisplay) > 0) {
+                XEvent aEvent;
+                XNextEvent(pDisplay, &aEvent);
+                if (aEvent.type == MapRequest) {
+                    if (nRequests.fetch_add(1) >= nMissed)
+                        XMapWindow(pDisplay, aEvent.xmaprequest.window);
+                } else if (aEvent.type == ConfigureRequest) {
+                    const XConfigureRequestEvent& rAsked = aEvent.xconfigurerequest;
+                    XWindowChanges aChanges;
+                    aChanges.x = rAsked.x;
+                    aChanges.y = rAsked.y;
+                    aChanges.width = rAsked.width;
+                    aChanges.height = rAsked.height;
+                    aChanges.border_width = rAsked.border_width;
+                    aChanges.sibling = rAsked.above;
+                    aChanges.stack_mode = rAsked.detail;
+                    XConfigureWindow(pDisplay, rAsked.window, static_cast<unsigned>(rAsked.value_mask),
+                                     &aChanges);
+                }
+            }
+            XFlush(pDisplay);
+            pollfd aFd = {nFd, POLLIN, 0};
+            poll(&aFd, 1, 20);
+        }
+    }
+};
+
+namespace {
+
+bool gbRedirectRefused = false;
+int NoteRedirectRefused(Display*, XErrorEvent* pError) {
+    if (pError->error_code == BadAccess)
+        gbRedirectRefused = true;
+    return 0;
+}
+
+} // namespace
+
+XForgetfulManager::XForgetfulManager(int nMissed) : mpImpl(std::make_unique<Impl>()) {
+    Impl& r = *mpImpl;
+    r.nMissed = nMissed;
+    r.pDisplay = XOpenDisplay(nullptr);
+    if (!r.pDisplay)
+        return;
+    const ::Window nRoot = DefaultRootWindow(r.pDisplay);
+    gbRedirectRefused = false;
+    XErrorHandler pOld = XSetErrorHandler(NoteRedirectRefused);
+    XSelectInput(r.pDisplay, nRoot, SubstructureRedirectMask);
+    XSync(r.pDisplay, False);
+    XSetErrorHandler(pOld);
+    if (gbRedirectRefused)
+        return;
+    // The check window names the manager, on itself and on the root window.
+    r.nCheck = XCreateSimpleWindow(r.pDisplay, nRoot, -1, -1, 1, 1, 0, 0, 0);
+    const Atom nCheckAtom = XInternAtom(r.pDisplay, "_NET_SUPPORTING_WM_CHECK", False);
+    const Atom nName = XInternAtom(r.pDisplay, "_NET_WM_NAME", False);
+    const Atom nUtf8 = XInternAtom(r.pDisplay, "UTF8_STRING", False);
+    for (const ::Window nOn : {r.nCheck, nRoot})
+        XChangeProperty(r.pDisplay, nOn, nCheckAtom, XA_WINDOW, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&r.nCheck), 1);
+    static const char kName[] = "quorvan-forgetful";
+    XChangeProperty(r.pDisplay, r.nCheck, nName, nUtf8, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(kName), int(sizeof kName - 1));
+    XSync(r.pDisplay, False);
+    r.bStarted = true;
+    r.aThread = std::thread([&r] { r.Run(); });
+}
+
+XForgetfulManager::~XForgetfulManager() {
+    Impl& r = *mpImpl;
+    if (r.aThread.joinable()) {
+        r.bStop = true;
+        r.aThread.join();
+    }
+    if (r.pDisplay) {
+        if (r.nCheck)
+            XDeleteProperty(r.pDisplay, DefaultRootWindow(r.pDisplay),
+                            XInternAtom(r.pDisplay, "_NET_SUPPORTING_WM_CHECK", False));
+        XCloseDisplay(r.pDisplay);
+    }
+}
+
+bool XForgetfulManager::Started() const {
+    return mpImpl->bStarted;
+}
+
+int XForgetfulManager::MapRequests() const {
+    return mpImpl->nRequests;
 }

@@ -2,6 +2,7 @@
 // A small X client for the real-window tests, in its own translation unit because the X headers define
 // names (Window, Time) that the toolkit uses for classes. Window ids are the X ids of client windows,
 // as xdotool prints them.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,3 +24,22 @@ std::vector<std::string> XAtomProperty(unsigned long nWindow, const char* pPrope
 
 // The window that has the keyboard focus (0 for none or the root).
 unsigned long XFocusWindow();
+
+// A window manager of the tests' own on the default display while it lives, as one that is still
+// starting: it answers no request to map a window until nMissed of them went unanswered, then maps the
+// window on each; it moves and sizes windows as asked. It announces itself on the root window as
+// managers do. Started() is false when it could not take the display (another manager runs).
+class XForgetfulManager {
+public:
+    explicit XForgetfulManager(int nMissed);
+    ~XForgetfulManager();
+    XForgetfulManager(const XForgetfulManager&) = delete;
+    XForgetfulManager& operator=(const XForgetfulManager&) = delete;
+    bool Started() const;
+    // The requests to map a window it had, answered or not.
+    int MapRequests() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> mpImpl;
+};

@@ -22,6 +22,8 @@ constexpr unsigned long kTimerSlackNs = 1000;
 // Room left for a window frame when the automatic zoom is chosen before any frame has been measured.
 constexpr int32_t kFrameAllowanceWidth = 16;
 constexpr int32_t kFrameAllowanceHeight = 48;
+// How long a window manager has to map a window that is shown before that is told on standard error.
+constexpr uint32_t kMapTimeoutMs = 10000;
 
 bool gbBackendExists = false;
 
@@ -310,6 +312,12 @@ void SdlBackend::ShowNative(NativeWindow* pBase, bool bVisible) {
     if (pNative->mpOwner)
         r.CentreDialog(*pNative);
     pNative->mbShown = true;
+    // The window is mapped first, so that SDL finds it mapped and does not wait for it: under a window
+    // manager that missed the request it would wait for ever. A manager that is starting may not have
+    // announced itself yet, so this is done with or without one.
+    if (!SdlMapWindow(pNative->mpSdl, kMapTimeoutMs))
+        std::fprintf(stderr, "quorvan: the window manager has not shown the window in %u s; still waiting\n",
+                     unsigned(kMapTimeoutMs / 1000));
     SDL_ShowWindow(pNative->mpSdl);
     if (bStartFullscreen && !bWindowManager)
         r.SetFullscreen(*pNative, true);

@@ -4,7 +4,9 @@
 #include <SDL_syswm.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xatom.h>
@@ -75,6 +77,46 @@ bool SdlHasWindowManager(SDL_Window* pWindow) {
     return bFound;
 #else
     return false;
+#endif
+}
+
+bool SdlMapWindow(SDL_Window* pWindow, uint32_t nTimeoutMs) {
+    SDL_SysWMinfo aInfo;
+    if (!GetInfo(pWindow, aInfo))
+        return true;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (aInfo.subsystem != SDL_SYSWM_X11)
+        return true;
+    Display* pDisplay = aInfo.info.x11.display;
+    const ::Window nWindow = aInfo.info.x11.window;
+    // A round trip: the server has seen every request before it.
+    auto Mapped = [&] {
+        XWindowAttributes aAttributes;
+        return XGetWindowAttributes(pDisplay, nWindow, &aAttributes) && aAttributes.map_state != IsUnmapped;
+    };
+    if (Mapped())
+        return true;
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kAskAgain = std::chrono::milliseconds(500);
+    constexpr auto kPoll = std::chrono::milliseconds(2);
+    const Clock::time_point aStart = Clock::now();
+    Clock::time_point aAsked = aStart - kAskAgain;
+    for (;;) {
+        const Clock::time_point aNow = Clock::now();
+        if (aNow - aAsked >= kAskAgain) {
+            // Each request to map a window that is not mapped goes to the manager anew.
+            XMapRaised(pDisplay, nWindow);
+            aAsked = aNow;
+        }
+        if (Mapped())
+            return true;
+        if (aNow - aStart >= std::chrono::milliseconds(nTimeoutMs))
+            return false;
+        std::this_thread::sleep_for(kPoll);
+    }
+#else
+    (void)nTimeoutMs;
+    return true;
 #endif
 }
 

@@ -23,6 +23,13 @@ bool SdlDisplayHasQueued(void* pDisplay);
 // false also under another video driver, where the question has no answer.
 bool SdlHasWindowManager(SDL_Window* pWindow);
 
+// Maps pWindow and waits until it is mapped, asking again every half second: a window manager that is
+// still starting can miss the request (even before it has announced itself), and the window then
+// stays unmapped for good (SDL, which waits for the window to be mapped when it shows it, would wait for
+// ever). Without a manager the window is mapped at once. False when it was not mapped within
+// nTimeoutMs; true at once when it is mapped already or under another video driver.
+bool SdlMapWindow(SDL_Window* pWindow, uint32_t nTimeoutMs);
+
 // Types a window that is not mapped yet as a dialog for the window manager (_NET_WM_WINDOW_TYPE_DIALOG),
 // with a frame that only moves and closes it: no minimise or maximise button.
 void SdlMarkAsDialog(SDL_Window* pWindow);
