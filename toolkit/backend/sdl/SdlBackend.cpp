@@ -3,6 +3,8 @@
 #include "backend/sdl/SdlBackend.h"
 
 #include <SDL.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 
@@ -314,10 +316,23 @@ void SdlBackend::ShowNative(NativeWindow* pBase, bool bVisible) {
     pNative->mbShown = true;
     // The window is mapped first, so that SDL finds it mapped and does not wait for it: under a window
     // manager that missed the request it would wait for ever. A manager that is starting may not have
-    // announced itself yet, so this is done with or without one.
-    if (!SdlMapWindow(pNative->mpSdl, kMapTimeoutMs))
-        std::fprintf(stderr, "quorvan: the window manager has not shown the window in %u s; still waiting\n",
+    // announced itself yet, so this is done with or without one. A stop signal (blocked here, let in
+    // between the requests) ends the wait, and the loop then ends the program.
+    const auto StopAsked = [&r] {
+        sigset_t aBlocked;
+        pthread_sigmask(SIG_SETMASK, &r.mpSignals->WaitMask(), &aBlocked);
+        pthread_sigmask(SIG_SETMASK, &aBlocked, nullptr);
+        return SdlStopSignals::Pending() != 0;
+    };
+    if (!SdlMapWindow(pNative->mpSdl, kMapTimeoutMs, StopAsked)) {
+        if (SdlStopSignals::Pending())
+            return;
+        std::fprintf(stderr,
+                     "quorvan: the window manager has not shown the window in %u s; asking it again\n",
                      unsigned(kMapTimeoutMs / 1000));
+        if (!SdlMapWindow(pNative->mpSdl, UINT32_MAX, StopAsked))
+            return;
+    }
     SDL_ShowWindow(pNative->mpSdl);
     if (bStartFullscreen && !bWindowManager)
         r.SetFullscreen(*pNative, true);

@@ -80,7 +80,7 @@ bool SdlHasWindowManager(SDL_Window* pWindow) {
 #endif
 }
 
-bool SdlMapWindow(SDL_Window* pWindow, uint32_t nTimeoutMs) {
+bool SdlMapWindow(SDL_Window* pWindow, uint32_t nTimeoutMs, const std::function<bool()>& rGiveUp) {
     SDL_SysWMinfo aInfo;
     if (!GetInfo(pWindow, aInfo))
         return true;
@@ -110,12 +110,13 @@ bool SdlMapWindow(SDL_Window* pWindow, uint32_t nTimeoutMs) {
         }
         if (Mapped())
             return true;
-        if (aNow - aStart >= std::chrono::milliseconds(nTimeoutMs))
+        if (aNow - aStart >= std::chrono::milliseconds(nTimeoutMs) || rGiveUp())
             return false;
         std::this_thread::sleep_for(kPoll);
     }
 #else
     (void)nTimeoutMs;
+    (void)rGiveUp;
     return true;
 #endif
 }

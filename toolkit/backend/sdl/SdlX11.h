@@ -4,6 +4,7 @@
 // video driver every call does nothing and reports so.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 struct SDL_Window;
 struct SDL_SysWMmsg;
@@ -27,8 +28,9 @@ bool SdlHasWindowManager(SDL_Window* pWindow);
 // still starting can miss the request (even before it has announced itself), and the window then
 // stays unmapped for good (SDL, which waits for the window to be mapped when it shows it, would wait for
 // ever). Without a manager the window is mapped at once. False when it was not mapped within
-// nTimeoutMs; true at once when it is mapped already or under another video driver.
-bool SdlMapWindow(SDL_Window* pWindow, uint32_t nTimeoutMs);
+// nTimeoutMs, or rGiveUp (asked between the polls) said so; true at once when it is mapped already or
+// under another video driver.
+bool SdlMapWindow(SDL_Window* pWindow, uint32_t nTimeoutMs, const std::function<bool()>& rGiveUp);
 
 // Types a window that is not mapped yet as a dialog for the window manager (_NET_WM_WINDOW_TYPE_DIALOG),
 // with a frame that only moves and closes it: no minimise or maximise button.
