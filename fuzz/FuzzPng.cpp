@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "FuzzCheck.h"
+#include "PngWriter.h"
 #include "media/PngCodec.h"
 #include "toolkit/Bitmap.h"
 #include "toolkit/ResPackParser.h"
@@ -13,16 +14,6 @@
 extern "C" size_t LLVMFuzzerMutate(uint8_t* pData, size_t nSize, size_t nMaxSize);
 
 namespace {
-
-uint32_t Crc32(const uint8_t* p, size_t n) {
-    uint32_t nCrc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < n; ++i) {
-        nCrc ^= p[i];
-        for (int k = 0; k < 8; ++k)
-            nCrc = (nCrc >> 1) ^ (0xEDB88320u & (0u - (nCrc & 1u)));
-    }
-    return ~nCrc;
-}
 
 // Rewrites the checksum of every whole chunk, so that mutations reach the decoder instead of stopping at
 // the checksum test.
@@ -33,7 +24,7 @@ void FixChecksums(uint8_t* p, size_t n) {
                               (uint32_t(p[nPos + 2]) << 8) | p[nPos + 3];
         if (nLen > n - nPos - 12)
             return;
-        const uint32_t nCrc = Crc32(p + nPos + 4, size_t(nLen) + 4);
+        const uint32_t nCrc = pngwriter::Crc32(p + nPos + 4, size_t(nLen) + 4);
         uint8_t* pOut = p + nPos + 8 + nLen;
         pOut[0] = uint8_t(nCrc >> 24);
         pOut[1] = uint8_t(nCrc >> 16);

@@ -3,8 +3,6 @@
 #include "backend/sdl/SdlBackend.h"
 
 #include <SDL.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 
@@ -319,10 +317,7 @@ void SdlBackend::ShowNative(NativeWindow* pBase, bool bVisible) {
     // announced itself yet, so this is done with or without one. A stop signal (blocked here, let in
     // between the requests) ends the wait, and the loop then ends the program.
     const auto StopAsked = [&r] {
-        sigset_t aBlocked;
-        pthread_sigmask(SIG_SETMASK, &r.mpSignals->WaitMask(), &aBlocked);
-        pthread_sigmask(SIG_SETMASK, &aBlocked, nullptr);
-        return SdlStopSignals::Pending() != 0;
+        return r.mpSignals->LetIn() != 0;
     };
     if (!SdlMapWindow(pNative->mpSdl, kMapTimeoutMs, StopAsked)) {
         if (SdlStopSignals::Pending())

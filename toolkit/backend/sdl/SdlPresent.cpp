@@ -101,6 +101,14 @@ bool TakesPicturePixels(const SDL_Surface& rSurface) {
            rFormat.Bmask == 0x000000FFu;
 }
 
+// All of the picture goes again when anything it was last shown with has changed: asked for (an
+// expose, a toggle), a new picture size (the loop marks it), another output size or zoom. With the
+// picture's lock.
+bool ShowsAll(const SdlNative& rNative, const Size& rOut, const Size& rPicture, int32_t nZoom) {
+    return rNative.mbShowAll || rNative.maPicture.mbAllChanged || rOut != rNative.maSurfaceSize ||
+           rPicture != rNative.maShownSize || nZoom != rNative.mnShownZoom;
+}
+
 } // namespace
 
 SdlBackend::Viewport SdlBackend::Impl::ViewportIn(const SdlNative& rNative, const Size& rOutput) const {
@@ -156,8 +164,7 @@ bool SdlBackend::Impl::ShowOnServer(SdlNative& rNative) {
         if (aSize.Width() <= 0 || aSize.Height() <= 0)
             return true;
         aView = FitViewport(aOut, aSize);
-        bAll = rNative.mbShowAll || rPicture.mbAllChanged || aOut != rNative.maSurfaceSize ||
-               aSize != rNative.maShownSize || aView.nScale != rNative.mnShownZoom;
+        bAll = ShowsAll(rNative, aOut, aSize, aView.nScale);
         // The server's copy takes only what changed (all of it after a new size, even one the same as
         // the copy's); the pixels are read before the lock goes.
         const SDL_Rect aWhole = {0, 0, aSize.Width(), aSize.Height()};
@@ -223,9 +230,7 @@ bool SdlBackend::Impl::ShowInSurface(SdlNative& rNative) {
         aView = FitViewport(aOut, aSize);
         // SDL makes a new surface when the window's size changes; the events that tell of it ask for
         // all of the picture too, but a surface that is not the one shown in is never trusted.
-        bAll = rNative.mbShowAll || rPicture.mbAllChanged || pSurface != rNative.mpSurface ||
-               aOut != rNative.maSurfaceSize || aSize != rNative.maShownSize ||
-               aView.nScale != rNative.mnShownZoom;
+        bAll = ShowsAll(rNative, aOut, aSize, aView.nScale) || pSurface != rNative.mpSurface;
         if (SDL_MUSTLOCK(pSurface) && SDL_LockSurface(pSurface) != 0)
             return false;
         auto* pPixels = static_cast<uint8_t*>(pSurface->pixels);

@@ -38,3 +38,11 @@ SdlStopSignals::~SdlStopSignals() {
 int SdlStopSignals::Pending() {
     return gnStopSignal;
 }
+
+int SdlStopSignals::LetIn() const {
+    // One that arrived while blocked is handled before the mask is set back.
+    sigset_t aBlocked;
+    pthread_sigmask(SIG_SETMASK, &maWaitMask, &aBlocked);
+    pthread_sigmask(SIG_SETMASK, &aBlocked, nullptr);
+    return gnStopSignal;
+}

@@ -16,6 +16,9 @@ public:
 
     // The signal that asked the program to stop; 0 while none has.
     static int Pending();
+    // Pending, after letting in for a moment a stop signal that arrived while they were blocked: for a
+    // thread that waits elsewhere than in the loop's wait.
+    int LetIn() const;
     // The signal mask for a wait: the one in force before, with the stop signals open.
     const sigset_t& WaitMask() const { return maWaitMask; }
 
