@@ -132,10 +132,13 @@ public:
     MyWindow& Window() { return *mpWin; }
 
     // One play frame as the loop makes it: the game window's paint, then its children's that it asked
-    // for (the status bar).
+    // for (the status bar); then the window's pixels are read as a present reads them, so that the
+    // frame's drawing, which the devices hold back until then, is timed too: every frame here is one
+    // that is shown.
     void PaintFrame() {
         mpWin->Invalidate(0);
         mpWin->ImplPaintTree();
+        static_cast<const OutputDevice&>(*mpWin).GetPixelData();
     }
 
     // Plays the scene untimed until the caches that a game fills as it goes (the text runs of new

@@ -2,6 +2,50 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
+
+#include "toolkit/OutputDevice.h"
+
+Image::Image(Image&& rOther) noexcept {
+    OutputDevice::DrawAllPending();
+    *this = std::move(rOther);
+}
+
+Image& Image::operator=(const Image& rOther) {
+    if (this != &rOther) {
+        OutputDevice::DrawAllPending();
+        maBitmap = rOther.maBitmap;
+        maTransparent = rOther.maTransparent;
+        maOpaqueSpans = rOther.maOpaqueSpans;
+        mnOpaqueLeft = rOther.mnOpaqueLeft;
+        mnOpaqueRight = rOther.mnOpaqueRight;
+        mnOpaqueTop = rOther.mnOpaqueTop;
+        mnOpaqueBottom = rOther.mnOpaqueBottom;
+    }
+    return *this;
+}
+
+Image& Image::operator=(Image&& rOther) noexcept {
+    if (this != &rOther) {
+        OutputDevice::DrawAllPending();
+        maBitmap = std::move(rOther.maBitmap);
+        maTransparent = rOther.maTransparent;
+        maOpaqueSpans = std::move(rOther.maOpaqueSpans);
+        mnOpaqueLeft = rOther.mnOpaqueLeft;
+        mnOpaqueRight = rOther.mnOpaqueRight;
+        mnOpaqueTop = rOther.mnOpaqueTop;
+        mnOpaqueBottom = rOther.mnOpaqueBottom;
+        // What is left behind is an empty image, which draws nothing.
+        rOther.maBitmap = Bitmap();
+        rOther.maOpaqueSpans.clear();
+        rOther.mnOpaqueLeft = rOther.mnOpaqueRight = rOther.mnOpaqueTop = rOther.mnOpaqueBottom = 0;
+    }
+    return *this;
+}
+
+Image::~Image() {
+    OutputDevice::DrawAllPending();
+}
 
 Image::Image(const Bitmap& rBitmap, const Color& rTransparent)
     : maBitmap(rBitmap), maTransparent(rTransparent) {

@@ -330,9 +330,17 @@ std::string Utf8Slice(const std::string& rText, uint16_t nIndex, uint16_t nLen) 
 } // namespace
 
 OutputDevice::OutputDevice() : mnId(NewDeviceId()) {}
-OutputDevice::~OutputDevice() = default;
+OutputDevice::~OutputDevice() {
+    // A window's pending copy from here is made while the pixels and the frame still exist.
+    if (mpCopyTarget)
+        mpCopyTarget->ImplMakePendingCopy();
+    if (maPending.pSrc)
+        maPending.pSrc->mpCopyTarget = nullptr;
+    ImplSetDeferring(false);
+}
 
 void OutputDevice::EnableDamageTracking(bool bEnable) {
+    ImplBeforeWrite();
     mbTracking = bEnable;
     ImplForget();
 }
@@ -482,6 +490,7 @@ void OutputDevice::SetBackgroundBrush(const Brush& rBrush) {
 void OutputDevice::Erase() {
     if (!mbHasBackground || maPixels.empty())
         return;
+    ImplBeforeWrite();
     ImplFillWhole(maBackground.GetColor());
     ImplChanged();
 }
@@ -491,6 +500,7 @@ bool OutputDevice::ImplSetSize(const Size& rSize) {
         return false;
     if (rSize == maSize)
         return true;
+    ImplBeforeWrite();
     // The overlap keeps its pixels; what is new is white.
     PixelBuffer aNew(size_t(rSize.Width()) * size_t(rSize.Height()), COL_WHITE);
     const int32_t nCopyW = std::min(rSize.Width(), maSize.Width());
@@ -511,8 +521,14 @@ bool OutputDevice::ImplSetSize(const Size& rSize) {
 }
 
 void OutputDevice::DrawRect(const Rectangle& rRect) {
-    if (rRect.IsEmpty())
+    if (rRect.IsEmpty() || ImplDeferRect(rRect))
         return;
+    ImplBeforeWrite();
+    if (ImplDrawRectNow(rRect, true))
+        ImplChanged();
+}
+
+bool OutputDevice::ImplDrawRectNow(const Rectangle& rRect, bool bDraw) {
     const int64_t nLeft = std::min(rRect.Left(), rRect.Right());
     const int64_t nRight = std::max(rRect.Left(), rRect.Right());
     const int64_t nTop = std::min(rRect.Top(), rRect.Bottom());
@@ -526,13 +542,15 @@ void OutputDevice::DrawRect(const Rectangle& rRect) {
         int32_t nX0, nX1, nY0, nY1;
         if (!ClipSpan(x0, x1 - x0 + 1, nW, nX0, nX1) || !ClipSpan(y0, y1 - y0 + 1, maSize.Height(), nY0, nY1))
             return;
+        bDrawn = true;
+        if (!bDraw)
+            return;
         if (nX0 == 0 && nY0 == 0 && nX1 == nW && nY1 == maSize.Height())
             ImplFillWhole(nColor);
         else {
             FillRows(pPix + size_t(nY0) * nW + nX0, nX1 - nX0, nY1 - nY0, nW, nColor);
             ImplMark(nX0, nX1, nY0, nY1);
         }
-        bDrawn = true;
     };
 
     if (!maFillBrush.IsTransparent())
@@ -547,8 +565,7 @@ void OutputDevice::DrawRect(const Rectangle& rRect) {
         aFill(nLeft, nTop, std::min(nRight, nLeft + nPenW - 1), nBottom, nColor);
         aFill(std::max(nLeft, nRight - nPenW + 1), nTop, nRight, nBottom, nColor);
     }
-    if (bDrawn)
-        ImplChanged();
+    return bDrawn;
 }
 
 void OutputDevice::DrawImage(const Point& rPos, const Image* pImage, uint16_t nStyle) {
@@ -557,9 +574,28 @@ void OutputDevice::DrawImage(const Point& rPos, const Image* pImage, uint16_t nS
 }
 
 void OutputDevice::DrawImage(const Point& rPos, const Image& rImage, uint16_t /*nStyle*/) {
+    // What does not paint changes nothing, held back or not.
+    const int nPaints = ImplDrawImageNow(rPos, rImage, false);
+    if (nPaints == 2) {
+        if (mbDeferring && ImplMayDefer() && !ImplCurrentFrameWanted()) {
+            DeferredOp aOp;
+            aOp.eKind = DeferredOp::Kind::Image;
+            aOp.aPos = rPos;
+            aOp.pImage = &rImage;
+            maDeferred.push_back(aOp);
+        } else {
+            ImplBeforeWrite();
+            ImplDrawImageNow(rPos, rImage, true);
+        }
+    }
+    if (nPaints != 0)
+        ImplChanged();
+}
+
+int OutputDevice::ImplDrawImageNow(const Point& rPos, const Image& rImage, bool bDraw) {
     const Bitmap& rBmp = rImage.GetBitmap();
     if (rBmp.IsEmpty())
-        return;
+        return 0;
     // Only the box of the image's painted pixels is visited, and of each row only its painted span.
     const int32_t nSrcW = rBmp.GetSizePixel().Width();
     const int64_t nLeft = int64_t(rPos.X()) + rImage.GetOpaqueLeft();
@@ -569,11 +605,13 @@ void OutputDevice::DrawImage(const Point& rPos, const Image& rImage, uint16_t /*
         !ClipSpan(nTop, rImage.GetOpaqueBottom() - rImage.GetOpaqueTop(), maSize.Height(), nY0, nY1)) {
         // Clipped away or wholly transparent: nothing changes, but a visible image still counts as drawn.
         int32_t nA, nB, nC, nD;
-        if (ClipSpan(rPos.X(), nSrcW, maSize.Width(), nA, nB) &&
-            ClipSpan(rPos.Y(), rBmp.GetSizePixel().Height(), maSize.Height(), nC, nD))
-            ImplChanged();
-        return;
+        return ClipSpan(rPos.X(), nSrcW, maSize.Width(), nA, nB) &&
+                       ClipSpan(rPos.Y(), rBmp.GetSizePixel().Height(), maSize.Height(), nC, nD)
+                   ? 1
+                   : 0;
     }
+    if (!bDraw)
+        return 2;
     const int32_t nFirstRow = nY0 - rPos.Y();
     ImageRows aRows;
     aRows.pDest = maPixels.data() + size_t(nY0) * maSize.Width();
@@ -588,7 +626,7 @@ void OutputDevice::DrawImage(const Point& rPos, const Image& rImage, uint16_t /*
     aRows.nKey = rImage.GetTransparentColor().GetColor();
     DrawImageRows(aRows);
     ImplMark(nX0, nX1, nY0, nY1);
-    ImplChanged();
+    return 2;
 }
 
 int32_t OutputDevice::GetTextWidth(const String& rText) const {
@@ -605,6 +643,7 @@ void OutputDevice::DrawText(const Point& rPos, const String& rText, uint16_t nIn
         pObserver->OnDrawText(*this, rPos, maFont.GetColor(), aText);
     if (aText.IsEmpty())
         return;
+    ImplBeforeWrite();
 
     // Only what can show is rasterised: nothing for a line above, below or right of the device, and for
     // a text that runs past the device's right edge only its characters up to there, with a margin of two
@@ -694,10 +733,20 @@ void OutputDevice::DrawText(const Point& rPos, const String& rText, uint16_t nIn
 
 void OutputDevice::DrawOutDev(const Point& rDestPt, const Size& rDestSize, const Point& rSrcPt,
                               const Size& rSrcSize, const OutputDevice& rSrc) {
+    if (ImplDeferCopy(rDestPt, rDestSize, rSrcPt, rSrcSize, rSrc))
+        return;
+    ImplBeforeWrite();
+    rSrc.ImplBeforeRead();
+    if (ImplDrawOutDevNow(rDestPt, rDestSize, rSrcPt, rSrcSize, rSrc))
+        ImplChanged();
+}
+
+bool OutputDevice::ImplDrawOutDevNow(const Point& rDestPt, const Size& rDestSize, const Point& rSrcPt,
+                                     const Size& rSrcSize, const OutputDevice& rSrc) {
     const int64_t nDW = rDestSize.Width(), nDH = rDestSize.Height();
     const int64_t nSW = rSrcSize.Width(), nSH = rSrcSize.Height();
     if (nDW <= 0 || nDH <= 0 || nSW <= 0 || nSH <= 0 || rSrc.maPixels.empty() || maPixels.empty())
-        return;
+        return false;
     const int32_t nW = maSize.Width();
     const int32_t nSrcBufW = rSrc.maSize.Width();
     const uint32_t* pSrc = rSrc.maPixels.data();
@@ -713,7 +762,7 @@ void OutputDevice::DrawOutDev(const Point& rDestPt, const Size& rDestSize, const
         const int64_t nY1 =
             std::min<int64_t>({rDestPt.Y() + nDH, maSize.Height(), rSrc.maSize.Height() - nOffY});
         if (nX0 >= nX1 || nY0 >= nY1)
-            return;
+            return false;
         CopyRecord aRecord;
         aRecord.nTarget = mnId;
         const int32_t aFigures[8] = {rDestPt.X(), rDestPt.Y(), rDestSize.Width(), rDestSize.Height(),
@@ -723,15 +772,14 @@ void OutputDevice::DrawOutDev(const Point& rDestPt, const Size& rDestSize, const
         aRecord.aSourceSize = rSrc.maSize;
         ImplCopyUnscaled(rSrc, int32_t(nX0), int32_t(nX1), int32_t(nY0), int32_t(nY1), int32_t(nOffX),
                          int32_t(nOffY), aRecord);
-        ImplChanged();
-        return;
+        return true;
     }
 
     if (&rSrc == this)
-        return; // a scaled copy onto itself has no meaningful order
+        return false; // a scaled copy onto itself has no meaningful order
     int32_t nX0, nX1, nY0, nY1;
     if (!ClipSpan(rDestPt.X(), nDW, nW, nX0, nX1) || !ClipSpan(rDestPt.Y(), nDH, maSize.Height(), nY0, nY1))
-        return;
+        return false;
     bool bDrawn = false;
     for (int32_t y = nY0; y < nY1; ++y) {
         const int64_t nSy = rSrcPt.Y() + (int64_t(y) - rDestPt.Y()) * nSH / nDH;
@@ -748,8 +796,7 @@ void OutputDevice::DrawOutDev(const Point& rDestPt, const Size& rDestSize, const
         }
     }
     ImplMark(nX0, nX1, nY0, nY1);
-    if (bDrawn)
-        ImplChanged();
+    return bDrawn;
 }
 
 void OutputDevice::ImplCopyUnscaled(const OutputDevice& rSrc, int32_t nX0, int32_t nX1, int32_t nY0,
@@ -830,6 +877,7 @@ void OutputDevice::ImplCopyUnscaled(const OutputDevice& rSrc, int32_t nX0, int32
 }
 
 void OutputDevice::TakeWrittenRows(uint64_t* pRows, int32_t nOffY, int32_t nRows) const {
+    ImplBeforeRead();
     const int32_t nH = maSize.Height();
     const int32_t nFrom = std::max(0, -nOffY), nTo = std::min(nH, nRows - nOffY);
     if (mbAllWritten) {
@@ -849,6 +897,7 @@ void OutputDevice::TakeWrittenRows(uint64_t* pRows, int32_t nOffY, int32_t nRows
 }
 
 uint32_t OutputDevice::GetPixel(const Point& rPos) const {
+    ImplBeforeRead();
     if (rPos.X() < 0 || rPos.Y() < 0 || rPos.X() >= maSize.Width() || rPos.Y() >= maSize.Height())
         return 0;
     return maPixels[size_t(rPos.Y()) * maSize.Width() + rPos.X()];

@@ -1,6 +1,8 @@
 #include "toolkit/VirtualDevice.h"
 
-VirtualDevice::VirtualDevice(const OutputDevice& /*rRefDevice*/, uint16_t /*nBitCount*/) {}
+VirtualDevice::VirtualDevice(const OutputDevice& /*rRefDevice*/, uint16_t /*nBitCount*/) {
+    ImplAllowDeferring();
+}
 
 VirtualDevice::~VirtualDevice() = default;
 

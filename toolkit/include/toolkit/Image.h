@@ -11,6 +11,12 @@ class Image {
 public:
     Image() = default;
     Image(const Bitmap& rBitmap, const Color& rTransparent);
+    // Devices may hold back drawing an image (OutputDevice): before one changes or goes, they draw.
+    Image(const Image&) = default;
+    Image(Image&& rOther) noexcept;
+    Image& operator=(const Image& rOther);
+    Image& operator=(Image&& rOther) noexcept;
+    ~Image();
 
     Size GetSizePixel() const { return maBitmap.GetSizePixel(); }
     const Bitmap& GetBitmap() const { return maBitmap; }

@@ -26,6 +26,14 @@ class Image;
 // with refills only what was drawn since, and copying the same rectangle to the same device as last time
 // copies only what changed since (while nothing else wrote there). The pixels are always exactly those
 // of plain drawing; any write the device cannot see sends the next fill and copy down the full path.
+//
+// An off-screen device that is filled wholly and then drawn on with rectangles and images keeps these
+// as a list instead of drawing them, and a window that copies from it keeps the copy as pending, so that
+// a frame nobody looks at before the next one replaces it (at a short frame period, most of them) costs
+// no pixels. Whatever reads the pixels (a present, a capture, a test), writes them otherwise or copies
+// from the device first draws what is pending, in order, with the drawing above: what it sees is exactly
+// what drawing at once would have left. An image is never drawn after it changed or went away: changing
+// or deleting one first draws everything pending.
 class OutputDevice {
 public:
     OutputDevice();
@@ -74,10 +82,14 @@ public:
 
     // Direct pixel access, for tests and for composing windows. Out of range reads give 0.
     uint32_t GetPixel(const Point& rPos) const;
-    const uint32_t* GetPixelData() const { return maPixels.data(); }
+    const uint32_t* GetPixelData() const {
+        ImplBeforeRead();
+        return maPixels.data();
+    }
     // For writing: the device forgets what it knew about its pixels. Writes through the pointer belong
     // before the next drawing on this device or from it; ask again for later ones.
     uint32_t* GetPixelData() {
+        ImplBeforeWrite();
         ImplForget();
         return maPixels.data();
     }
@@ -88,9 +100,15 @@ public:
     // every row. Const, like reading the pixels it is asked beside.
     void TakeWrittenRows(uint64_t* pRows, int32_t nOffY, int32_t nRows) const;
 
-    // Whether whole fills and repeated copies may take the short way described above (on by default).
-    // Off, every fill and copy touches every pixel: the plain drawing that tests compare against.
+    // Whether whole fills and repeated copies may take the short ways described above, holding back
+    // drawing included (on by default). Off, every fill and copy touches every pixel when it is made: the
+    // plain drawing that tests compare against.
     void EnableDamageTracking(bool bEnable);
+
+    // Draws whatever is held back, on every device: the next image change or deletion would do it too.
+    static void DrawAllPending();
+    // How many times drawing has written to the pixels so far (held-back drawing not yet): for tests.
+    uint64_t GetWriteCount() const { return mnWrites; }
 
     // The class name of the most derived object (for example "MyWindow" or "VirtualDevice").
     std::string GetClassName() const;
@@ -100,6 +118,8 @@ protected:
     bool ImplSetSize(const Size& rSize);
     // Called after any drawing changed the pixels; a window uses it to schedule a present.
     virtual void ImplChanged() {}
+    // Off-screen devices hold back frames (VirtualDevice); windows only hold back copies from them.
+    void ImplAllowDeferring() { mbMayDefer = true; }
 
 private:
     // A copy out of this device with the counter of the target right after it: the next copy with the
@@ -111,6 +131,60 @@ private:
         Size aTargetSize, aSourceSize;
         bool operator==(const CopyRecord&) const = default;
     };
+
+    // One held-back drawing call of a frame, with the brush and pen it was made with.
+    struct DeferredOp {
+        enum class Kind : uint8_t { Rect, Image } eKind = Kind::Rect;
+        Rectangle aRect;             // Rect
+        Point aPos;                  // Image
+        const Image* pImage = nullptr;
+        Brush aFill;
+        Pen aPen;
+    };
+    // A copy into this window from a device that holds back its frame: the copy's figures, and the
+    // source's frame as it was then once the source has started the next one (bStashed).
+    struct PendingCopy {
+        OutputDevice* pSrc = nullptr; // none when null
+        Point aDestPt, aSrcPt;
+        Size aDestSize, aSrcSize;
+        bool bStashed = false;
+        std::vector<DeferredOp> aStash;
+    };
+
+    // Draws what is held back here before the pixels are read, and before they are written as well as
+    // whatever copy another window still has to make from them.
+    void ImplBeforeRead() const {
+        if (maPending.pSrc || mbDeferring)
+            ImplSettle();
+    }
+    void ImplBeforeWrite() {
+        if (maPending.pSrc || mbDeferring || mpCopyTarget)
+            ImplSettleForWrite();
+    }
+    void ImplSettle() const;
+    void ImplSettleForWrite();
+    // Makes the pending copy into this window (the source's held-back frame drawn first).
+    void ImplMakePendingCopy() const;
+    // Draws the held-back frame of this device into its pixels and stops holding back.
+    void ImplDrawDeferred() const;
+    void ImplReplay(const std::vector<DeferredOp>& rOps) const;
+    void ImplSetDeferring(bool bDeferring) const;
+    bool ImplMayDefer() const { return mbMayDefer && mbTracking && !maPixels.empty(); }
+    // Whether a window waits for this device's current frame: then it cannot be added to.
+    bool ImplCurrentFrameWanted() const { return mpCopyTarget && !mpCopyTarget->maPending.bStashed; }
+    // Holds back DrawRect when it can: true when it did.
+    bool ImplDeferRect(const Rectangle& rRect);
+    // Holds back the copy from rSrc when it can: true when it did.
+    bool ImplDeferCopy(const Point& rDestPt, const Size& rDestSize, const Point& rSrcPt, const Size& rSrcSize,
+                       const OutputDevice& rSrc);
+    // DrawRect without holding back (bDraw) or only finding out whether it would draw anything.
+    bool ImplDrawRectNow(const Rectangle& rRect, bool bDraw);
+    // DrawImage's pixels: 0 when the image does not show at all, 1 when it shows with nothing to paint,
+    // 2 when it paints (and then, with bDraw, does).
+    int ImplDrawImageNow(const Point& rPos, const Image& rImage, bool bDraw);
+    // DrawOutDev's pixels; true when ImplChanged is due.
+    bool ImplDrawOutDevNow(const Point& rDestPt, const Size& rDestSize, const Point& rSrcPt,
+                           const Size& rSrcSize, const OutputDevice& rSrc);
 
     // The pixels [nX0, nX1) x [nY0, nY1) (within the device) were written by tracked drawing.
     void ImplMark(int32_t nX0, int32_t nX1, int32_t nY0, int32_t nY1);
@@ -188,4 +262,9 @@ private:
     Font maFont;
     Color maBackground = Color(COL_WHITE);
     bool mbHasBackground = true;
+    bool mbMayDefer = false;            // ImplAllowDeferring
+    mutable bool mbDeferring = false;   // the pixels are stale: the content is maDeferred, drawn in order
+    mutable std::vector<DeferredOp> maDeferred; // starts with a whole fill
+    mutable OutputDevice* mpCopyTarget = nullptr; // the window with a pending copy from here
+    mutable PendingCopy maPending;
 };
