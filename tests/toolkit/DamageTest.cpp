@@ -472,3 +472,82 @@ TEST_F(DamageTest, AnotherFillColourOrCopyRectangleIsNotTakenForTheLastOne) {
         EXPECT_TRUE(SamePictures(aTracked, aPlain));
     }
 }
+
+// An opaque text drawn again where it still stands changes nothing and is not drawn (the status bar
+// repaints its texts every frame); whatever wrote over any of it since, or other figures, draw it anew.
+TEST_F(DamageTest, AnOpaqueTextDrawnAgainWhereItStandsMatchesPlainDrawing) {
+    std::mt19937 aRng(4);
+    const Image aSprite = MakeSprite(aRng, 12, 12, kWhite);
+    const Point aAt(20, 10);
+    struct Case {
+        const char* pName;
+        std::function<void(World&)> aBetween;
+        bool bLeftAlone; // the second drawing writes nothing
+    };
+    auto Text = [](OutputDevice& rDev, const Point& rPos, const char* pText, uint32_t nFill, bool bOpaque) {
+        Font aFont = rDev.GetFont();
+        aFont.SetColor(Color(kWhite));
+        aFont.SetFillColor(Color(nFill));
+        aFont.SetTransparent(!bOpaque);
+        rDev.SetFont(aFont);
+        rDev.DrawText(rPos, String(pText));
+    };
+    const Case aCases[] = {
+        {"nothing", [](World&) {}, true},
+        {"a rectangle elsewhere",
+         [](World& w) {
+             w.pWin->SetFillColor(Color(kRed));
+             w.pWin->DrawRect(Rectangle(Point(150, 60), Point(170, 80)));
+         },
+         true},
+        {"a rectangle over a corner",
+         [&](World& w) {
+             w.pWin->SetFillColor(Color(kRed));
+             w.pWin->DrawRect(Rectangle(Point(aAt.X() - 3, aAt.Y() - 3), Point(aAt.X() + 2, aAt.Y() + 2)));
+         },
+         false},
+        {"another text over it", [&](World& w) { Text(*w.pWin, Point(aAt.X() + 9, aAt.Y() + 4), "Lives", kBlue, true); },
+         false},
+        {"a transparent text over it",
+         [&](World& w) { Text(*w.pWin, Point(aAt.X() + 9, aAt.Y() + 4), "Lives", kBlue, false); }, false},
+        {"an image over it", [&](World& w) { w.pWin->DrawImage(Point(aAt.X() + 5, aAt.Y()), aSprite); }, false},
+        {"a whole erase",
+         [](World& w) {
+             w.pWin->SetBackground(Wallpaper(Color(kBlue)));
+             w.pWin->Erase();
+         },
+         false},
+        {"a copy over it",
+         [](World& w) {
+             FillWhole(*w.pOther, kRed);
+             w.pWin->DrawOutDev(Point(30, 12), Size(8, 8), Point(0, 0), Size(8, 8), *w.pOther);
+         },
+         false},
+        {"a pixel written directly",
+         [&](World& w) {
+             const size_t nW = size_t(w.pWin->GetOutputSizePixel().Width());
+             w.pWin->GetPixelData()[size_t(aAt.Y() + 3) * nW + 25] = kRed;
+         },
+         false},
+    };
+    for (const Case& rCase : aCases) {
+        SCOPED_TRACE(rCase.pName);
+        World aTracked(true, Size(200, 100), Size(200, 100)), aPlain(false, Size(200, 100), Size(200, 100));
+        for (World* w : {&aTracked, &aPlain}) {
+            Text(*w->pWin, aAt, "Score 001230", 0x404040, true);
+            rCase.aBetween(*w);
+        }
+        const uint64_t nBefore = aTracked.pWin->GetWriteCount();
+        for (World* w : {&aTracked, &aPlain})
+            Text(*w->pWin, aAt, "Score 001230", 0x404040, true);
+        EXPECT_EQ(aTracked.pWin->GetWriteCount() == nBefore, rCase.bLeftAlone);
+        EXPECT_TRUE(SamePictures(aTracked, aPlain));
+        // Other figures at the same place are drawn.
+        for (World* w : {&aTracked, &aPlain})
+            Text(*w->pWin, aAt, "Score 001240", 0x404040, true);
+        EXPECT_TRUE(SamePictures(aTracked, aPlain));
+        for (World* w : {&aTracked, &aPlain})
+            Text(*w->pWin, aAt, "Score 001240", 0x008000, true);
+        EXPECT_TRUE(SamePictures(aTracked, aPlain));
+    }
+}

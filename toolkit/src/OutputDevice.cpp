@@ -398,6 +398,8 @@ const uint32_t* OutputDevice::ImplShadedRun(const std::string& rFamily, int32_t 
 
 void OutputDevice::ImplMark(int32_t nX0, int32_t nX1, int32_t nY0, int32_t nY1) {
     ++mnWrites;
+    if (mnStandingTexts)
+        ImplForgetTextsIn(nX0, nX1, nY0, nY1);
     if (nX0 < nX1 && nY0 < nY1)
         SetRows(maWrittenRows.data(), nY0, nY1);
     // With neither short way open, the marks are of no use: the next whole fill and the next copy out
@@ -429,6 +431,7 @@ void OutputDevice::ImplMark(int32_t nX0, int32_t nX1, int32_t nY0, int32_t nY1) 
 
 void OutputDevice::ImplFillWhole(uint32_t nColor) {
     ++mnWrites;
+    ImplForgetTexts();
     const int32_t nW = maSize.Width(), nH = maSize.Height();
     const size_t nStride = 2 * size_t(mnMaskWords);
     uint32_t* pPix = maPixels.data();
@@ -467,6 +470,58 @@ void OutputDevice::ImplFillWhole(uint32_t nColor) {
     SetRows(maRows.data() + mnRowWords, 0, nH);
     mbUniform = true;
     mnUniformColor = nColor;
+}
+
+bool OutputDevice::ImplTextStands(const Point& rPos, const std::string& rText) const {
+    if (!mnStandingTexts || maFont.IsTransparent() || !mbTracking)
+        return false;
+    const uint32_t nFill = maFont.GetFillColor().GetColor(), nColor = maFont.GetColor().GetColor();
+    for (const StandingText& r : maStandingTexts) {
+        if (r.bStands && r.aPos == rPos && r.nPixelHeight == maFont.GetPixelHeight() && r.nFill == nFill &&
+            r.nColor == nColor && r.aText == rText && r.aFamily == maFont.GetFamily())
+            return true;
+    }
+    return false;
+}
+
+void OutputDevice::ImplNoteText(const Point& rPos, const std::string& rText, int32_t nX0, int32_t nX1,
+                                int32_t nY0, int32_t nY1) {
+    if (!mbTracking)
+        return;
+    StandingText* pFree = nullptr;
+    for (StandingText& r : maStandingTexts) {
+        if (!r.bStands) {
+            pFree = &r;
+            break;
+        }
+    }
+    if (!pFree) {
+        if (maStandingTexts.size() >= kStandingTexts)
+            return; // all places taken by texts that still stand
+        pFree = &maStandingTexts.emplace_back();
+    }
+    // Assigned in place, so that the strings keep their buffers.
+    pFree->aFamily = maFont.GetFamily();
+    pFree->aText = rText;
+    pFree->nPixelHeight = maFont.GetPixelHeight();
+    pFree->nFill = maFont.GetFillColor().GetColor();
+    pFree->nColor = maFont.GetColor().GetColor();
+    pFree->aPos = rPos;
+    pFree->nX0 = nX0;
+    pFree->nX1 = nX1;
+    pFree->nY0 = nY0;
+    pFree->nY1 = nY1;
+    pFree->bStands = true;
+    ++mnStandingTexts;
+}
+
+void OutputDevice::ImplForgetTextsIn(int32_t nX0, int32_t nX1, int32_t nY0, int32_t nY1) {
+    for (StandingText& r : maStandingTexts) {
+        if (r.bStands && r.nX0 < nX1 && nX0 < r.nX1 && r.nY0 < nY1 && nY0 < r.nY1) {
+            r.bStands = false;
+            --mnStandingTexts;
+        }
+    }
 }
 
 void OutputDevice::SetFillColor(const Color& rColor) {
@@ -657,6 +712,10 @@ void OutputDevice::DrawText(const Point& rPos, const String& rText, uint16_t nIn
     if (int64_t(rPos.Y()) + nLineH <= 0 || rPos.Y() >= maSize.Height() || rPos.X() >= maSize.Width())
         return;
     const std::string& rAll = aText.str();
+    if (ImplTextStands(rPos, rAll)) {
+        ImplChanged();
+        return;
+    }
     const int32_t nMargin = 2 * std::max(nLineH, maFont.GetPixelHeight());
     const int64_t nTo = int64_t(maSize.Width()) - rPos.X() + nMargin;
     const size_t nEnd = rFonts.CharsBefore(maFont.GetFamily(), maFont.GetPixelHeight(), rAll,
@@ -726,6 +785,9 @@ void OutputDevice::DrawText(const Point& rPos, const String& rText, uint16_t nIn
             ImplMark(nX0, nX1, nGY0, nGY1);
             bDrawn = true;
         }
+        // Drawn again, a text that blends with nothing leaves every pixel as it is.
+        if (bFill && (!bGlyphRows || (nGY0 >= nFY0 && nGY1 <= nFY1)))
+            ImplNoteText(rPos, rAll, nX0, nX1, nFY0, nFY1);
     }
     if (bDrawn)
         ImplChanged();

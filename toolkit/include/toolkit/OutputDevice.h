@@ -190,6 +190,7 @@ private:
     void ImplMark(int32_t nX0, int32_t nX1, int32_t nY0, int32_t nY1);
     // Something wrote without saying where.
     void ImplForget() {
+        ImplForgetTexts();
         mbUniform = false;
         maCopyOut.nTarget = 0;
         ++mnWrites;
@@ -205,6 +206,15 @@ private:
                                   uint32_t nColor);
     // Fills the whole device with one colour.
     void ImplFillWhole(uint32_t nColor);
+    // The opaque text drawn with these figures, if its pixels are still as it left them.
+    bool ImplTextStands(const Point& rPos, const std::string& rText) const;
+    void ImplNoteText(const Point& rPos, const std::string& rText, int32_t nX0, int32_t nX1, int32_t nY0,
+                      int32_t nY1);
+    void ImplForgetTextsIn(int32_t nX0, int32_t nX1, int32_t nY0, int32_t nY1);
+    void ImplForgetTexts() {
+        if (mnStandingTexts)
+            ImplForgetTextsIn(INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX);
+    }
     // Copies with equal sizes: the visible rectangle [nX0, nX1) x [nY0, nY1) of this device from rSrc,
     // offset by (nOffX, nOffY). rRecord describes the copy for the source's bookkeeping.
     void ImplCopyUnscaled(const OutputDevice& rSrc, int32_t nX0, int32_t nX1, int32_t nY0, int32_t nY1,
@@ -254,6 +264,20 @@ private:
         std::vector<uint32_t> aPixels;
     };
     static constexpr size_t kShadedRuns = 8;
+    // Opaque texts whose every pixel depends on the text alone (no glyph reaches out of its line box),
+    // with the box they cover, while nothing else has written there since: the same text drawn there
+    // again would change no pixel (a status line repainted every frame).
+    struct StandingText {
+        std::string aFamily, aText;
+        int32_t nPixelHeight = 0;
+        uint32_t nFill = 0, nColor = 0;
+        Point aPos;
+        int32_t nX0 = 0, nX1 = 0, nY0 = 0, nY1 = 0;
+        bool bStands = false;
+    };
+    static constexpr size_t kStandingTexts = 12;
+    std::vector<StandingText> maStandingTexts;
+    int32_t mnStandingTexts = 0; // of maStandingTexts that stand
     std::vector<ShadedRun> maShadedRuns;
     uint64_t mnShadedClock = 0;
     mutable CopyRecord maCopyOut; // outside the second-half chunks, the target's pixels are these
