@@ -506,11 +506,12 @@ TEST_F(DamageTest, AnOpaqueTextDrawnAgainWhereItStandsMatchesPlainDrawing) {
              w.pWin->DrawRect(Rectangle(Point(aAt.X() - 3, aAt.Y() - 3), Point(aAt.X() + 2, aAt.Y() + 2)));
          },
          false},
-        {"another text over it", [&](World& w) { Text(*w.pWin, Point(aAt.X() + 9, aAt.Y() + 4), "Lives", kBlue, true); },
-         false},
+        {"another text over it",
+         [&](World& w) { Text(*w.pWin, Point(aAt.X() + 9, aAt.Y() + 4), "Lives", kBlue, true); }, false},
         {"a transparent text over it",
          [&](World& w) { Text(*w.pWin, Point(aAt.X() + 9, aAt.Y() + 4), "Lives", kBlue, false); }, false},
-        {"an image over it", [&](World& w) { w.pWin->DrawImage(Point(aAt.X() + 5, aAt.Y()), aSprite); }, false},
+        {"an image over it", [&](World& w) { w.pWin->DrawImage(Point(aAt.X() + 5, aAt.Y()), aSprite); },
+         false},
         {"a whole erase",
          [](World& w) {
              w.pWin->SetBackground(Wallpaper(Color(kBlue)));

@@ -128,14 +128,19 @@ TEST_F(DeferredDrawingTest, RandomFramesMatchPlainDrawingWheneverTheyAreLookedAt
             if (nKind < 16) {
                 const uint32_t nColor = aColours[Pick(0, 4)];
                 aWhat = "fill";
-                aDo = [=](World& w) { FillWhole(*w.pDev, nColor); };
+                aDo = [=](World& w) {
+                    FillWhole(*w.pDev, nColor);
+                };
             } else if (nKind < 46) {
                 const size_t nSprite = size_t(Pick(0, 4));
                 const Point aPos(Pick(-40, aDevSize.Width() + 5), Pick(-30, aDevSize.Height() + 5));
                 aWhat = "image";
-                aDo = [&aSprites, nSprite, aPos](World& w) { w.pDev->DrawImage(aPos, aSprites[nSprite]); };
+                aDo = [&aSprites, nSprite, aPos](World& w) {
+                    w.pDev->DrawImage(aPos, aSprites[nSprite]);
+                };
             } else if (nKind < 54) {
-                const Rectangle aRect(Point(Pick(-20, 270), Pick(-20, 150)), Point(Pick(-20, 270), Pick(-20, 150)));
+                const Rectangle aRect(Point(Pick(-20, 270), Pick(-20, 150)),
+                                      Point(Pick(-20, 270), Pick(-20, 150)));
                 const uint32_t nFill = aColours[Pick(0, 4)], nPen = aColours[Pick(0, 4)];
                 const bool bFill = Pick(0, 3) != 0, bPen = Pick(0, 1) != 0;
                 const uint16_t nPenW = uint16_t(Pick(0, 4));
@@ -159,10 +164,14 @@ TEST_F(DeferredDrawingTest, RandomFramesMatchPlainDrawingWheneverTheyAreLookedAt
                 if (Pick(0, 39) == 0)
                     nTop = Pick(0, 30);
                 aWhat = "copy to the window";
-                aDo = [=](World& w) { CopyWhole(*w.pWin, *w.pDev, nTop); };
+                aDo = [=](World& w) {
+                    CopyWhole(*w.pWin, *w.pDev, nTop);
+                };
             } else if (nKind < 80) {
                 aWhat = "copy to the other device";
-                aDo = [=](World& w) { CopyWhole(*w.pOther, *w.pDev, nTop); };
+                aDo = [=](World& w) {
+                    CopyWhole(*w.pOther, *w.pDev, nTop);
+                };
             } else if (nKind < 82) {
                 const Point aDest(Pick(-20, 200), Pick(-20, 120)), aSrc(Pick(-20, 200), Pick(-20, 120));
                 const Size aSize(Pick(1, 120), Pick(1, 90));
@@ -210,7 +219,9 @@ TEST_F(DeferredDrawingTest, RandomFramesMatchPlainDrawingWheneverTheyAreLookedAt
                 };
             } else if (nKind < 86) {
                 aWhat = "new device";
-                aDo = [](World& w) { w.NewDevice(); };
+                aDo = [](World& w) {
+                    w.NewDevice();
+                };
             } else if (nKind < 88) {
                 // A picture replaced in place: what was drawn of the old one before must stay.
                 const size_t nSprite = size_t(Pick(0, 4));
@@ -230,9 +241,9 @@ TEST_F(DeferredDrawingTest, RandomFramesMatchPlainDrawingWheneverTheyAreLookedAt
                     const int32_t nH = aHeld.pWin->GetOutputSizePixel().Height();
                     for (int32_t y = 0; y < nH && aNow.size() == aShown.size(); ++y) {
                         const bool bReported = (aRows[size_t(y) / 64] >> (y % 64)) & 1;
-                        const bool bChanged =
-                            !std::equal(aNow.begin() + ptrdiff_t(y) * nW, aNow.begin() + ptrdiff_t(y + 1) * nW,
-                                        aShown.begin() + ptrdiff_t(y) * nW);
+                        const bool bChanged = !std::equal(aNow.begin() + ptrdiff_t(y) * nW,
+                                                          aNow.begin() + ptrdiff_t(y + 1) * nW,
+                                                          aShown.begin() + ptrdiff_t(y) * nW);
                         ASSERT_TRUE(bReported || !bChanged)
                             << "row " << y << " changed unreported at step " << nStep << " after" << aSince;
                     }
@@ -240,8 +251,10 @@ TEST_F(DeferredDrawingTest, RandomFramesMatchPlainDrawingWheneverTheyAreLookedAt
                 } else if (nHow == 1) {
                     const size_t nWhich = size_t(Pick(0, 2));
                     const Size aSize = aHeld.Devices()[nWhich]->GetOutputSizePixel();
-                    const Point aAt(Pick(0, std::max(0, aSize.Width() - 1)), Pick(0, std::max(0, aSize.Height() - 1)));
-                    ASSERT_EQ(Hex(aHeld.Devices()[nWhich]->GetPixel(aAt)), Hex(aPlain.Devices()[nWhich]->GetPixel(aAt)))
+                    const Point aAt(Pick(0, std::max(0, aSize.Width() - 1)),
+                                    Pick(0, std::max(0, aSize.Height() - 1)));
+                    ASSERT_EQ(Hex(aHeld.Devices()[nWhich]->GetPixel(aAt)),
+                              Hex(aPlain.Devices()[nWhich]->GetPixel(aAt)))
                         << "device " << nWhich << " at step " << nStep << " after" << aSince;
                 } else {
                     ASSERT_TRUE(SamePictures(aHeld, aPlain)) << "at step " << nStep << " after" << aSince;
@@ -296,14 +309,37 @@ TEST_F(DeferredDrawingTest, TheWindowShowsItsLastCopyNotTheFrameBegunSince) {
         std::function<void(World&)> aAfter; // after the second frame's drawing, before the look
     };
     const Case aCases[] = {
-        {"nothing", [](World&) {}},
-        {"a third frame begun", [](World& w) { FillWhole(*w.pDev, 0x00FF00); }},
-        {"text on the device", [](World& w) { w.pDev->DrawText(Point(5, 40), String("Level 2")); }},
-        {"the device read", [](World& w) { w.pDev->GetPixel(Point(0, 0)); }},
-        {"the device resized", [](World& w) { w.pDev->SetOutputSizePixel(Size(100, 100), TRUE); }},
-        {"the device gone", [](World& w) { w.pDev.reset(); }},
-        {"a rectangle on the window", [](World& w) { w.pWin->DrawRect(Rectangle(Point(5, 5), Point(30, 30))); }},
-        {"copied to another device", [](World& w) { CopyWhole(*w.pOther, *w.pDev, 0); }},
+        {"nothing",
+         [](World&) {
+         }},
+        {"a third frame begun",
+         [](World& w) {
+             FillWhole(*w.pDev, 0x00FF00);
+         }},
+        {"text on the device",
+         [](World& w) {
+             w.pDev->DrawText(Point(5, 40), String("Level 2"));
+         }},
+        {"the device read",
+         [](World& w) {
+             w.pDev->GetPixel(Point(0, 0));
+         }},
+        {"the device resized",
+         [](World& w) {
+             w.pDev->SetOutputSizePixel(Size(100, 100), TRUE);
+         }},
+        {"the device gone",
+         [](World& w) {
+             w.pDev.reset();
+         }},
+        {"a rectangle on the window",
+         [](World& w) {
+             w.pWin->DrawRect(Rectangle(Point(5, 5), Point(30, 30)));
+         }},
+        {"copied to another device",
+         [](World& w) {
+             CopyWhole(*w.pOther, *w.pDev, 0);
+         }},
     };
     for (const Case& rCase : aCases) {
         SCOPED_TRACE(rCase.pName);

@@ -135,8 +135,8 @@ private:
     // One held-back drawing call of a frame, with the brush and pen it was made with.
     struct DeferredOp {
         enum class Kind : uint8_t { Rect, Image } eKind = Kind::Rect;
-        Rectangle aRect;             // Rect
-        Point aPos;                  // Image
+        Rectangle aRect; // Rect
+        Point aPos;      // Image
         const Image* pImage = nullptr;
         Brush aFill;
         Pen aPen;
@@ -286,9 +286,9 @@ private:
     Font maFont;
     Color maBackground = Color(COL_WHITE);
     bool mbHasBackground = true;
-    bool mbMayDefer = false;            // ImplAllowDeferring
-    mutable bool mbDeferring = false;   // the pixels are stale: the content is maDeferred, drawn in order
-    mutable std::vector<DeferredOp> maDeferred; // starts with a whole fill
+    bool mbMayDefer = false;          // ImplAllowDeferring
+    mutable bool mbDeferring = false; // the pixels are stale: the content is maDeferred, drawn in order
+    mutable std::vector<DeferredOp> maDeferred;   // starts with a whole fill
     mutable OutputDevice* mpCopyTarget = nullptr; // the window with a pending copy from here
     mutable PendingCopy maPending;
 };
