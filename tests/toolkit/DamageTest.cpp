@@ -9,84 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "ToolkitTestSupport.h"
+#include "DrawWorlds.h"
 
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFF, kRed = 0xFF0000, kBlue = 0x0000FF;
-
-// An off-screen device, a second one and a window: the play field, another copy target, the game window.
-struct World {
-    std::unique_ptr<VirtualDevice> pDev;
-    std::unique_ptr<VirtualDevice> pOther;
-    std::unique_ptr<Window> pWin;
-
-    World(bool bTracking, const Size& rDevSize, const Size& rWinSize) {
-        pWin = std::make_unique<Window>(nullptr);
-        pWin->SetPosSizePixel(0, 0, rWinSize.Width(), rWinSize.Height(), POSSIZE_SIZE);
-        pDev = std::make_unique<VirtualDevice>(*pWin);
-        pDev->SetOutputSizePixel(rDevSize, TRUE);
-        pOther = std::make_unique<VirtualDevice>(*pWin);
-        pOther->SetOutputSizePixel(rWinSize, TRUE);
-        for (OutputDevice* p : Devices())
-            p->EnableDamageTracking(bTracking);
-    }
-    std::vector<OutputDevice*> Devices() { return {pDev.get(), pOther.get(), pWin.get()}; }
-};
-
-// The first pixel where the two devices differ, or an empty string when they are equal. Read through
-// the const access, which leaves what the devices know about their pixels as it is.
-std::string Difference(const OutputDevice& rA, const OutputDevice& rB) {
-    if (rA.GetOutputSizePixel() != rB.GetOutputSizePixel())
-        return "sizes differ";
-    const Size aSize = rA.GetOutputSizePixel();
-    const uint32_t* pA = rA.GetPixelData();
-    const uint32_t* pB = rB.GetPixelData();
-    for (int32_t y = 0; y < aSize.Height(); ++y) {
-        for (int32_t x = 0; x < aSize.Width(); ++x) {
-            const size_t i = size_t(y) * aSize.Width() + x;
-            if (pA[i] != pB[i])
-                return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + "): tracked " + Hex(pA[i]) +
-                       ", plain " + Hex(pB[i]);
-        }
-    }
-    return {};
-}
-
-::testing::AssertionResult SamePictures(World& rTracked, World& rPlain) {
-    const char* aNames[] = {"device", "other device", "window"};
-    const std::vector<OutputDevice*> aT = rTracked.Devices(), aP = rPlain.Devices();
-    for (size_t i = 0; i < aT.size(); ++i) {
-        const std::string aDiff = Difference(*aT[i], *aP[i]);
-        if (!aDiff.empty())
-            return ::testing::AssertionFailure() << aNames[i] << ": " << aDiff;
-    }
-    return ::testing::AssertionSuccess();
-}
-
-// Fills the whole device as the play frame does: one pixel past each edge, no outline.
-void FillWhole(OutputDevice& rDev, uint32_t nColor) {
-    const Size aSize = rDev.GetOutputSizePixel();
-    rDev.SetFillColor(Color(nColor));
-    rDev.SetPen(Pen(Color(kWhite), 0, PEN_NULL));
-    rDev.DrawRect(Rectangle(Point(0, 0), Point(aSize.Width(), aSize.Height())));
-}
-
-// The copy of the play frame: the device's rows from nTop down to the same place of the target.
-void CopyWhole(OutputDevice& rTarget, const OutputDevice& rSrc, int32_t nTop) {
-    const Size aSize = rSrc.GetOutputSizePixel();
-    rTarget.DrawOutDev(Point(0, nTop), aSize, Point(0, nTop), aSize, rSrc);
-}
-
-// A sprite with white (transparent) margins and holes, as the game's pictures have.
-Image MakeSprite(std::mt19937& rRng, int32_t nW, int32_t nH, uint32_t nKey) {
-    std::vector<uint32_t> aPixels(size_t(nW) * nH);
-    for (uint32_t& r : aPixels) {
-        const uint32_t n = rRng();
-        r = (n & 3) == 0 ? nKey : (n >> 8) & 0xFFFFFF;
-    }
-    return Image(Bitmap(Size(nW, nH), std::move(aPixels)), Color(nKey));
-}
+using namespace drawworlds;
 
 class DamageTest : public HeadlessTest {};
 
@@ -107,9 +34,10 @@ TEST_F(DamageTest, RandomDrawingMatchesPlainDrawingAfterEveryStep) {
         std::vector<Image> aSprites;
         for (int32_t i = 0; i < 6; ++i)
             aSprites.push_back(MakeSprite(aRng, Pick(1, 45), Pick(1, 30), i == 5 ? kRed : kWhite));
-        const uint32_t aColours[] = {kWhite, kWhite, kWhite, 0x000000, kRed, 0x00FF00};
-        const char* aTexts[] = {"Level 10", "Score 1234", "W", "Quorvan ÄÖ"};
-        int32_t nTop = 20;
+        StepMaker aSteps(aRng, aDevSize, aSprites);
+        // Weights in the order of StepKind: fill, image, rect, text, copy to the window, to the other
+        // device, partial copy, direct write, erase, resize, new device.
+        const std::vector<int32_t> aWeights = {14, 36, 8, 6, 18, 2, 5, 5, 3, 3, 0};
         // The window's picture as last asked, and the rows it said changed since.
         std::vector<uint32_t> aShown, aNow;
         std::vector<uint64_t> aRows;
@@ -117,124 +45,14 @@ TEST_F(DamageTest, RandomDrawingMatchesPlainDrawingAfterEveryStep) {
         aTracked.pWin->TakeChangedRows(aRows);
 
         for (int32_t nStep = 0; nStep < 4000; ++nStep) {
-            const int32_t nKind = Pick(0, 99);
-            std::string aWhat;
-            // Each step is drawn from the same figures in both worlds.
-            std::function<void(World&)> aDo;
-            if (nKind < 14) {
-                const uint32_t nColor = aColours[Pick(0, 5)];
-                aWhat = "whole fill " + Hex(nColor);
-                aDo = [=](World& w) {
-                    FillWhole(*w.pDev, nColor);
-                };
-            } else if (nKind < 50) {
-                const Image& rSprite = aSprites[size_t(Pick(0, 5))];
-                const Point aPos(Pick(-40, aDevSize.Width() + 5), Pick(-30, aDevSize.Height() + 5));
-                aWhat = "image at " + std::to_string(aPos.X()) + ", " + std::to_string(aPos.Y());
-                aDo = [&rSprite, aPos](World& w) {
-                    w.pDev->DrawImage(aPos, rSprite);
-                };
-            } else if (nKind < 58) {
-                const Rectangle aRect(Point(Pick(-20, 270), Pick(-20, 150)),
-                                      Point(Pick(-20, 270), Pick(-20, 150)));
-                const uint32_t nFill = aColours[Pick(0, 5)], nPen = aColours[Pick(0, 5)];
-                const bool bFill = Pick(0, 3) != 0, bPen = Pick(0, 1) != 0;
-                const uint16_t nPenW = uint16_t(Pick(0, 4));
-                const bool bOnWindow = Pick(0, 4) == 0; // something else draws on the copy target
-                aWhat = bOnWindow ? "rect on the window" : "rect";
-                aDo = [=](World& w) {
-                    OutputDevice& rDev = bOnWindow ? static_cast<OutputDevice&>(*w.pWin) : *w.pDev;
-                    rDev.SetFillInBrush(Brush(Color(nFill), bFill ? BRUSH_SOLID : BRUSH_NULL));
-                    rDev.SetPen(Pen(Color(nPen), nPenW, bPen ? PEN_SOLID : PEN_NULL));
-                    rDev.DrawRect(aRect);
-                };
-            } else if (nKind < 64) {
-                const char* pText = aTexts[Pick(0, 3)];
-                const Point aPos(Pick(-30, aDevSize.Width()), Pick(-15, aDevSize.Height()));
-                const uint32_t nColor = aColours[Pick(0, 5)];
-                const bool bOpaque = Pick(0, 2) == 0;
-                aWhat = std::string("text ") + pText;
-                aDo = [=](World& w) {
-                    Font aFont = w.pDev->GetFont();
-                    aFont.SetColor(Color(nColor));
-                    aFont.SetFillColor(Color(kBlue));
-                    aFont.SetTransparent(!bOpaque);
-                    w.pDev->SetFont(aFont);
-                    w.pDev->DrawText(aPos, String(pText));
-                };
-            } else if (nKind < 84) {
-                const bool bOther = Pick(0, 9) == 0; // now and then to the other target
-                if (Pick(0, 29) == 0)
-                    nTop = Pick(0, 30); // the copied rows change
-                aWhat = bOther ? "whole copy to the other device" : "whole copy to the window";
-                aDo = [=](World& w) {
-                    OutputDevice& rTarget = bOther ? static_cast<OutputDevice&>(*w.pOther) : *w.pWin;
-                    CopyWhole(rTarget, *w.pDev, nTop);
-                };
-            } else if (nKind < 89) {
-                const Point aDest(Pick(-20, 200), Pick(-20, 120)), aSrc(Pick(-20, 200), Pick(-20, 120));
-                const Size aSize(Pick(1, 120), Pick(1, 90));
-                const Size aScaled = Pick(0, 2) == 0 ? Size(Pick(1, 200), Pick(1, 150)) : aSize;
-                const int32_t nHow = Pick(0, 2); // device to window, window to device, within the device
-                aWhat = "partial copy " + std::to_string(nHow);
-                aDo = [=](World& w) {
-                    if (nHow == 0)
-                        w.pWin->DrawOutDev(aDest, aScaled, aSrc, aSize, *w.pDev);
-                    else if (nHow == 1)
-                        w.pDev->DrawOutDev(aDest, aScaled, aSrc, aSize, *w.pWin);
-                    else
-                        w.pDev->DrawOutDev(aDest, aScaled, aSrc, aSize, *w.pDev);
-                };
-            } else if (nKind < 94) {
-                const int32_t nWhich = Pick(0, 2);
-                const uint32_t nSeedWrite = aRng();
-                aWhat = "direct write " + std::to_string(nWhich);
-                aDo = [=](World& w) {
-                    OutputDevice& rDev = *w.Devices()[size_t(nWhich)];
-                    const Size aSize = rDev.GetOutputSizePixel();
-                    uint32_t* p = rDev.GetPixelData();
-                    std::mt19937 aWrites(nSeedWrite);
-                    for (int32_t i = 0; i < 40 && aSize.Width() > 0 && aSize.Height() > 0; ++i)
-                        p[aWrites() % (size_t(aSize.Width()) * aSize.Height())] = aWrites() & 0xFFFFFF;
-                };
-            } else if (nKind < 97) {
-                const uint32_t nColor = aColours[Pick(0, 5)];
-                const bool bWindow = Pick(0, 2) == 0;
-                aWhat = "erase";
-                aDo = [=](World& w) {
-                    OutputDevice& rDev = bWindow ? static_cast<OutputDevice&>(*w.pWin) : *w.pDev;
-                    rDev.SetBackground(Wallpaper(Color(nColor)));
-                    rDev.Erase();
-                };
-            } else {
-                const Size aSize(aDevSize.Width() + Pick(-40, 40), aDevSize.Height() + Pick(-30, 30));
-                const bool bErase = Pick(0, 1) != 0, bWindow = Pick(0, 3) == 0;
-                aWhat = "resize";
-                aDo = [=](World& w) {
-                    if (bWindow)
-                        w.pWin->SetPosSizePixel(0, 0, aSize.Width(), aSize.Height(), POSSIZE_SIZE);
-                    else
-                        w.pDev->SetOutputSizePixel(aSize, bErase);
-                };
-            }
-            aDo(aTracked);
-            aDo(aPlain);
-            ASSERT_TRUE(SamePictures(aTracked, aPlain)) << "after step " << nStep << ": " << aWhat;
-            // Every row of the window's picture that changed is among the rows it reports.
+            const Step aStep = aSteps.Make(aSteps.PickKind(aWeights));
+            aStep.aDo(aTracked);
+            aStep.aDo(aPlain);
+            ASSERT_TRUE(SamePictures(aTracked, aPlain)) << "after step " << nStep << ": " << aStep.aWhat;
             aTracked.pWin->Compose(aNow);
             aTracked.pWin->TakeChangedRows(aRows);
-            const int32_t nW = aTracked.pWin->GetOutputSizePixel().Width();
-            const int32_t nH = aTracked.pWin->GetOutputSizePixel().Height();
-            ASSERT_EQ(aRows.size(), size_t(nH + 63) / 64) << "after step " << nStep << ": " << aWhat;
-            for (int32_t y = 0; y < nH; ++y) {
-                const bool bReported = (aRows[size_t(y) / 64] >> (y % 64)) & 1;
-                const bool bChanged =
-                    aNow.size() != aShown.size() ||
-                    !std::equal(aNow.begin() + ptrdiff_t(y) * nW, aNow.begin() + ptrdiff_t(y + 1) * nW,
-                                aShown.begin() + ptrdiff_t(y) * nW);
-                ASSERT_TRUE(bReported || !bChanged)
-                    << "row " << y << " changed unreported after step " << nStep << ": " << aWhat;
-            }
+            ASSERT_TRUE(ChangedRowsReported(aNow, aShown, aRows, aTracked.pWin->GetOutputSizePixel()))
+                << "after step " << nStep << ": " << aStep.aWhat;
             aShown.swap(aNow);
         }
     }
@@ -485,12 +303,7 @@ TEST_F(DamageTest, AnOpaqueTextDrawnAgainWhereItStandsMatchesPlainDrawing) {
         bool bLeftAlone; // the second drawing writes nothing
     };
     auto Text = [](OutputDevice& rDev, const Point& rPos, const char* pText, uint32_t nFill, bool bOpaque) {
-        Font aFont = rDev.GetFont();
-        aFont.SetColor(Color(kWhite));
-        aFont.SetFillColor(Color(nFill));
-        aFont.SetTransparent(!bOpaque);
-        rDev.SetFont(aFont);
-        rDev.DrawText(rPos, String(pText));
+        DrawTextIn(rDev, rPos, pText, kWhite, nFill, bOpaque);
     };
     const Case aCases[] = {
         {"nothing", [](World&) {}, true},

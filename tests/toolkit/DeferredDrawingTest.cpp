@@ -7,38 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "ToolkitTestSupport.h"
+#include "DrawWorlds.h"
 
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFF, kRed = 0xFF0000;
+using namespace drawworlds;
 
-struct World {
-    bool bTracking;
-    Size aDevSize;
-    std::unique_ptr<Window> pWin;
-    std::unique_ptr<VirtualDevice> pDev;
-    std::unique_ptr<VirtualDevice> pOther;
-
-    World(bool bTrack, const Size& rDevSize, const Size& rWinSize) : bTracking(bTrack), aDevSize(rDevSize) {
-        pWin = std::make_unique<Window>(nullptr);
-        pWin->SetPosSizePixel(0, 0, rWinSize.Width(), rWinSize.Height(), POSSIZE_SIZE);
-        pWin->EnableDamageTracking(bTracking);
-        NewDevice();
-        pOther = std::make_unique<VirtualDevice>(*pWin);
-        pOther->SetOutputSizePixel(rWinSize, TRUE);
-        pOther->EnableDamageTracking(bTracking);
-    }
-    // The play field's device goes (with whatever the window still has to copy from it) and a new one
-    // takes its place.
-    void NewDevice() {
-        pDev = std::make_unique<VirtualDevice>(*pWin);
-        pDev->SetOutputSizePixel(aDevSize, TRUE);
-        pDev->EnableDamageTracking(bTracking);
-    }
-    std::vector<OutputDevice*> Devices() { return {pDev.get(), pOther.get(), pWin.get()}; }
-};
-
+// The first pixel where two composed pictures of width nW differ, or an empty string.
 std::string FirstDifference(const std::vector<uint32_t>& rA, const std::vector<uint32_t>& rB, int32_t nW) {
     if (rA.size() != rB.size())
         return "sizes differ";
@@ -48,47 +23,6 @@ std::string FirstDifference(const std::vector<uint32_t>& rA, const std::vector<u
                    "): held back " + Hex(rA[i]) + ", plain " + Hex(rB[i]);
     }
     return {};
-}
-
-std::vector<uint32_t> Pixels(const OutputDevice& rDev) {
-    const Size aSize = rDev.GetOutputSizePixel();
-    const uint32_t* p = rDev.GetPixelData();
-    return std::vector<uint32_t>(p, p + size_t(aSize.Width()) * size_t(aSize.Height()));
-}
-
-::testing::AssertionResult SamePictures(World& rHeld, World& rPlain) {
-    const char* aNames[] = {"device", "other device", "window"};
-    const std::vector<OutputDevice*> aH = rHeld.Devices(), aP = rPlain.Devices();
-    for (size_t i = 0; i < aH.size(); ++i) {
-        if (aH[i]->GetOutputSizePixel() != aP[i]->GetOutputSizePixel())
-            return ::testing::AssertionFailure() << aNames[i] << ": sizes differ";
-        const std::string aDiff =
-            FirstDifference(Pixels(*aH[i]), Pixels(*aP[i]), aH[i]->GetOutputSizePixel().Width());
-        if (!aDiff.empty())
-            return ::testing::AssertionFailure() << aNames[i] << ": " << aDiff;
-    }
-    return ::testing::AssertionSuccess();
-}
-
-void FillWhole(OutputDevice& rDev, uint32_t nColor) {
-    const Size aSize = rDev.GetOutputSizePixel();
-    rDev.SetFillColor(Color(nColor));
-    rDev.SetPen(Pen(Color(kWhite), 0, PEN_NULL));
-    rDev.DrawRect(Rectangle(Point(0, 0), Point(aSize.Width(), aSize.Height())));
-}
-
-void CopyWhole(OutputDevice& rTarget, const OutputDevice& rSrc, int32_t nTop) {
-    const Size aSize = rSrc.GetOutputSizePixel();
-    rTarget.DrawOutDev(Point(0, nTop), aSize, Point(0, nTop), aSize, rSrc);
-}
-
-Image MakeSprite(std::mt19937& rRng, int32_t nW, int32_t nH, uint32_t nKey) {
-    std::vector<uint32_t> aPixels(size_t(nW) * nH);
-    for (uint32_t& r : aPixels) {
-        const uint32_t n = rRng();
-        r = (n & 3) == 0 ? nKey : (n >> 8) & 0xFFFFFF;
-    }
-    return Image(Bitmap(Size(nW, nH), std::move(aPixels)), Color(nKey));
 }
 
 class DeferredDrawingTest : public HeadlessTest {};
@@ -113,8 +47,10 @@ TEST_F(DeferredDrawingTest, RandomFramesMatchPlainDrawingWheneverTheyAreLookedAt
         std::vector<Image> aSprites;
         for (int32_t i = 0; i < 5; ++i)
             aSprites.push_back(MakeSprite(aRng, Pick(1, 45), Pick(1, 30), i == 4 ? kRed : kWhite));
-        const uint32_t aColours[] = {kWhite, kWhite, 0x000000, kRed, 0x00FF00};
-        int32_t nTop = 20;
+        StepMaker aSteps(aRng, aDevSize, aSprites);
+        // Mostly frames, in the order of StepKind: fill, image, rect, text, copy to the window, to the
+        // other device, partial copy, direct write, erase, resize, new device.
+        const std::vector<int32_t> aWeights = {16, 30, 8, 2, 22, 2, 2, 1, 1, 1, 1};
         std::vector<uint32_t> aShown, aNow, aPlainNow;
         std::vector<uint64_t> aRows;
         aHeld.pWin->Compose(aShown);
@@ -122,113 +58,13 @@ TEST_F(DeferredDrawingTest, RandomFramesMatchPlainDrawingWheneverTheyAreLookedAt
         std::string aSince; // the steps since the last look
 
         for (int32_t nStep = 0; nStep < 6000; ++nStep) {
-            const int32_t nKind = Pick(0, 99);
-            std::string aWhat;
-            std::function<void(World&)> aDo;
-            if (nKind < 16) {
-                const uint32_t nColor = aColours[Pick(0, 4)];
-                aWhat = "fill";
-                aDo = [=](World& w) {
-                    FillWhole(*w.pDev, nColor);
-                };
-            } else if (nKind < 46) {
-                const size_t nSprite = size_t(Pick(0, 4));
-                const Point aPos(Pick(-40, aDevSize.Width() + 5), Pick(-30, aDevSize.Height() + 5));
-                aWhat = "image";
-                aDo = [&aSprites, nSprite, aPos](World& w) {
-                    w.pDev->DrawImage(aPos, aSprites[nSprite]);
-                };
-            } else if (nKind < 54) {
-                const Rectangle aRect(Point(Pick(-20, 270), Pick(-20, 150)),
-                                      Point(Pick(-20, 270), Pick(-20, 150)));
-                const uint32_t nFill = aColours[Pick(0, 4)], nPen = aColours[Pick(0, 4)];
-                const bool bFill = Pick(0, 3) != 0, bPen = Pick(0, 1) != 0;
-                const uint16_t nPenW = uint16_t(Pick(0, 4));
-                const bool bOnWindow = Pick(0, 5) == 0;
-                aWhat = bOnWindow ? "rect on the window" : "rect";
-                aDo = [=](World& w) {
-                    OutputDevice& rDev = bOnWindow ? static_cast<OutputDevice&>(*w.pWin) : *w.pDev;
-                    rDev.SetFillInBrush(Brush(Color(nFill), bFill ? BRUSH_SOLID : BRUSH_NULL));
-                    rDev.SetPen(Pen(Color(nPen), nPenW, bPen ? PEN_SOLID : PEN_NULL));
-                    rDev.DrawRect(aRect);
-                };
-            } else if (nKind < 56) {
-                const Point aPos(Pick(-30, aDevSize.Width()), Pick(-15, aDevSize.Height()));
-                const bool bOnWindow = Pick(0, 2) == 0;
-                aWhat = "text";
-                aDo = [=](World& w) {
-                    OutputDevice& rDev = bOnWindow ? static_cast<OutputDevice&>(*w.pWin) : *w.pDev;
-                    rDev.DrawText(aPos, String("Level 10"));
-                };
-            } else if (nKind < 78) {
-                if (Pick(0, 39) == 0)
-                    nTop = Pick(0, 30);
-                aWhat = "copy to the window";
-                aDo = [=](World& w) {
-                    CopyWhole(*w.pWin, *w.pDev, nTop);
-                };
-            } else if (nKind < 80) {
-                aWhat = "copy to the other device";
-                aDo = [=](World& w) {
-                    CopyWhole(*w.pOther, *w.pDev, nTop);
-                };
-            } else if (nKind < 82) {
-                const Point aDest(Pick(-20, 200), Pick(-20, 120)), aSrc(Pick(-20, 200), Pick(-20, 120));
-                const Size aSize(Pick(1, 120), Pick(1, 90));
-                const Size aScaled = Pick(0, 2) == 0 ? Size(Pick(1, 200), Pick(1, 150)) : aSize;
-                const int32_t nHow = Pick(0, 2);
-                aWhat = "partial copy " + std::to_string(nHow);
-                aDo = [=](World& w) {
-                    if (nHow == 0)
-                        w.pWin->DrawOutDev(aDest, aScaled, aSrc, aSize, *w.pDev);
-                    else if (nHow == 1)
-                        w.pDev->DrawOutDev(aDest, aScaled, aSrc, aSize, *w.pWin);
-                    else
-                        w.pDev->DrawOutDev(aDest, aScaled, aSrc, aSize, *w.pDev);
-                };
-            } else if (nKind < 83) {
-                const int32_t nWhich = Pick(0, 2);
-                const uint32_t nSeedWrite = aRng();
-                aWhat = "direct write";
-                aDo = [=](World& w) {
-                    OutputDevice& rDev = *w.Devices()[size_t(nWhich)];
-                    const Size aSize = rDev.GetOutputSizePixel();
-                    uint32_t* p = rDev.GetPixelData();
-                    std::mt19937 aWrites(nSeedWrite);
-                    for (int32_t i = 0; i < 40 && aSize.Width() > 0 && aSize.Height() > 0; ++i)
-                        p[aWrites() % (size_t(aSize.Width()) * aSize.Height())] = aWrites() & 0xFFFFFF;
-                };
-            } else if (nKind < 84) {
-                const uint32_t nColor = aColours[Pick(0, 4)];
-                const bool bWindow = Pick(0, 2) == 0;
-                aWhat = "erase";
-                aDo = [=](World& w) {
-                    OutputDevice& rDev = bWindow ? static_cast<OutputDevice&>(*w.pWin) : *w.pDev;
-                    rDev.SetBackground(Wallpaper(Color(nColor)));
-                    rDev.Erase();
-                };
-            } else if (nKind < 85) {
-                const Size aSize(aDevSize.Width() + Pick(-40, 40), aDevSize.Height() + Pick(-30, 30));
-                const bool bWindow = Pick(0, 3) == 0;
-                aWhat = "resize";
-                aDo = [=](World& w) {
-                    if (bWindow)
-                        w.pWin->SetPosSizePixel(0, 0, aSize.Width(), aSize.Height(), POSSIZE_SIZE);
-                    else
-                        w.pDev->SetOutputSizePixel(aSize, TRUE);
-                };
-            } else if (nKind < 86) {
-                aWhat = "new device";
-                aDo = [](World& w) {
-                    w.NewDevice();
-                };
-            } else if (nKind < 88) {
+            const int32_t nWhat = Pick(0, 99);
+            if (nWhat < 2) {
                 // A picture replaced in place: what was drawn of the old one before must stay.
                 const size_t nSprite = size_t(Pick(0, 4));
                 aSprites[nSprite] = MakeSprite(aRng, Pick(1, 45), Pick(1, 30), nSprite == 4 ? kRed : kWhite);
                 aSince += " sprite replaced,";
-                continue;
-            } else {
+            } else if (nWhat < 14) {
                 const int32_t nHow = Pick(0, 2);
                 if (nHow == 0) {
                     // As a present looks: the composed window, and the rows it reports changed.
@@ -237,16 +73,8 @@ TEST_F(DeferredDrawingTest, RandomFramesMatchPlainDrawingWheneverTheyAreLookedAt
                     ASSERT_EQ(FirstDifference(aNow, aPlainNow, aHeld.pWin->GetOutputSizePixel().Width()), "")
                         << "window at step " << nStep << " after" << aSince;
                     aHeld.pWin->TakeChangedRows(aRows);
-                    const int32_t nW = aHeld.pWin->GetOutputSizePixel().Width();
-                    const int32_t nH = aHeld.pWin->GetOutputSizePixel().Height();
-                    for (int32_t y = 0; y < nH && aNow.size() == aShown.size(); ++y) {
-                        const bool bReported = (aRows[size_t(y) / 64] >> (y % 64)) & 1;
-                        const bool bChanged = !std::equal(aNow.begin() + ptrdiff_t(y) * nW,
-                                                          aNow.begin() + ptrdiff_t(y + 1) * nW,
-                                                          aShown.begin() + ptrdiff_t(y) * nW);
-                        ASSERT_TRUE(bReported || !bChanged)
-                            << "row " << y << " changed unreported at step " << nStep << " after" << aSince;
-                    }
+                    ASSERT_TRUE(ChangedRowsReported(aNow, aShown, aRows, aHeld.pWin->GetOutputSizePixel()))
+                        << "at step " << nStep << " after" << aSince;
                     aShown.swap(aNow);
                 } else if (nHow == 1) {
                     const size_t nWhich = size_t(Pick(0, 2));
@@ -260,11 +88,12 @@ TEST_F(DeferredDrawingTest, RandomFramesMatchPlainDrawingWheneverTheyAreLookedAt
                     ASSERT_TRUE(SamePictures(aHeld, aPlain)) << "at step " << nStep << " after" << aSince;
                 }
                 aSince.clear();
-                continue;
+            } else {
+                const Step aStep = aSteps.Make(aSteps.PickKind(aWeights));
+                aStep.aDo(aHeld);
+                aStep.aDo(aPlain);
+                aSince += " " + aStep.aWhat + ",";
             }
-            aDo(aHeld);
-            aDo(aPlain);
-            aSince += " " + aWhat + ",";
         }
         ASSERT_TRUE(SamePictures(aHeld, aPlain)) << "at the end, after" << aSince;
     }
@@ -387,7 +216,7 @@ TEST_F(DeferredDrawingTest, PicturesAndWindowsThatGoBeforeTheLookAreHandled) {
             aPlain.pWin.reset();
             FillWhole(*aHeld.pDev, kRed);
             FillWhole(*aPlain.pDev, kRed);
-            EXPECT_EQ(FirstDifference(Pixels(*aHeld.pDev), Pixels(*aPlain.pDev), 120), "");
+            EXPECT_EQ(Difference(*aHeld.pDev, *aPlain.pDev), "");
             continue;
         }
         EXPECT_TRUE(SamePictures(aHeld, aPlain));
