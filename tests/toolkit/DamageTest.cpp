@@ -24,17 +24,10 @@ TEST_F(DamageTest, RandomDrawingMatchesPlainDrawingAfterEveryStep) {
     for (uint32_t nSeed : {1u, 2u, 3u}) {
         SCOPED_TRACE("seed " + std::to_string(nSeed));
         std::mt19937 aRng(nSeed);
-        auto Pick = [&](int32_t nFrom, int32_t nTo) {
-            return std::uniform_int_distribution<int32_t>(nFrom, nTo)(aRng);
-        };
-        // Widths that are no multiple of the tracking's chunks, wider and narrower than the window.
-        const Size aDevSize(Pick(150, 260), Pick(90, 140));
-        const Size aWinSize(Pick(150, 260), Pick(90, 140));
-        World aTracked(true, aDevSize, aWinSize), aPlain(false, aDevSize, aWinSize);
-        std::vector<Image> aSprites;
-        for (int32_t i = 0; i < 6; ++i)
-            aSprites.push_back(MakeSprite(aRng, Pick(1, 45), Pick(1, 30), i == 5 ? kRed : kWhite));
-        StepMaker aSteps(aRng, aDevSize, aSprites);
+        RandomScene aScene(aRng, 6);
+        World aTracked(true, aScene.aDevSize, aScene.aWinSize),
+            aPlain(false, aScene.aDevSize, aScene.aWinSize);
+        StepMaker aSteps(aRng, aScene.aDevSize, aScene.aSprites);
         // Weights in the order of StepKind: fill, image, rect, text, copy to the window, to the other
         // device, partial copy, direct write, erase, resize, new device.
         const std::vector<int32_t> aWeights = {14, 36, 8, 6, 18, 2, 5, 5, 3, 3, 0};

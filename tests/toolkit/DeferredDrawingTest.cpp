@@ -37,17 +37,14 @@ TEST_F(DeferredDrawingTest, RandomFramesMatchPlainDrawingWheneverTheyAreLookedAt
     for (uint32_t nSeed : {11u, 12u, 13u, 14u}) {
         SCOPED_TRACE("seed " + std::to_string(nSeed));
         std::mt19937 aRng(nSeed);
+        // The sprites are shared by both worlds, as the game's pictures are shared by its frames.
+        RandomScene aScene(aRng, 5);
+        std::vector<Image>& aSprites = aScene.aSprites;
+        World aHeld(true, aScene.aDevSize, aScene.aWinSize), aPlain(false, aScene.aDevSize, aScene.aWinSize);
+        StepMaker aSteps(aRng, aScene.aDevSize, aSprites);
         auto Pick = [&](int32_t nFrom, int32_t nTo) {
-            return std::uniform_int_distribution<int32_t>(nFrom, nTo)(aRng);
+            return aSteps.Pick(nFrom, nTo);
         };
-        const Size aDevSize(Pick(150, 260), Pick(90, 140));
-        const Size aWinSize(Pick(150, 260), Pick(90, 140));
-        World aHeld(true, aDevSize, aWinSize), aPlain(false, aDevSize, aWinSize);
-        // Shared by both worlds, as the game's pictures are shared by its frames.
-        std::vector<Image> aSprites;
-        for (int32_t i = 0; i < 5; ++i)
-            aSprites.push_back(MakeSprite(aRng, Pick(1, 45), Pick(1, 30), i == 4 ? kRed : kWhite));
-        StepMaker aSteps(aRng, aDevSize, aSprites);
         // Mostly frames, in the order of StepKind: fill, image, rect, text, copy to the window, to the
         // other device, partial copy, direct write, erase, resize, new device.
         const std::vector<int32_t> aWeights = {16, 30, 8, 2, 22, 2, 2, 1, 1, 1, 1};

@@ -105,6 +105,22 @@ inline Image MakeSprite(std::mt19937& rRng, int32_t nW, int32_t nH, uint32_t nKe
     return Image(Bitmap(Size(nW, nH), std::move(aPixels)), Color(nKey));
 }
 
+// The figures of a random run: a device and a window of sizes that are no multiple of the tracking's
+// chunks, wider and narrower than each other, and nSprites sprites, the last one keyed on red.
+struct RandomScene {
+    Size aDevSize, aWinSize;
+    std::vector<Image> aSprites;
+    RandomScene(std::mt19937& rRng, int32_t nSprites) {
+        auto Pick = [&](int32_t nFrom, int32_t nTo) {
+            return std::uniform_int_distribution<int32_t>(nFrom, nTo)(rRng);
+        };
+        aDevSize = Size(Pick(150, 260), Pick(90, 140));
+        aWinSize = Size(Pick(150, 260), Pick(90, 140));
+        for (int32_t i = 0; i < nSprites; ++i)
+            aSprites.push_back(MakeSprite(rRng, Pick(1, 45), Pick(1, 30), i == nSprites - 1 ? kRed : kWhite));
+    }
+};
+
 // One random step of the kinds of drawing the game and its screens do, with the same figures for
 // both worlds.
 struct Step {

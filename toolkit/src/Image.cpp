@@ -7,8 +7,7 @@
 #include "toolkit/OutputDevice.h"
 
 Image::Image(Image&& rOther) noexcept {
-    OutputDevice::DrawAllPending();
-    *this = std::move(rOther);
+    *this = std::move(rOther); // draws what is pending: rOther changes
 }
 
 Image& Image::operator=(const Image& rOther) {

@@ -803,6 +803,22 @@ void OutputDevice::DrawOutDev(const Point& rDestPt, const Size& rDestSize, const
         ImplChanged();
 }
 
+bool OutputDevice::ImplUnscaledBox(const Point& rDestPt, const Size& rSize, const Point& rSrcPt,
+                                   const OutputDevice& rSrc, CopyBox& rBox) const {
+    const int64_t nOffX = int64_t(rSrcPt.X()) - rDestPt.X();
+    const int64_t nOffY = int64_t(rSrcPt.Y()) - rDestPt.Y();
+    const int64_t nX0 = std::max<int64_t>({rDestPt.X(), 0, -nOffX});
+    const int64_t nX1 = std::min<int64_t>(
+        {int64_t(rDestPt.X()) + rSize.Width(), maSize.Width(), rSrc.maSize.Width() - nOffX});
+    const int64_t nY0 = std::max<int64_t>({rDestPt.Y(), 0, -nOffY});
+    const int64_t nY1 = std::min<int64_t>(
+        {int64_t(rDestPt.Y()) + rSize.Height(), maSize.Height(), rSrc.maSize.Height() - nOffY});
+    if (nX0 >= nX1 || nY0 >= nY1)
+        return false;
+    rBox = {int32_t(nX0), int32_t(nX1), int32_t(nY0), int32_t(nY1), int32_t(nOffX), int32_t(nOffY)};
+    return true;
+}
+
 bool OutputDevice::ImplDrawOutDevNow(const Point& rDestPt, const Size& rDestSize, const Point& rSrcPt,
                                      const Size& rSrcSize, const OutputDevice& rSrc) {
     const int64_t nDW = rDestSize.Width(), nDH = rDestSize.Height();
@@ -816,14 +832,8 @@ bool OutputDevice::ImplDrawOutDevNow(const Point& rDestPt, const Size& rDestSize
 
     if (nDW == nSW && nDH == nSH) {
         // Equal sizes: the visible part is one rectangle, copied row by row.
-        const int64_t nOffX = int64_t(rSrcPt.X()) - rDestPt.X();
-        const int64_t nOffY = int64_t(rSrcPt.Y()) - rDestPt.Y();
-        const int64_t nX0 = std::max<int64_t>({rDestPt.X(), 0, -nOffX});
-        const int64_t nX1 = std::min<int64_t>({rDestPt.X() + nDW, nW, nSrcBufW - nOffX});
-        const int64_t nY0 = std::max<int64_t>({rDestPt.Y(), 0, -nOffY});
-        const int64_t nY1 =
-            std::min<int64_t>({rDestPt.Y() + nDH, maSize.Height(), rSrc.maSize.Height() - nOffY});
-        if (nX0 >= nX1 || nY0 >= nY1)
+        CopyBox aBox;
+        if (!ImplUnscaledBox(rDestPt, rDestSize, rSrcPt, rSrc, aBox))
             return false;
         CopyRecord aRecord;
         aRecord.nTarget = mnId;
@@ -832,8 +842,7 @@ bool OutputDevice::ImplDrawOutDevNow(const Point& rDestPt, const Size& rDestSize
         std::copy(std::begin(aFigures), std::end(aFigures), aRecord.aFigures);
         aRecord.aTargetSize = maSize;
         aRecord.aSourceSize = rSrc.maSize;
-        ImplCopyUnscaled(rSrc, int32_t(nX0), int32_t(nX1), int32_t(nY0), int32_t(nY1), int32_t(nOffX),
-                         int32_t(nOffY), aRecord);
+        ImplCopyUnscaled(rSrc, aBox.nX0, aBox.nX1, aBox.nY0, aBox.nY1, aBox.nOffX, aBox.nOffY, aRecord);
         return true;
     }
 

@@ -92,15 +92,8 @@ bool OutputDevice::ImplDeferCopy(const Point& rDestPt, const Size& rDestSize, co
     if (rSrc.mpCopyTarget && rSrc.mpCopyTarget != this)
         return false;
     // Nothing visible: the plain path finds that out and does nothing.
-    const int64_t nOffX = int64_t(rSrcPt.X()) - rDestPt.X();
-    const int64_t nOffY = int64_t(rSrcPt.Y()) - rDestPt.Y();
-    const int64_t nX0 = std::max<int64_t>({rDestPt.X(), 0, -nOffX});
-    const int64_t nX1 = std::min<int64_t>(
-        {int64_t(rDestPt.X()) + rDestSize.Width(), maSize.Width(), rSrc.maSize.Width() - nOffX});
-    const int64_t nY0 = std::max<int64_t>({rDestPt.Y(), 0, -nOffY});
-    const int64_t nY1 = std::min<int64_t>(
-        {int64_t(rDestPt.Y()) + rDestSize.Height(), maSize.Height(), rSrc.maSize.Height() - nOffY});
-    if (nX0 >= nX1 || nY0 >= nY1)
+    CopyBox aBox;
+    if (!ImplUnscaledBox(rDestPt, rDestSize, rSrcPt, rSrc, aBox))
         return false;
     PendingCopy& rCopy = maPending;
     if (rCopy.pSrc) {

@@ -182,6 +182,13 @@ private:
     // DrawImage's pixels: 0 when the image does not show at all, 1 when it shows with nothing to paint,
     // 2 when it paints (and then, with bDraw, does).
     int ImplDrawImageNow(const Point& rPos, const Image& rImage, bool bDraw);
+    // The part of this device that an unscaled copy of rSize from rSrc shows, and the offset from here
+    // to there; false when none.
+    struct CopyBox {
+        int32_t nX0 = 0, nX1 = 0, nY0 = 0, nY1 = 0, nOffX = 0, nOffY = 0;
+    };
+    bool ImplUnscaledBox(const Point& rDestPt, const Size& rSize, const Point& rSrcPt,
+                         const OutputDevice& rSrc, CopyBox& rBox) const;
     // DrawOutDev's pixels; true when ImplChanged is due.
     bool ImplDrawOutDevNow(const Point& rDestPt, const Size& rDestSize, const Point& rSrcPt,
                            const Size& rSrcSize, const OutputDevice& rSrc);
