@@ -186,7 +186,7 @@ TEST_F(SdlPictureComposeTest, ComposingWithCompareMatchesAFullComposeAndNotesEve
         // add up.
         if (aRandom() % 3 != 0) {
             aPicture.TakeChanges();
-            aTaken = aPicture.maPixels;
+            aTaken.assign(aPicture.maPixels.data(), aPicture.maPixels.data() + aPicture.maPixels.size());
             aTakenSize = aPicture.maSize;
         }
     }

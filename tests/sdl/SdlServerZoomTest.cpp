@@ -1,9 +1,13 @@
 // Who zooms the pictures. With RENDER on the display (as on every desktop) the X server keeps the
 // picture unzoomed and zooms it onto the window itself: the process holds no zoomed copy, no shared
-// image of the window's size (SDL's window surface is never made). Without RENDER (sdl.windows-norender,
-// QUORVAN_TEST_RENDER=0) the window's surface shows the pictures as before. Either way the screen shows
-// each picture exactly, at zoom 2, after small changes and after a resize that leaves black bars.
+// image of the window's size (SDL's window surface is never made). With MIT-SHM too the server reads the
+// picture from the one buffer the loop composes it in, shared with it; without (sdl.windows-noshm,
+// QUORVAN_TEST_SHM=0) the changed parts are sent and nothing is shared. Without RENDER
+// (sdl.windows-norender, QUORVAN_TEST_RENDER=0) the window's surface shows the pictures as before.
+// Either way the screen shows each picture exactly, at zoom 2, after small changes and after a resize
+// that leaves black bars.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -33,9 +37,10 @@ size_t LargestSharedImage() {
     return nLargest;
 }
 
-bool WithRender() {
-    const char* pRender = std::getenv("QUORVAN_TEST_RENDER");
-    return !pRender || std::string(pRender) != "0";
+// Whether the test's display has the extension (QUORVAN_TEST_<NAME>=0 says it was started without).
+bool With(const char* pVariable) {
+    const char* pValue = std::getenv(pVariable);
+    return !pValue || std::string(pValue) != "0";
 }
 
 TEST_F(SdlWindowTest, TheServerZoomsThePicturesUnlessItLacksRender) {
@@ -43,10 +48,15 @@ TEST_F(SdlWindowTest, TheServerZoomsThePicturesUnlessItLacksRender) {
     ASSERT_EQ(mpBackend->GetScale(), 2);
     const std::string aId = WindowId();
     const size_t nZoomedBytes = size_t(kClientW) * 2 * size_t(kClientH) * 2 * sizeof(uint32_t);
+    const size_t nPage = size_t(sysconf(_SC_PAGESIZE));
+    const size_t nPictureBytes =
+        (size_t(kClientW) * size_t(kClientH) * sizeof(uint32_t) + nPage - 1) / nPage * nPage;
     auto CheckMemory = [&](const char* pWhen) {
-        if (WithRender())
-            EXPECT_LT(LargestSharedImage(), nZoomedBytes)
-                << pWhen << ": an image of the zoomed window's size is shared with the server";
+        if (With("QUORVAN_TEST_RENDER") && With("QUORVAN_TEST_SHM"))
+            EXPECT_EQ(LargestSharedImage(), nPictureBytes)
+                << pWhen << ": the picture, and only it, is shared with the server";
+        else if (With("QUORVAN_TEST_RENDER"))
+            EXPECT_EQ(LargestSharedImage(), 0u) << pWhen << ": without MIT-SHM nothing is shared";
         else
             EXPECT_GE(LargestSharedImage(), nZoomedBytes)
                 << pWhen << ": without RENDER the window's surface (a shared image) shows the pictures";

@@ -232,6 +232,12 @@ bool SdlBackend::Impl::Realize(SdlNative& rNative) {
         SDL_SetWindowMinimumSize(rNative.mpSdl, std::max(1, rNative.maClient.Width()),
                                  std::max(1, rNative.maClient.Height()));
     }
+    {
+        // Where the X server can map it, the picture is composed in memory it reads the changed parts
+        // from (SdlX11.h); from its next size on, which is its first.
+        std::lock_guard<std::mutex> aPictureLock(rNative.maPictureLock);
+        rNative.maPicture.maPixels.SetShared(SdlCanSharePictures(rNative.mpSdl));
+    }
     rNative.mnId = SDL_GetWindowID(rNative.mpSdl);
     maWindows[rNative.mnId] = &rNative;
     return true;

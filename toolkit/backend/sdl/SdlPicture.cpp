@@ -1,8 +1,48 @@
 #include "backend/sdl/SdlPicture.h"
 
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
 #include <cstring>
 
 #include "toolkit/Window.h"
+
+SdlPixels::~SdlPixels() {
+    Free();
+}
+
+void SdlPixels::Free() {
+    if (mnSharedId >= 0)
+        shmdt(mpPixels);
+    mnSharedId = -1;
+    std::vector<uint32_t>().swap(maOwn);
+    mpPixels = nullptr;
+    mnCount = 0;
+}
+
+void SdlPixels::resize(size_t nCount) {
+    Free();
+    ++mnGeneration;
+    if (nCount == 0)
+        return;
+    if (mbShared) {
+        const int nId = shmget(IPC_PRIVATE, nCount * sizeof(uint32_t), IPC_CREAT | 0600);
+        void* pAt = nId >= 0 ? shmat(nId, nullptr, 0) : reinterpret_cast<void*>(-1);
+        // Marked for removal at once: it goes when the last one to map it lets go, even if the program
+        // dies. The server can still map it (Linux lets a segment marked so be mapped while mapped).
+        if (nId >= 0)
+            shmctl(nId, IPC_RMID, nullptr);
+        if (pAt != reinterpret_cast<void*>(-1)) {
+            mpPixels = static_cast<uint32_t*>(pAt);
+            mnSharedId = nId;
+            mnCount = nCount;
+            return;
+        }
+    }
+    maOwn.assign(nCount, 0);
+    mpPixels = maOwn.data();
+    mnCount = nCount;
+}
 
 void SdlPicture::Compose(const Window& rWindow, std::mutex& rLock, uint64_t nHandedNs) {
     const Size aSize = rWindow.GetOutputSizePixel();

@@ -6,6 +6,7 @@
 // cache (the others are the window's own rows), compares that with the same row of the picture and
 // copies in only the spans that differ; the present thread zooms from it the rectangles those spans make
 // into the window's surface.
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -15,11 +16,46 @@
 
 class Window;
 
+// Where a picture's pixels live: in the process's own memory, or in a segment of System V shared
+// memory that the X server can map too (SdlX11.h), so that it reads the changed parts from where they
+// are composed instead of being sent them. Either way the process holds one buffer of the picture's
+// size. Every new buffer (a new size) has a new generation, so that whoever mapped the old one knows.
+class SdlPixels {
+public:
+    SdlPixels() = default;
+    ~SdlPixels();
+    SdlPixels(const SdlPixels&) = delete;
+    SdlPixels& operator=(const SdlPixels&) = delete;
+
+    // Whether the buffers from the next resize on are shared, where the system gives such memory (else
+    // they are the process's own, as without).
+    void SetShared(bool bShared) { mbShared = bShared; }
+    // nCount pixels, all 0, in a new buffer (the old one goes).
+    void resize(size_t nCount);
+    uint32_t* data() { return mpPixels; }
+    const uint32_t* data() const { return mpPixels; }
+    size_t size() const { return mnCount; }
+    uint32_t operator[](size_t i) const { return mpPixels[i]; }
+    // The shared segment's id; -1 while the pixels are the process's own.
+    int SharedId() const { return mnSharedId; }
+    uint64_t Generation() const { return mnGeneration; }
+
+private:
+    void Free();
+
+    std::vector<uint32_t> maOwn;
+    uint32_t* mpPixels = nullptr;
+    size_t mnCount = 0;
+    int mnSharedId = -1;
+    bool mbShared = false;
+    uint64_t mnGeneration = 0;
+};
+
 class SdlPicture {
 public:
     // Guarded by the lock given to Compose, which the present thread holds while it takes the changes
-    // and zooms from the pixels.
-    std::vector<uint32_t> maPixels;
+    // and zooms from the pixels (and, while the X server reads them from shared memory, until it has).
+    SdlPixels maPixels;
     Size maSize;
     uint64_t mnHandedNs = 0;    // when the loop began composing the newest picture
     SdlChanges::Rows maChanged; // per row the columns changed and not taken yet

@@ -5,18 +5,20 @@
 // picture, copies in only the spans that differ and notes them per row, beside what an earlier present left
 // there that the present thread has not taken yet; then it hands the present thread the word. The thread
 // takes the noted rows under the picture's lock and turns them into a few rectangles (SdlChanges): in play a
-// small part of the window. Under X11 with RENDER it sends those, unzoomed, into the server's copy of the
-// picture (a pixmap of its size), lets go of the lock and has the server composite them onto the window,
-// zoomed by the largest integer factor that fits the window as it is then (nearest pixel), with black bars
-// around it (ShowOnServer): the process holds no zoomed copy. Elsewhere, or when the server failed to, it
+// small part of the window. Under X11 with RENDER the server composites those onto the window, zoomed by
+// the largest integer factor that fits the window as it is then (nearest pixel), with black bars around
+// it (ShowOnServer), from a pixmap of the picture's size: the process holds no zoomed copy. Where the
+// server maps the picture's shared memory that pixmap is the picture, nothing is sent and the lock is held
+// until the server has read it; else the thread sends the rectangles, unzoomed, into a pixmap of the
+// server's own and lets go of the lock before the composite. Elsewhere, or when the server failed to, it
 // zooms them from the picture straight into the window's own surface (on X11 an image in memory shared with
 // the display), lets go of the lock and sends them to the display (ShowInSurface). The lock is held only
-// while pixels are copied in, sent or zoomed out; showing waits for the display to have done it, and on its
-// own thread that wait holds up neither the frames nor the reading of input. A window that was exposed,
-// resized, switched to or from fullscreen, zoomed otherwise or given a picture of a new size is shown whole,
-// and one that was exposed, resized or toggled is composed again from its toolkit window without the loop's
-// help. A window whose surface cannot take the pictures (none, or not 32-bit pixels) shows all of each
-// through a renderer instead.
+// while pixels are copied in, sent, zoomed out or read by the server; showing waits for the display to have
+// done it, and on its own thread that wait holds up neither the frames nor the reading of input. A window
+// that was exposed, resized, switched to or from fullscreen, zoomed otherwise or given a picture of a new
+// size is shown whole, and one that was exposed, resized or toggled is composed again from its toolkit window
+// without the loop's help. A window whose surface cannot take the pictures (none, or not 32-bit pixels) shows
+// all of each through a renderer instead.
 #include <SDL.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -153,12 +155,13 @@ bool SdlBackend::Impl::ShowOnServer(SdlNative& rNative) {
     uint64_t nHanded = 0;
     Viewport aView = {0, 0, 1};
     Size aOut;
+    std::unique_lock<std::mutex> aPictureLock(rNative.maPictureLock, std::defer_lock);
     if (bShown) {
         // The size SDL knows the window at, as its surface would have.
         int nOutW = 0, nOutH = 0;
         SDL_GetWindowSizeInPixels(rNative.mpSdl, &nOutW, &nOutH);
         aOut = Size(nOutW, nOutH);
-        std::lock_guard<std::mutex> aPictureLock(rNative.maPictureLock);
+        aPictureLock.lock();
         SdlPicture& rPicture = rNative.maPicture;
         const Size aSize = rPicture.maSize;
         if (aSize.Width() <= 0 || aSize.Height() <= 0)
@@ -174,19 +177,33 @@ bool SdlBackend::Impl::ShowOnServer(SdlNative& rNative) {
             rNative.maChanges.Find(rPicture.maChanged);
             rNative.maSent = rNative.maChanges.Rects();
         }
-        SdlSendToServerPicture(rNative.mpServer, rPicture.maPixels.data(), aSize.Width(), aSize.Height(),
-                               rNative.maSent.data(), rNative.maSent.size());
+        const char* pNotShared =
+            SdlSendToServerPicture(rNative.mpServer, rPicture.maPixels.data(), aSize.Width(), aSize.Height(),
+                                   rPicture.maPixels.SharedId(), rPicture.maPixels.Generation(),
+                                   rNative.maSent.data(), rNative.maSent.size());
+        if (pNotShared && !mbSharingNoted) {
+            std::fprintf(stderr,
+                         "quorvan: the X server did not map the pictures' shared memory (%s): sending "
+                         "them\n",
+                         pNotShared);
+            mbSharingNoted = true;
+        }
         if (bAll)
             rNative.maSent.assign(1, aWhole);
         rPicture.TakeChanges();
         nHanded = rPicture.mnHandedNs;
         rNative.maShownSize = aSize;
+        // The server zooms from a copy of its own without the picture's lock (the loop composes on
+        // meanwhile); from the picture's shared memory with it, until it has.
+        if (!SdlServerPictureIsShared(rNative.mpServer))
+            aPictureLock.unlock();
     }
-    // The server zooms without the picture's lock: the loop composes on meanwhile.
     if (bShown)
         bShown =
             SdlShowServerPicture(rNative.mpServer, rNative.maSent.data(), rNative.maSent.size(), aView.nScale,
                                  aView.nX, aView.nY, aOut.Width(), aOut.Height(), bAll, pWhy);
+    if (aPictureLock.owns_lock())
+        aPictureLock.unlock();
     if (!bShown) {
         if (pWhy && !mbServerNoted) {
             std::fprintf(stderr,

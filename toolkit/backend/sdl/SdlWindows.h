@@ -57,8 +57,9 @@ public:
     // window into it, copying in only the rows' spans that differ and noting them there; the present
     // thread takes those changes and has the rectangles they make zoomed onto the window.
     // maPictureLock guards it, held only while pixels are copied into it or out of it (zoomed, or sent
-    // to the server), never while the display is waited for. mbQueued and the two times of the shown
-    // picture are guarded by the backend's handoff lock.
+    // to the server), or read by the server from the picture's shared memory (until it has read them:
+    // the only wait for the display under it). mbQueued and the two times of the shown picture are
+    // guarded by the backend's handoff lock.
     SdlPicture maPicture;
     std::mutex maPictureLock;
     bool mbQueued = false; // the loop composed a picture that the present thread has not taken yet
@@ -142,6 +143,7 @@ struct SdlBackend::Impl {
     int mnPresentDoneFd = -1;     // eventfd, counted up by the present thread after each round
     bool mbRendererNoted = false; // the line about presenting through a renderer was written
     bool mbServerNoted = false;   // the line about the server failing to show the pictures was written
+    bool mbSharingNoted = false;  // the line about the server not mapping the pictures was written
 
     SdlNative* Find(uint32_t nId) const {
         auto it = maWindows.find(nId);

@@ -5,12 +5,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <thread>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <X11/extensions/Xrender.h>
 #endif
 
@@ -186,6 +189,11 @@ struct SdlServerPicture {
     Picture nPixmapPicture = 0;
     int32_t nWidth = 0, nHeight = 0;
     int32_t nZoom = 1; // what the pixmap's picture is scaled by when composited
+    // The pixmap is the picture's shared memory, mapped by the server (aSegment), of that generation.
+    bool bShared = false;
+    XShmSegmentInfo aSegment = {};
+    uint64_t nGeneration = 0;
+    bool bNoSharing = false; // the server refused to map one: pixels are sent from then on
 };
 
 namespace {
@@ -257,6 +265,9 @@ void FreePixmap(SdlServerPicture& rServer) {
         XRenderFreePicture(rServer.pDisplay, rServer.nPixmapPicture);
     if (rServer.nPixmap)
         XFreePixmap(rServer.pDisplay, rServer.nPixmap);
+    if (rServer.bShared)
+        XShmDetach(rServer.pDisplay, &rServer.aSegment);
+    rServer.bShared = false;
     rServer.nPixmapPicture = 0;
     rServer.nPixmap = 0;
     rServer.nWidth = rServer.nHeight = 0;
@@ -302,12 +313,15 @@ SdlServerPicture* SdlOpenServerPicture(SDL_Window* pWindow, const char*& rWhy) {
 void SdlCloseServerPicture(SdlServerPicture* pServer) {
     if (!pServer)
         return;
+    // After a refusal some of these were never made: what the server says of freeing them is caught.
+    BeginTrap(pServer->pDisplay);
     FreePixmap(*pServer);
     if (pServer->nWindowPicture)
         XRenderFreePicture(pServer->pDisplay, pServer->nWindowPicture);
     if (pServer->pGc)
         XFreeGC(pServer->pDisplay, pServer->pGc);
-    XFlush(pServer->pDisplay);
+    const char* pWhy = nullptr;
+    EndTrap(pWhy);
     delete pServer;
 }
 
@@ -317,16 +331,67 @@ bool SdlServerPictureFits(const SdlServerPicture* pServer, SDL_Window* pWindow) 
            aInfo.info.x11.display == pServer->pDisplay && aInfo.info.x11.window == pServer->nWindow;
 }
 
-void SdlSendToServerPicture(SdlServerPicture* pServer, const uint32_t* pPixels, int32_t nWidth,
-                            int32_t nHeight, const SDL_Rect* pParts, size_t nParts) {
+bool SdlCanSharePictures(SDL_Window* pWindow) {
+    SDL_SysWMinfo aInfo;
+    if (!GetInfo(pWindow, aInfo) || aInfo.subsystem != SDL_SYSWM_X11)
+        return false;
+    Display* pDisplay = aInfo.info.x11.display;
+    // Only a server on this machine can map this machine's shared memory (one elsewhere would map a
+    // segment of its own with the same id): a display reached through a local socket.
+    const char* pName = DisplayString(pDisplay);
+    if (!pName || (pName[0] != ':' && std::strncmp(pName, "unix:", 5) != 0))
+        return false;
+    int nMajor = 0, nMinor = 0;
+    Bool bPixmaps = False;
+    return XShmQueryExtension(pDisplay) && XShmQueryVersion(pDisplay, &nMajor, &nMinor, &bPixmaps) &&
+           bPixmaps && XShmPixmapFormat(pDisplay) == ZPixmap && Holds24In32(pDisplay);
+}
+
+bool SdlServerPictureIsShared(const SdlServerPicture* pServer) {
+    return pServer && pServer->bShared;
+}
+
+const char* SdlSendToServerPicture(SdlServerPicture* pServer, const uint32_t* pPixels, int32_t nWidth,
+                                   int32_t nHeight, int nSharedId, uint64_t nGeneration,
+                                   const SDL_Rect* pParts, size_t nParts) {
     Display* pDisplay = pServer->pDisplay;
-    const bool bNew = !pServer->nPixmap || nWidth != pServer->nWidth || nHeight != pServer->nHeight;
-    if (!bNew && nParts == 0)
-        return;
-    BeginTrap(pDisplay);
+    const bool bShare = nSharedId >= 0 && !pServer->bNoSharing;
+    const bool bNew = !pServer->nPixmap || nWidth != pServer->nWidth || nHeight != pServer->nHeight ||
+                      pServer->bShared != bShare || (bShare && nGeneration != pServer->nGeneration);
+    if (!bNew && (nParts == 0 || pServer->bShared))
+        return nullptr;
+    const char* pRefused = nullptr;
     if (bNew) {
         FreePixmap(*pServer);
-        pServer->nPixmap = XCreatePixmap(pDisplay, pServer->nWindow, unsigned(nWidth), unsigned(nHeight), 24);
+        if (bShare) {
+            // Mapped for writing too, as a pixmap's memory must be; nothing draws into it but the loop.
+            // A refusal (another user's server, no room) is caught here, in a round of its own, and
+            // the pixels go as without.
+            pServer->aSegment = {};
+            pServer->aSegment.shmid = nSharedId;
+            pServer->aSegment.shmaddr = reinterpret_cast<char*>(const_cast<uint32_t*>(pPixels));
+            pServer->aSegment.readOnly = False;
+            BeginTrap(pDisplay);
+            XShmAttach(pDisplay, &pServer->aSegment);
+            const char* pWhy = nullptr;
+            if (EndTrap(pWhy)) {
+                pServer->bShared = true;
+                pServer->nGeneration = nGeneration;
+            } else {
+                pServer->bNoSharing = true;
+                static char aWhy[160];
+                std::snprintf(aWhy, sizeof aWhy, "%s", pWhy);
+                pRefused = aWhy;
+            }
+        }
+    }
+    BeginTrap(pDisplay);
+    if (bNew) {
+        pServer->nPixmap =
+            pServer->bShared
+                ? XShmCreatePixmap(pDisplay, pServer->nWindow, pServer->aSegment.shmaddr, &pServer->aSegment,
+                                   unsigned(nWidth), unsigned(nHeight), 24)
+                : XCreatePixmap(pDisplay, pServer->nWindow, unsigned(nWidth), unsigned(nHeight), 24);
         XRenderPictureAttributes aNone = {};
         pServer->nPixmapPicture =
             XRenderCreatePicture(pDisplay, pServer->nPixmap, pServer->pFormat, 0, &aNone);
@@ -334,6 +399,8 @@ void SdlSendToServerPicture(SdlServerPicture* pServer, const uint32_t* pPixels, 
         pServer->nWidth = nWidth;
         pServer->nHeight = nHeight;
         pServer->nZoom = 1;
+        if (pServer->bShared)
+            return pRefused;
     }
     // The picture's pixels as an image, in this machine's byte order: the display library swaps them
     // only for a server of the other order.
@@ -361,7 +428,7 @@ void SdlSendToServerPicture(SdlServerPicture* pServer, const uint32_t* pPixels, 
     };
     if (bNew) {
         Put(0, 0, nWidth, nHeight);
-        return;
+        return pRefused;
     }
     for (size_t i = 0; i < nParts; ++i) {
         const SDL_Rect& rPart = pParts[i];
@@ -375,6 +442,7 @@ void SdlSendToServerPicture(SdlServerPicture* pServer, const uint32_t* pPixels, 
         for (int32_t y = nY0; y < nY1; y += nBand)
             Put(nX0, y, nW, std::min(nBand, nY1 - y));
     }
+    return pRefused;
 }
 
 bool SdlShowServerPicture(SdlServerPicture* pServer, const SDL_Rect* pParts, size_t nParts, int32_t nZoom,
@@ -436,7 +504,16 @@ void SdlCloseServerPicture(SdlServerPicture* pServer) {
 bool SdlServerPictureFits(const SdlServerPicture*, SDL_Window*) {
     return false;
 }
-void SdlSendToServerPicture(SdlServerPicture*, const uint32_t*, int32_t, int32_t, const SDL_Rect*, size_t) {}
+bool SdlCanSharePictures(SDL_Window*) {
+    return false;
+}
+const char* SdlSendToServerPicture(SdlServerPicture*, const uint32_t*, int32_t, int32_t, int, uint64_t,
+                                   const SDL_Rect*, size_t) {
+    return nullptr;
+}
+bool SdlServerPictureIsShared(const SdlServerPicture*) {
+    return false;
+}
 bool SdlShowServerPicture(SdlServerPicture*, const SDL_Rect*, size_t, int32_t, int32_t, int32_t, int32_t,
                           int32_t, bool, const char*& rWhy) {
     rWhy = "no X11";
