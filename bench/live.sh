@@ -282,9 +282,12 @@ play_measured() {
 }
 play_measured 30 8
 play_measured 10 10
+# CPU at 30 ms varies from run to run as much as at 1 ms: four more runs there, among the others, for a
+# median of five.
 for i in 1 2 3 4 5; do
   play_measured 2 10 "2_$i"
   play_measured 1 10 "1_$i"
+  if [ "$i" -gt 1 ]; then play_measured 30 8 "30_$i"; fi
 done
 
 # Start-up varies with what else the machine does: the median over every start of the script (a dozen),
@@ -353,8 +356,19 @@ cpu1=$(for i in 1 2 3 4 5; do play_cpu "p1_$i"; done | median)
 x1=$(for i in 1 2 3 4 5; do play_cpu "p1_$i" x; done | median)
 cpu_row "CPU, play at 1 ms (in play, median of 5 runs)" "$cpu1" 5 5
 cpu_row "X server CPU, play at 1 ms (in play, median of 5)" "$x1" 3 3
-cpu30=$(awk -v a="$(play_cpu p30)" -v b="$(play_cpu p30 x)" 'BEGIN { printf "%.2f\n", (a < 0 || b < 0) ? -1 : a + b }')
-row "CPU + X server CPU, play at 30 ms (in play)" "$cpu30 % ($(play_cpu p30) + $(play_cpu p30 x))" "< 2 %" "$(awk -v v="$cpu30" 'BEGIN { print (v >= 0 && v < 2) ? "PASS" : "FAIL" }')"
+runs30="p30 p30_2 p30_3 p30_4 p30_5"
+for span in $runs30; do
+  if [ ! -f "$tmp/$span.playcpu" ]; then
+    read -r _ _ _ _ _ _ cpu cpux < <(pacing "r${span#p}" "$span" 30)
+    echo "$cpu $cpux" >"$tmp/$span.playcpu"
+  fi
+done
+# A run without a CPU sample in play counts as -1, and any -1 fails the row.
+cpu30=$(for span in $runs30; do awk -v a="$(play_cpu $span)" -v b="$(play_cpu $span x)" 'BEGIN { printf "%.2f\n", (a < 0 || b < 0) ? -1 : a + b }'; done | median)
+cpu30p=$(for span in $runs30; do play_cpu $span; done | median)
+cpu30x=$(for span in $runs30; do play_cpu $span x; done | median)
+lowest30=$(for span in $runs30; do awk -v a="$(play_cpu $span)" -v b="$(play_cpu $span x)" 'BEGIN { printf "%.2f\n", (a < 0 || b < 0) ? -1 : a + b }'; done | sort -n | head -n 1)
+row "CPU + X server CPU, play at 30 ms (in play, median of 5)" "$cpu30 % ($cpu30p + $cpu30x)" "< 2 %" "$(awk -v v="$cpu30" -v l="$lowest30" 'BEGIN { print (l >= 0 && v < 2) ? "PASS" : "FAIL" }')"
 hwm=$(cat "$tmp"/*.hwm | sort -n | tail -n 1)
 # Judged on the kB, not on the rounded figure shown (19.96 MB shows as 20.0).
 hwm_mb=$(awk -v k="$hwm" 'BEGIN { printf "%.2f\n", k / 1024 }')

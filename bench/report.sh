@@ -38,7 +38,7 @@ sed -n '/^Summary/,$p' "$tmp/bench.txt" | tail -n +2 >"$tmp/rows.txt"
 echo "Timing sounds from start to mixed output (quorvan-sound-latency) ..." >&2
 "$build/bin/quorvan-sound-latency" >>"$tmp/rows.txt" 2>"$tmp/latency.err" || { cat "$tmp/latency.err" >&2; exit 2; }
 
-echo "Running the live loop under Xvfb (about five minutes) ..." >&2
+echo "Running the live loop under Xvfb (about six minutes) ..." >&2
 bash "$root/bench/live.sh" "$build" "${peer[@]}" >>"$tmp/rows.txt" 2>"$tmp/live.err" || { cat "$tmp/live.err" >&2; exit 2; }
 
 printf '\n%-52s %-26s %-20s %s\n' "Measure" "Value" "Goal" "Result"

@@ -37,6 +37,16 @@ size_t LargestSharedImage() {
     return nLargest;
 }
 
+// What this process has written so far, in bytes (files and sockets).
+uint64_t WrittenBytes() {
+    std::ifstream aIo("/proc/self/io");
+    for (std::string aLine; std::getline(aIo, aLine);) {
+        if (aLine.rfind("wchar:", 0) == 0)
+            return std::stoull(aLine.substr(6));
+    }
+    return 0;
+}
+
 // Whether the test's display has the extension (QUORVAN_TEST_<NAME>=0 says it was started without).
 bool With(const char* pVariable) {
     const char* pValue = std::getenv(pVariable);
@@ -54,7 +64,7 @@ TEST_F(SdlWindowTest, TheServerZoomsThePicturesUnlessItLacksRender) {
     auto CheckMemory = [&](const char* pWhen) {
         if (With("QUORVAN_TEST_RENDER") && With("QUORVAN_TEST_SHM"))
             EXPECT_EQ(LargestSharedImage(), nPictureBytes)
-                << pWhen << ": the picture, and only it, is shared with the server";
+                << pWhen << ": the picture, and nothing larger, is shared with the server";
         else if (With("QUORVAN_TEST_RENDER"))
             EXPECT_EQ(LargestSharedImage(), 0u) << pWhen << ": without MIT-SHM nothing is shared";
         else
@@ -77,6 +87,32 @@ TEST_F(SdlWindowTest, TheServerZoomsThePicturesUnlessItLacksRender) {
         ASSERT_TRUE(RunUntil([this] { return !mpWindow->ImplNeedsPresent(); }));
         EXPECT_TRUE(ScreenShowsThePicture("sdl-server-step" + std::to_string(++nStep) + ".png", aWhy))
             << "step " << nStep << ": " << aWhy;
+    }
+
+    // A block of 200 x 200 pixels changes. The server reads the shared picture, and the present sends
+    // it only a few requests; without MIT-SHM it is sent the block's 160,000 bytes. Nothing else writes
+    // meanwhile: the test writes its screenshots after.
+    if (With("QUORVAN_TEST_RENDER")) {
+        mpWindow->maMarks.clear();
+        for (int32_t y = 100; y < 300; ++y)
+            for (int32_t x = 200; x < 400; ++x)
+                mpWindow->maMarks.push_back({Point(x, y), 0x123456});
+        auto ShownNs = [this] {
+            uint64_t nHanded = 0, nShown = 0;
+            mpBackend->GetShown(mpWindow->ImplGetNative(), nHanded, nShown);
+            return nShown;
+        };
+        const uint64_t nShownBefore = ShownNs();
+        const uint64_t nWrittenBefore = WrittenBytes();
+        mpWindow->Invalidate();
+        ASSERT_TRUE(RunUntil([&] { return ShownNs() != nShownBefore; })) << "the block was not shown";
+        const uint64_t nWritten = WrittenBytes() - nWrittenBefore;
+        const uint64_t nBlockBytes = 200 * 200 * sizeof(uint32_t);
+        if (With("QUORVAN_TEST_SHM"))
+            EXPECT_LT(nWritten, nBlockBytes / 20) << "the changed pixels were sent to the server";
+        else
+            EXPECT_GE(nWritten, nBlockBytes) << "the changed pixels did not all go to the server";
+        EXPECT_TRUE(ScreenShowsThePicture("sdl-server-block.png", aWhy)) << aWhy;
     }
 
     // Wider than zoom 2 needs: bars left and right (and below), black; then a change inside.

@@ -194,6 +194,7 @@ struct SdlServerPicture {
     XShmSegmentInfo aSegment = {};
     uint64_t nGeneration = 0;
     bool bNoSharing = false; // the server refused to map one: pixels are sent from then on
+    char aRefusal[128] = {}; // what it said
 };
 
 namespace {
@@ -379,9 +380,8 @@ const char* SdlSendToServerPicture(SdlServerPicture* pServer, const uint32_t* pP
                 pServer->nGeneration = nGeneration;
             } else {
                 pServer->bNoSharing = true;
-                static char aWhy[160];
-                std::snprintf(aWhy, sizeof aWhy, "%s", pWhy);
-                pRefused = aWhy;
+                std::snprintf(pServer->aRefusal, sizeof pServer->aRefusal, "%s", pWhy);
+                pRefused = pServer->aRefusal;
             }
         }
     }
