@@ -2,10 +2,12 @@
 # Runs a command under a private Xvfb (scripts/xvfb.sh) and stops the server afterwards. With
 # --wm openbox a window manager runs on the server too, started before the command and ready (it
 # manages new windows: a probe window came and went) when the command starts; the command sees QUORVAN_TEST_WM set to
-# its name (empty without one). Each --server-arg ARG goes to the server (e.g. -extension RENDER).
-# Usage: scripts/xvfb-run-test.sh [--screen WxHxDEPTH] [--wm openbox] [--server-arg ARG]... COMMAND [ARGS...]
-# Exit status: the command's; 77 (skipped) when Xvfb or the window manager is not installed; 1 when the
-# server or the window manager fails to start.
+# its name (empty without one). Each --server-arg ARG goes to the server (e.g. -extension RENDER). With
+# --server-user USER the server runs as that user, which takes root.
+# Usage: scripts/xvfb-run-test.sh [--screen WxHxDEPTH] [--wm openbox] [--server-arg ARG]...
+#                                 [--server-user USER] COMMAND [ARGS...]
+# Exit status: the command's; 77 (skipped) when Xvfb or the window manager is not installed, or the
+# server cannot run as USER; 1 when the server or the window manager fails to start.
 set -euo pipefail
 . "$(dirname "$0")/xvfb.sh"
 screen=1024x768x24
@@ -16,11 +18,18 @@ while [ $# -gt 0 ]; do
     --screen) screen=$2; shift 2 ;;
     --wm) wm=$2; shift 2 ;;
     --server-arg) server_args+=("$2"); shift 2 ;;
+    --server-user) export XVFB_USER=$2; shift 2 ;;
     *) break ;;
   esac
 done
+if [ -n "${XVFB_USER:-}" ]; then
+  if [ "$(id -u)" != 0 ] || ! command -v setpriv >/dev/null 2>&1 || ! id "$XVFB_USER" >/dev/null 2>&1; then
+    echo "SKIPPED: running the X server as $XVFB_USER takes root, setpriv and that user" >&2
+    exit 77
+  fi
+fi
 if [ $# -eq 0 ]; then
-  echo "usage: xvfb-run-test.sh [--screen WxHxDEPTH] [--wm openbox] [--server-arg ARG]... COMMAND [ARGS...]" >&2
+  echo "usage: xvfb-run-test.sh [--screen WxHxDEPTH] [--wm openbox] [--server-arg ARG]... [--server-user USER] COMMAND [ARGS...]" >&2
   exit 2
 fi
 if ! command -v Xvfb >/dev/null 2>&1; then

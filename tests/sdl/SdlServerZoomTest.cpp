@@ -2,7 +2,9 @@
 // picture unzoomed and zooms it onto the window itself: the process holds no zoomed copy, no shared
 // image of the window's size (SDL's window surface is never made). With MIT-SHM too the server reads the
 // picture from the one buffer the loop composes it in, shared with it; without (sdl.windows-noshm,
-// QUORVAN_TEST_SHM=0) the changed parts are sent and nothing is shared. Without RENDER
+// QUORVAN_TEST_SHM=0) the changed parts are sent and nothing is shared; a server that may not map the
+// buffer (another user's: sdl.windows-shm-refused, QUORVAN_TEST_SHM=refused) is sent the changed parts
+// too, the program going on without a word but one line. Without RENDER
 // (sdl.windows-norender, QUORVAN_TEST_RENDER=0) the window's surface shows the pictures as before.
 // Either way the screen shows each picture exactly, at zoom 2, after small changes and after a resize
 // that leaves black bars.
@@ -53,6 +55,12 @@ bool With(const char* pVariable) {
     return !pValue || std::string(pValue) != "0";
 }
 
+// The display has MIT-SHM but may not map this process's memory (its server runs as another user).
+bool SharingRefused() {
+    const char* pValue = std::getenv("QUORVAN_TEST_SHM");
+    return pValue && std::string(pValue) == "refused";
+}
+
 TEST_F(SdlWindowTest, TheServerZoomsThePicturesUnlessItLacksRender) {
     ASSERT_NO_FATAL_FAILURE(Open(0, "quorvan sdl server zoom"));
     ASSERT_EQ(mpBackend->GetScale(), 2);
@@ -64,7 +72,7 @@ TEST_F(SdlWindowTest, TheServerZoomsThePicturesUnlessItLacksRender) {
     auto CheckMemory = [&](const char* pWhen) {
         if (With("QUORVAN_TEST_RENDER") && With("QUORVAN_TEST_SHM"))
             EXPECT_EQ(LargestSharedImage(), nPictureBytes)
-                << pWhen << ": the picture, and nothing larger, is shared with the server";
+                << pWhen << ": the picture, and nothing larger, is in shared memory";
         else if (With("QUORVAN_TEST_RENDER"))
             EXPECT_EQ(LargestSharedImage(), 0u) << pWhen << ": without MIT-SHM nothing is shared";
         else
@@ -108,7 +116,7 @@ TEST_F(SdlWindowTest, TheServerZoomsThePicturesUnlessItLacksRender) {
         ASSERT_TRUE(RunUntil([&] { return ShownNs() != nShownBefore; })) << "the block was not shown";
         const uint64_t nWritten = WrittenBytes() - nWrittenBefore;
         const uint64_t nBlockBytes = 200 * 200 * sizeof(uint32_t);
-        if (With("QUORVAN_TEST_SHM"))
+        if (With("QUORVAN_TEST_SHM") && !SharingRefused())
             EXPECT_LT(nWritten, nBlockBytes / 20) << "the changed pixels were sent to the server";
         else
             EXPECT_GE(nWritten, nBlockBytes) << "the changed pixels did not all go to the server";
