@@ -3,8 +3,9 @@
 // image of the window's size (SDL's window surface is never made). With MIT-SHM too the server reads the
 // picture from the one buffer the loop composes it in, shared with it; without (sdl.windows-noshm,
 // QUORVAN_TEST_SHM=0) the changed parts are sent and nothing is shared; a server that may not map the
-// buffer (another user's: sdl.windows-shm-refused, QUORVAN_TEST_SHM=refused) is sent the changed parts
-// too, the program going on without a word but one line. Without RENDER
+// buffer (another user's: sdl.windows-shm-refused; or one in another IPC namespace, which maps a segment
+// of its own under the same id: sdl.windows-shm-elsewhere; both QUORVAN_TEST_SHM=refused) is sent the
+// changed parts too, the program going on without a word but one line. Without RENDER
 // (sdl.windows-norender, QUORVAN_TEST_RENDER=0) the window's surface shows the pictures as before.
 // Either way the screen shows each picture exactly, at zoom 2, after small changes and after a resize
 // that leaves black bars.

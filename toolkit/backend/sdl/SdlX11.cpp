@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <thread>
 
@@ -279,6 +280,36 @@ void FreePixmap(SdlServerPicture& rServer) {
 // size, which it keeps to the end, when not. Parts as wide as the picture go straight from its pixels.
 constexpr int32_t kBandBytes = 8192;
 
+// Makes the server's pixmap over the segment it has just mapped, and checks that it shows what this
+// process wrote there: a server in another IPC namespace (the program in a container that shares only
+// the display's socket with the desktop) maps a segment of its own under the same id, which would put
+// another program's memory on the screen. A few marks go into the first row of pPixels (the picture,
+// its lock held) and are read back from the pixmap, one round trip; the pixels are then as they were.
+// False, with rWhy, when the server shows anything else or refuses.
+bool MapsThesePixels(SdlServerPicture& rServer, uint32_t* pPixels, int32_t nWidth, int32_t nHeight,
+                     const char*& rWhy) {
+    static constexpr uint32_t kMarks[] = {0x00A51C3E, 0x003EA51C, 0x001C3EA5, 0x00C35A69};
+    const int32_t nCount = std::min<int32_t>(nWidth, int32_t(std::size(kMarks)));
+    uint32_t aKept[std::size(kMarks)];
+    std::copy(pPixels, pPixels + nCount, aKept);
+    std::copy(kMarks, kMarks + nCount, pPixels);
+    Display* pDisplay = rServer.pDisplay;
+    BeginTrap(pDisplay);
+    rServer.nPixmap = XShmCreatePixmap(pDisplay, rServer.nWindow, rServer.aSegment.shmaddr, &rServer.aSegment,
+                                       unsigned(nWidth), unsigned(nHeight), 24);
+    XImage* pImage = XGetImage(pDisplay, rServer.nPixmap, 0, 0, unsigned(nCount), 1, AllPlanes, ZPixmap);
+    const bool bDone = EndTrap(rWhy) && pImage;
+    bool bSame = bDone;
+    for (int32_t i = 0; bSame && i < nCount; ++i)
+        bSame = (XGetPixel(pImage, i, 0) & 0xFFFFFF) == kMarks[i];
+    if (pImage)
+        XDestroyImage(pImage);
+    std::copy(aKept, aKept + nCount, pPixels);
+    if (bDone && !bSame)
+        rWhy = "it maps other memory under the same id";
+    return bSame;
+}
+
 } // namespace
 
 SdlServerPicture* SdlOpenServerPicture(SDL_Window* pWindow, const char*& rWhy) {
@@ -375,8 +406,17 @@ const char* SdlSendToServerPicture(SdlServerPicture* pServer, const uint32_t* pP
             BeginTrap(pDisplay);
             XShmAttach(pDisplay, &pServer->aSegment);
             const char* pWhy = nullptr;
-            if (EndTrap(pWhy)) {
+            const bool bAttached = EndTrap(pWhy);
+            if (bAttached)
                 pServer->bShared = true;
+            if (bAttached &&
+                !MapsThesePixels(*pServer, const_cast<uint32_t*>(pPixels), nWidth, nHeight, pWhy)) {
+                BeginTrap(pDisplay);
+                FreePixmap(*pServer);
+                const char* pIgnored = nullptr;
+                EndTrap(pIgnored);
+            }
+            if (pServer->bShared) {
                 pServer->nGeneration = nGeneration;
             } else {
                 pServer->bNoSharing = true;
@@ -387,11 +427,9 @@ const char* SdlSendToServerPicture(SdlServerPicture* pServer, const uint32_t* pP
     }
     BeginTrap(pDisplay);
     if (bNew) {
-        pServer->nPixmap =
-            pServer->bShared
-                ? XShmCreatePixmap(pDisplay, pServer->nWindow, pServer->aSegment.shmaddr, &pServer->aSegment,
-                                   unsigned(nWidth), unsigned(nHeight), 24)
-                : XCreatePixmap(pDisplay, pServer->nWindow, unsigned(nWidth), unsigned(nHeight), 24);
+        if (!pServer->bShared)
+            pServer->nPixmap =
+                XCreatePixmap(pDisplay, pServer->nWindow, unsigned(nWidth), unsigned(nHeight), 24);
         XRenderPictureAttributes aNone = {};
         pServer->nPixmapPicture =
             XRenderCreatePicture(pDisplay, pServer->nPixmap, pServer->pFormat, 0, &aNone);
