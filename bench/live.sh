@@ -364,10 +364,11 @@ for span in $runs30; do
   fi
 done
 # A run without a CPU sample in play counts as -1, and any -1 fails the row.
-cpu30=$(for span in $runs30; do awk -v a="$(play_cpu $span)" -v b="$(play_cpu $span x)" 'BEGIN { printf "%.2f\n", (a < 0 || b < 0) ? -1 : a + b }'; done | median)
+totals30=$(for span in $runs30; do awk -v a="$(play_cpu $span)" -v b="$(play_cpu $span x)" 'BEGIN { printf "%.2f\n", (a < 0 || b < 0) ? -1 : a + b }'; done)
+cpu30=$(echo "$totals30" | median)
+lowest30=$(echo "$totals30" | sort -n | head -n 1)
 cpu30p=$(for span in $runs30; do play_cpu $span; done | median)
 cpu30x=$(for span in $runs30; do play_cpu $span x; done | median)
-lowest30=$(for span in $runs30; do awk -v a="$(play_cpu $span)" -v b="$(play_cpu $span x)" 'BEGIN { printf "%.2f\n", (a < 0 || b < 0) ? -1 : a + b }'; done | sort -n | head -n 1)
 row "CPU + X server CPU, play at 30 ms (in play, median of 5)" "$cpu30 % ($cpu30p + $cpu30x)" "< 2 %" "$(awk -v v="$cpu30" -v l="$lowest30" 'BEGIN { print (l >= 0 && v < 2) ? "PASS" : "FAIL" }')"
 hwm=$(cat "$tmp"/*.hwm | sort -n | tail -n 1)
 # Judged on the kB, not on the rounded figure shown (19.96 MB shows as 20.0).

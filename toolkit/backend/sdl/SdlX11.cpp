@@ -280,33 +280,49 @@ void FreePixmap(SdlServerPicture& rServer) {
 // size, which it keeps to the end, when not. Parts as wide as the picture go straight from its pixels.
 constexpr int32_t kBandBytes = 8192;
 
-// Makes the server's pixmap over the segment it has just mapped, and checks that it shows what this
-// process wrote there: a server in another IPC namespace (the program in a container that shares only
-// the display's socket with the desktop) maps a segment of its own under the same id, which would put
-// another program's memory on the screen. A few marks go into the first row of pPixels (the picture,
-// its lock held) and are read back from the pixmap, one round trip; the pixels are then as they were.
-// False, with rWhy, when the server shows anything else or refuses.
-bool MapsThesePixels(SdlServerPicture& rServer, uint32_t* pPixels, int32_t nWidth, int32_t nHeight,
-                     const char*& rWhy) {
+// Has the server map the picture's segment nSharedId, at pPixels here, and makes its pixmap over it
+// (rServer.aSegment, rServer.nPixmap). It must show what this process wrote there: a server in another
+// IPC namespace (the program in a container that shares only the display's socket with the desktop)
+// maps a segment of its own under the same id, which would put another program's memory on the screen.
+// So a few marks go into the first row of pPixels (the picture, its lock held) and are read back from
+// the pixmap, in the one round trip that also says whether the server refused anything (another user's
+// server, no room); the pixels are then as they were. False, with rWhy and nothing left mapped or made,
+// when the server refused or shows anything else.
+bool MapSharedPicture(SdlServerPicture& rServer, uint32_t* pPixels, int32_t nWidth, int32_t nHeight,
+                      int nSharedId, const char*& rWhy) {
     static constexpr uint32_t kMarks[] = {0x00A51C3E, 0x003EA51C, 0x001C3EA5, 0x00C35A69};
     const int32_t nCount = std::min<int32_t>(nWidth, int32_t(std::size(kMarks)));
     uint32_t aKept[std::size(kMarks)];
     std::copy(pPixels, pPixels + nCount, aKept);
     std::copy(kMarks, kMarks + nCount, pPixels);
     Display* pDisplay = rServer.pDisplay;
+    // Mapped for writing too, as a pixmap's memory must be; nothing draws into it but the loop.
+    rServer.aSegment = {};
+    rServer.aSegment.shmid = nSharedId;
+    rServer.aSegment.shmaddr = reinterpret_cast<char*>(pPixels);
+    rServer.aSegment.readOnly = False;
     BeginTrap(pDisplay);
-    rServer.nPixmap = XShmCreatePixmap(pDisplay, rServer.nWindow, rServer.aSegment.shmaddr, &rServer.aSegment,
-                                       unsigned(nWidth), unsigned(nHeight), 24);
-    XImage* pImage = XGetImage(pDisplay, rServer.nPixmap, 0, 0, unsigned(nCount), 1, AllPlanes, ZPixmap);
-    const bool bDone = EndTrap(rWhy) && pImage;
-    bool bSame = bDone;
+    XShmAttach(pDisplay, &rServer.aSegment);
+    const Pixmap nPixmap = XShmCreatePixmap(pDisplay, rServer.nWindow, rServer.aSegment.shmaddr,
+                                            &rServer.aSegment, unsigned(nWidth), unsigned(nHeight), 24);
+    XImage* pImage = XGetImage(pDisplay, nPixmap, 0, 0, unsigned(nCount), 1, AllPlanes, ZPixmap);
+    const bool bRefused = gTrap.bHit || !pImage;
+    bool bSame = !bRefused;
     for (int32_t i = 0; bSame && i < nCount; ++i)
         bSame = (XGetPixel(pImage, i, 0) & 0xFFFFFF) == kMarks[i];
     if (pImage)
         XDestroyImage(pImage);
     std::copy(aKept, aKept + nCount, pPixels);
-    if (bDone && !bSame)
+    if (!bSame) {
+        // What was never made, the server's answer to freeing it is caught with the rest.
+        XFreePixmap(pDisplay, nPixmap);
+        XShmDetach(pDisplay, &rServer.aSegment);
+    }
+    EndTrap(rWhy);
+    if (!bSame && !bRefused)
         rWhy = "it maps other memory under the same id";
+    if (bSame)
+        rServer.nPixmap = nPixmap;
     return bSame;
 }
 
@@ -396,27 +412,11 @@ const char* SdlSendToServerPicture(SdlServerPicture* pServer, const uint32_t* pP
     if (bNew) {
         FreePixmap(*pServer);
         if (bShare) {
-            // Mapped for writing too, as a pixmap's memory must be; nothing draws into it but the loop.
-            // A refusal (another user's server, no room) is caught here, in a round of its own, and
-            // the pixels go as without.
-            pServer->aSegment = {};
-            pServer->aSegment.shmid = nSharedId;
-            pServer->aSegment.shmaddr = reinterpret_cast<char*>(const_cast<uint32_t*>(pPixels));
-            pServer->aSegment.readOnly = False;
-            BeginTrap(pDisplay);
-            XShmAttach(pDisplay, &pServer->aSegment);
+            // A refusal is caught in a round of its own, and the pixels then go as without.
             const char* pWhy = nullptr;
-            const bool bAttached = EndTrap(pWhy);
-            if (bAttached)
+            if (MapSharedPicture(*pServer, const_cast<uint32_t*>(pPixels), nWidth, nHeight, nSharedId,
+                                 pWhy)) {
                 pServer->bShared = true;
-            if (bAttached &&
-                !MapsThesePixels(*pServer, const_cast<uint32_t*>(pPixels), nWidth, nHeight, pWhy)) {
-                BeginTrap(pDisplay);
-                FreePixmap(*pServer);
-                const char* pIgnored = nullptr;
-                EndTrap(pIgnored);
-            }
-            if (pServer->bShared) {
                 pServer->nGeneration = nGeneration;
             } else {
                 pServer->bNoSharing = true;
