@@ -46,16 +46,22 @@ export DISPLAY="$XVFB_DISPLAY" SDL_VIDEODRIVER=x11
 unset WAYLAND_DISPLAY
 
 now_ns() { date +%s%N; }
-# CPU time of a process in ns, all its threads: the scheduler's figures (to the ns) of the threads that
-# run, and the clock ticks of those that have ended (the sound thread ends when the sound device closes
-# for quiet), which only the process's own total still holds.
-tick_ns=$(( 1000000000 / $(getconf CLK_TCK) ))
+# CPU time of a process in ns, all its threads, to the ns: the scheduler's figure of each thread as last
+# seen (kept in $tmp/threads.PID), so that a thread that has ended since (the sound thread ends when the
+# sound device closes for quiet) still counts with what it ran until it was last seen, at most one
+# sample (0.1 s) of its time short. The process's own total in clock ticks would hold ended threads
+# too, but it is rounded apart from its threads' ticks: the difference jumps by a tick (10 ms) from one
+# sample to the next, several per cent of a core in a sample of 0.1 s.
 cpu_ns() {
-  local live total threads
-  live=$(cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f\n", s }')
-  total=$(sed 's/.*) //' /proc/"$1"/stat 2>/dev/null | awk '{ print $12 + $13 }')
-  threads=$(cat /proc/"$1"/task/*/stat 2>/dev/null | sed 's/.*) //' | awk '{ s += $12 + $13 } END { print s + 0 }')
-  awk -v l="${live:-0}" -v t="${total:-0}" -v r="$threads" -v k="$tick_ns" 'BEGIN { d = t - r; if (d < 0) d = 0; printf "%.0f\n", l + d * k }'
+  local file tid ran
+  for file in /proc/"$1"/task/*/schedstat; do
+    tid=${file%/schedstat}; tid=${tid##*/}
+    # A thread that ends meanwhile has no file any more: it counts as last seen.
+    read -r ran _ 2>/dev/null <"$file" && echo "$tid $ran"
+  done | awk -v state="$tmp/threads.$1" '
+    BEGIN { while ((getline line < state) > 0) { split(line, f, " "); ns[f[1]] = f[2] } close(state) }
+    { ns[$1] = $2 }
+    END { s = 0; for (t in ns) { s += ns[t]; print t, ns[t] > state } printf "%.0f\n", s }'
 }
 # Write system calls a process has made (all its threads).
 writes() { awk '/^syscw/ { print $2 }' /proc/"$1"/io 2>/dev/null || echo 0; }
@@ -235,10 +241,8 @@ pacing() {
 }
 
 # CPU of the program over stretch SPAN, in percent of one core; with "x", of the X server.
-# An ended thread is counted in whole clock ticks (cpu_ns), so a stretch in which one ended can come out
-# a few ms short of nothing: that shows as 0.
 cpu_percent() {
-  awk -v which="${2:-}" '{ c = (which == "x") ? $6 - $5 : $4 - $3; if (c < 0) c = 0; printf "%.2f\n", 100 * c / ($2 - $1) }' "$tmp/$1.span"
+  awk -v which="${2:-}" '{ c = (which == "x") ? $6 - $5 : $4 - $3; printf "%.2f\n", 100 * c / ($2 - $1) }' "$tmp/$1.span"
 }
 
 verdict() { awk -v v="$1" -v op="$2" -v g="$3" 'BEGIN { ok = (op == "<") ? v < g : (op == "<=") ? v <= g : v >= g; print ok ? "PASS" : "FAIL" }'; }
