@@ -1,12 +1,97 @@
-// Input to a toolkit window on a real X server: keys as toolkit codes, the pointer's style, the frame's
-// close request and Ctrl+Q, and a key held when a box opens.
+// Input to a toolkit window on a real X server: keys as toolkit codes, when they came, the pointer's
+// style, the frame's close request and Ctrl+Q, and a key held when a box opens.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "SdlWindowFixture.h"
+#include "backend/sdl/SdlX11.h"
 
 namespace {
+
+// The server's 32-bit ms stamp on the loop's clock: the middle of that ms (never after now), and 0 where
+// it cannot be on the same clock.
+TEST(SdlServerTimeTest, StampsBecomeTheMiddleOfTheirMillisecond) {
+    constexpr uint64_t kMs = 1000000, kHalf = kMs / 2;
+    constexpr uint64_t kWrap = uint64_t(1) << 32; // ms
+    struct Case {
+        const char* pWhat;
+        uint64_t nNowNs;
+        uint32_t nStampMs;
+        uint64_t nWant;
+    } aCases[] = {
+        {"this ms, past its middle", 5000 * kMs + 700000, 5000, 5000 * kMs + kHalf},
+        {"this ms, before its middle", 5000 * kMs + 400000, 5000, 5000 * kMs + 400000},
+        {"7 ms ago", 5000 * kMs + 999999, 4993, 4993 * kMs + kHalf},
+        {"a second ago", 5000 * kMs, 4000, 4000 * kMs + kHalf},
+        {"more than a second ago", 5000 * kMs, 3999, 0},
+        {"later than now", 5000 * kMs, 5001, 0},
+        {"before the clock began", 300 * kMs, uint32_t(0) - 2, 0},
+        {"across the 32-bit wrap", (kWrap + 3) * kMs, uint32_t(0) - 2, (kWrap - 2) * kMs + kHalf},
+        {"after many wraps", (5 * kWrap + 10) * kMs, 4, (5 * kWrap + 4) * kMs + kHalf},
+    };
+    for (const Case& rCase : aCases)
+        EXPECT_EQ(SdlServerTimeNs(rCase.nStampMs, rCase.nNowNs), rCase.nWant) << rCase.pWhat;
+}
+
+// Keys that come while a 1 ms frame timer runs (the loop then sleeps through batches of its deadlines,
+// not waiting on the display connection) all arrive, in order, and count from the server's stamp (the
+// middle of a ms: a read time is hardly ever that; a key read in the first half of its ms counts from
+// the read), never after the loop handled them.
+TEST_F(SdlWindowTest, KeysDuringShortFramesArriveWithTheServersStamp) {
+    ASSERT_NO_FATAL_FAILURE(Open(1, "quorvan sdl key stamps"));
+    const std::string aId = WindowId();
+    ASSERT_FALSE(aId.empty()) << "xdotool found no window named " << maTitle;
+    Xdotool("windowfocus --sync " + aId);
+    struct Seen {
+        uint64_t nArrivalNs, nHandledNs;
+    };
+    struct Keys : ToolkitObserver {
+        void OnKeyHandled(uint16_t, uint64_t nArrivalNs) override {
+            maSeen.push_back({nArrivalNs, SdlBackend::MonotonicNs()});
+        }
+        std::vector<Seen> maSeen;
+    } aKeys;
+    // A frame every ms with a picture, as the game's fastest speed.
+    struct Frames {
+        Window* pWindow = nullptr;
+        Timer aTimer;
+        int nFrames = 0;
+        static int32_t Fire(void* pInst, void*) {
+            auto* p = static_cast<Frames*>(pInst);
+            ++p->nFrames;
+            p->pWindow->Invalidate();
+            p->aTimer.Start();
+            return 0;
+        }
+    } aFrames;
+    aFrames.pWindow = mpWindow.get();
+    aFrames.aTimer.SetTimeout(1);
+    aFrames.aTimer.SetTimeoutHdl(Link(&aFrames, &Frames::Fire));
+    aFrames.aTimer.Start();
+    Application::SetObserver(&aKeys);
+    mpWindow->maKeys.clear();
+    constexpr size_t kKeys = 8;
+    // In the background, so that the keys come while the loop runs the frames.
+    RunCommand(
+        "(sleep 0.2; xdotool key --delay 25 Right Left Right Left Right Left Right Left) >/dev/null "
+        "2>&1 &");
+    const bool bAll = RunUntil([&] { return mpWindow->maKeys.size() >= kKeys; });
+    Application::SetObserver(nullptr);
+    aFrames.aTimer.Stop();
+    ASSERT_TRUE(bAll) << "got " << mpWindow->maKeys.size() << " of " << kKeys << " keys";
+    const std::vector<uint16_t> aWant = {1027, 1026, 1027, 1026, 1027, 1026, 1027, 1026};
+    EXPECT_EQ(mpWindow->maKeys, aWant);
+    EXPECT_GT(aFrames.nFrames, 100) << "the frame timer hardly ran";
+    ASSERT_EQ(aKeys.maSeen.size(), kKeys);
+    size_t nStamped = 0;
+    for (const Seen& rSeen : aKeys.maSeen) {
+        nStamped += rSeen.nArrivalNs % 1000000 == 500000;
+        EXPECT_LE(rSeen.nArrivalNs, rSeen.nHandledNs);
+        EXPECT_LT(rSeen.nHandledNs - rSeen.nArrivalNs, 1000000000u) << "handled a second after it came";
+    }
+    EXPECT_GE(nStamped, kKeys / 2) << "keys that count from the server's stamp";
+}
 
 TEST_F(SdlWindowTest, KeysArriveAsToolkitCodes) {
     ASSERT_NO_FATAL_FAILURE(Open(1, "quorvan sdl keys"));

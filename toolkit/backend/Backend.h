@@ -26,11 +26,13 @@ struct BackendEvent {
     Type eType = Type::Key;
     // The top-level window the event belongs to. For Key it may be null: the focused window takes it.
     Window* pWindow = nullptr;
-    Point aPos;              // client coordinates of pWindow (mouse events)
-    uint16_t nCode = 0;      // key code (Key)
-    uint16_t nButtons = 0;   // MOUSE_LEFT, ... (mouse events)
-    bool bRepeat = false;    // Key: the key was already down (held since an earlier press, or a repeat)
-    uint64_t nArrivalNs = 0; // when the backend read it, on CLOCK_MONOTONIC in ns; 0 when not known
+    Point aPos;            // client coordinates of pWindow (mouse events)
+    uint16_t nCode = 0;    // key code (Key)
+    uint16_t nButtons = 0; // MOUSE_LEFT, ... (mouse events)
+    bool bRepeat = false;  // Key: the key was already down (held since an earlier press, or a repeat)
+    // When it came, on CLOCK_MONOTONIC in ns: the display server's stamp where that is on this clock,
+    // else when the backend read it; 0 when not known.
+    uint64_t nArrivalNs = 0;
 };
 
 class Backend {

@@ -162,15 +162,19 @@ void SdlBackend::Impl::Translate(const SDL_Event& rEvent, std::vector<BackendEve
         // Comes just before the SDL event that the same server event makes, if any.
         const SdlRawKey aKey = rEvent.syswm.msg ? SdlReadRawKey(*rEvent.syswm.msg) : SdlRawKey();
         mbNextPressHeld = false;
-        if (aKey.eKind == SdlRawKey::Kind::Press)
+        mnNextPressNs = 0;
+        if (aKey.eKind == SdlRawKey::Kind::Press) {
             mbNextPressHeld = !maHeldKeys.insert(aKey.nKeycode).second;
-        else if (aKey.eKind == SdlRawKey::Kind::Release)
+            mnNextPressNs = SdlServerTimeNs(aKey.nTimeMs, MonotonicNs());
+        } else if (aKey.eKind == SdlRawKey::Kind::Release)
             maHeldKeys.erase(aKey.nKeycode);
         return;
     }
     case SDL_KEYDOWN: {
         const bool bHeld = rEvent.key.repeat || mbNextPressHeld;
+        const uint64_t nPressNs = mnNextPressNs;
         mbNextPressHeld = false;
+        mnNextPressNs = 0;
         SdlNative* pNative = Find(rEvent.key.windowID);
         if (!pNative && SDL_GetKeyboardFocus())
             pNative = Find(SDL_GetWindowID(SDL_GetKeyboardFocus()));
@@ -195,6 +199,7 @@ void SdlBackend::Impl::Translate(const SDL_Event& rEvent, std::vector<BackendEve
             return;
         aOut.eType = BackendEvent::Type::Key;
         aOut.bRepeat = bHeld;
+        aOut.nArrivalNs = nPressNs;
         rEvents.push_back(aOut);
         return;
     }

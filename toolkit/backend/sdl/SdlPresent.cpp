@@ -454,6 +454,8 @@ void SdlBackend::Impl::PresentLoop() {
                 return;
             mbAnyQueued = false;
         }
+        // Input that came while the thread had the connection: the loop is to read it now.
+        bool bInputWaits = false;
         {
             // The windows are made and destroyed by the loop with this lock: the list stays as it is.
             std::lock_guard<std::recursive_mutex> aSdl(maSdlLock);
@@ -466,6 +468,8 @@ void SdlBackend::Impl::PresentLoop() {
                 }
                 Show(*pNative);
             }
+            // Waiting for the server's replies reads the events that came before them.
+            bInputWaits = mbLoopBatching && (SdlDisplayHasQueued(mpDisplay) || SocketReadable());
         }
         {
             // A picture queued meanwhile keeps the round open: the thread shows it next.
@@ -473,6 +477,11 @@ void SdlBackend::Impl::PresentLoop() {
             if (!mbAnyQueued)
                 mbRoundOpen = false;
         }
+        // A loop that sleeps through a batch reads the display at its wake anyway, unless input came
+        // during the round (it does not look while one is open). It sets the flag before it looks at
+        // mbRoundOpen, the thread clears that before it looks at the flag: one of them sees the other.
+        if (mbLoopBatching && !bInputWaits)
+            continue;
         const uint64_t nOne = 1;
         [[maybe_unused]] const ssize_t nWritten = write(mnPresentDoneFd, &nOne, sizeof nOne);
     }

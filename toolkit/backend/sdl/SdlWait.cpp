@@ -1,6 +1,6 @@
 // Waiting: the loop sleeps on the display connection's descriptor until input comes, the deadline
 // passes, the present thread ends a round or a stop signal arrives, to the nanosecond and without
-// spinning.
+// spinning. Through a batch of a short frame timer's deadlines it sleeps on the deadline alone.
 #include <SDL.h>
 #include <poll.h>
 #include <unistd.h>
@@ -84,6 +84,13 @@ bool SdlBackend::Impl::Sleep(uint64_t nDeadlineNs, bool bDisplay) {
     return true;
 }
 
+bool SdlBackend::Impl::SocketReadable() const {
+    if (mnDisplayFd < 0)
+        return false;
+    pollfd aFd = {mnDisplayFd, POLLIN, 0};
+    return poll(&aFd, 1, 0) > 0;
+}
+
 void SdlBackend::Impl::ReadEvents(std::vector<BackendEvent>& rEvents) {
     const uint64_t nNow = MonotonicNs();
     // Without a display descriptor SDL's own wait pumps; so does every turn here.
@@ -101,9 +108,11 @@ void SdlBackend::Impl::ReadEvents(std::vector<BackendEvent>& rEvents) {
         const size_t nFrom = rEvents.size();
         Translate(aEvent, rEvents);
         if (rEvents.size() != nFrom) {
-            const uint64_t nArrival = MonotonicNs();
-            for (size_t i = nFrom; i < rEvents.size(); ++i)
-                rEvents[i].nArrivalNs = nArrival;
+            const uint64_t nRead = MonotonicNs();
+            for (size_t i = nFrom; i < rEvents.size(); ++i) {
+                if (rEvents[i].nArrivalNs == 0 || rEvents[i].nArrivalNs > nRead)
+                    rEvents[i].nArrivalNs = nRead;
+            }
         }
     }
 }
@@ -175,6 +184,12 @@ bool SdlBackend::WaitEvents(uint64_t nDeadline, std::vector<BackendEvent>& rEven
             return true;
         }
         uint64_t nWakeNs = WakeForDeadline(nDeadlineNs, r.mnLastDeadlineNs, r.mnLastGapNs, r.mnPresentDueNs);
+        // Sleeping past a short timer's deadline, the loop wakes at most 7 ms later, and for the next
+        // present at the latest: input read then is handled before the frames it would have been handled
+        // before (the frames due run after the events), so it shows in the same picture. Waking for each
+        // event and for each present round's end meanwhile would only cost wake-ups, most of the
+        // program's cost at such periods. A key keeps the time the server stamped it with.
+        const bool bBatch = nWakeNs != nDeadlineNs && r.mnDisplayFd >= 0;
         const uint64_t nPadMs = r.mpPads ? r.mpPads->MsToNextWake() : UINT64_MAX;
         if (nPadMs != UINT64_MAX)
             nWakeNs = std::min(nWakeNs, nNow + nPadMs * kNsPerMs);
@@ -183,7 +198,13 @@ bool SdlBackend::WaitEvents(uint64_t nDeadline, std::vector<BackendEvent>& rEven
             mpAudio->CloseIfQuiet(nNow);
             nWakeNs = std::min(nWakeNs, mpAudio->CloseDueNs());
         }
-        if (r.Sleep(nWakeNs, bRead))
+        r.mbLoopBatching = bBatch;
+        if (r.Sleep(nWakeNs, bRead && !bBatch))
+            r.mbPumpDue = true;
+        r.mbLoopBatching = false;
+        // While a round is open the present thread reads the connection, and says at its end when input
+        // came.
+        if (bBatch && !r.mbRoundOpen && r.SocketReadable())
             r.mbPumpDue = true;
     }
 }

@@ -122,6 +122,7 @@ struct SdlBackend::Impl {
     // that a held key stays held when the keyboard focus moves to a box.
     std::set<uint32_t> maHeldKeys;
     bool mbNextPressHeld = false;    // the press just reported was of a key already held
+    uint64_t mnNextPressNs = 0;      // when the server stamped that press (SdlServerTimeNs), 0 if unknown
     std::unique_ptr<SdlPads> mpPads; // the game controllers (SdlPads.cpp)
 
     // Presenting runs on a thread of its own, so that the loop never waits while the display copies a
@@ -139,6 +140,9 @@ struct SdlBackend::Impl {
     // connection then brings that round's replies, which the present thread reads, so the loop does not
     // wait on it but on the round's end (mnPresentDoneFd), which also makes it read the events.
     std::atomic<bool> mbRoundOpen{false};
+    // The loop sleeps through a batch of a short frame timer's deadlines (SdlWait.cpp), not waiting on
+    // the display connection: a round that ends meanwhile does not wake it.
+    std::atomic<bool> mbLoopBatching{false};
     std::thread maPresentThread;
     int mnPresentDoneFd = -1;     // eventfd, counted up by the present thread after each round
     bool mbRendererNoted = false; // the line about presenting through a renderer was written
@@ -224,6 +228,8 @@ struct SdlBackend::Impl {
     bool Sleep(uint64_t nDeadlineNs, bool bDisplay);
     // Reads what SDL has for the loop, pumping only when something may have come (mbPumpDue).
     void ReadEvents(std::vector<BackendEvent>& rEvents);
+    // The display connection has something to read (one poll, no wait).
+    bool SocketReadable() const;
     // Finds the display connection's descriptor once a window exists (-1: none, SDL waits itself).
     void ProbeDisplayFd();
 };

@@ -147,6 +147,17 @@ void SdlMarkAsDialog(SDL_Window* pWindow) {
 #endif
 }
 
+uint64_t SdlServerTimeNs(uint32_t nServerMs, uint64_t nNowNs) {
+    constexpr uint64_t kNsPerMs = 1000000;
+    constexpr uint32_t kLongestAgoMs = 1000;
+    const uint64_t nNowMs = nNowNs / kNsPerMs;
+    const uint32_t nAgoMs = uint32_t(nNowMs) - nServerMs; // modulo 2^32, as the server's clock wraps
+    if (nAgoMs > kLongestAgoMs || nAgoMs > nNowMs)
+        return 0;
+    // The middle of the stamped ms (the stamp is cut to whole ms), never after now.
+    return std::min(nNowNs, (nNowMs - nAgoMs) * kNsPerMs + kNsPerMs / 2);
+}
+
 SdlRawKey SdlReadRawKey(const SDL_SysWMmsg& rMessage) {
     SdlRawKey aKey;
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -156,6 +167,7 @@ SdlRawKey SdlReadRawKey(const SDL_SysWMmsg& rMessage) {
     if (rEvent.type == KeyPress || rEvent.type == KeyRelease) {
         aKey.eKind = rEvent.type == KeyPress ? SdlRawKey::Kind::Press : SdlRawKey::Kind::Release;
         aKey.nKeycode = rEvent.xkey.keycode;
+        aKey.nTimeMs = uint32_t(rEvent.xkey.time);
     }
 #else
     (void)rMessage;

@@ -42,8 +42,15 @@ struct SdlRawKey {
     enum class Kind { None, Press, Release };
     Kind eKind = Kind::None;
     uint32_t nKeycode = 0;
+    uint32_t nTimeMs = 0; // the server's timestamp of it
 };
 SdlRawKey SdlReadRawKey(const SDL_SysWMmsg& rMessage);
+
+// The server's timestamp nServerMs (its clock in ms, 32 bits) on the loop's clock (CLOCK_MONOTONIC in
+// ns), given the time now there: a server on this machine stamps input with that same clock. The
+// middle of that ms, as the stamp is cut to whole ms, but never after now; 0 when the stamp cannot be
+// on that clock (later than now, or more than a second before: a server elsewhere).
+uint64_t SdlServerTimeNs(uint32_t nServerMs, uint64_t nNowNs);
 
 // True while the key nKeycode (as SdlReadRawKey reports it) is down on pWindow's display; false also when
 // that cannot be asked.

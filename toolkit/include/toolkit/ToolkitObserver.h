@@ -26,8 +26,8 @@ public:
     virtual void OnPaint(const Window&) {}
     // A top-level window's composed pixels have been handed to the backend to show.
     virtual void OnPresent(const Window&) {}
-    // A key from the backend, nCode with its modifiers, has been handled; nArrivalNs is when the backend
-    // read it (CLOCK_MONOTONIC, 0 when the backend does not say).
+    // A key from the backend, nCode with its modifiers, has been handled; nArrivalNs is when it came
+    // (CLOCK_MONOTONIC: the display server's stamp, or when the backend read it; 0 when not known).
     virtual void OnKeyHandled(uint16_t /*nCode*/, uint64_t /*nArrivalNs*/) {}
     // A sound starts (SoundBoard::Play, after its rule): the id.
     virtual void OnSound(uint16_t) {}
