@@ -60,4 +60,30 @@ TEST(SdlWaitTest, ShortTimersWakeForSeveralFramesAtOnce) {
             << rCase.pWhat;
 }
 
+// A frame timer runs when the deadlines come at most 34 ms apart twice running, whatever input came
+// between them.
+TEST(SdlWaitTest, FramesRunAtPeriodsOf34MsAndShorter) {
+    constexpr uint64_t kMs = 1000000, kT = 5000 * kMs, kUnknown = UINT64_MAX;
+    struct Case {
+        const char* pWhat;
+        uint64_t nDeadline, nLast, nLastGap;
+        bool bFrames;
+    } aCases[] = {
+        {"1 ms, twice", kT + kMs, kT, kMs, true},
+        {"30 ms, twice", kT + 30 * kMs, kT, 30 * kMs, true},
+        {"34 ms, twice", kT + 34 * kMs, kT, 34 * kMs, true},
+        {"35 ms after 30", kT + 35 * kMs, kT, 30 * kMs, false},
+        {"30 ms after 100", kT + 30 * kMs, kT, 100 * kMs, false},
+        {"100 ms, twice", kT + 100 * kMs, kT, 100 * kMs, false},
+        {"the gap before not known", kT + kMs, kT, kUnknown, false},
+        {"no deadline woken for yet", kT + kMs, 0, kMs, false},
+        {"no deadline", kUnknown, kT, kMs, false},
+        {"the same deadline again", kT, kT, kMs, true},
+        {"a deadline before the last", kT - kMs, kT, kMs, false},
+    };
+    for (const Case& rCase : aCases)
+        EXPECT_EQ(SdlBackend::FramesRun(rCase.nDeadline, rCase.nLast, rCase.nLastGap), rCase.bFrames)
+            << rCase.pWhat;
+}
+
 } // namespace

@@ -67,11 +67,18 @@ public:
     // 2 ms apart, twice running (a 1 or 2 ms frame timer), are slept past by 7 ms: the timer's frames
     // then run eight (or four) to a wake, since the toolkit lets such a timer that is restarted late
     // catch up. At the shortest periods a wake-up costs the process more than a frame. As many frames
-    // and pictures a second; a frame runs at most 7 ms late, input wakes the loop at once and the
-    // frame after it is not held back. A present due meanwhile is the wake instead, so that pictures
+    // and pictures a second; a frame runs at most 7 ms late, and the frame after input is not held
+    // back. A present due meanwhile is the wake instead, so that pictures
     // keep to the refresh. Other deadlines are kept.
     static uint64_t WakeForDeadline(uint64_t nDeadlineNs, uint64_t nLastDeadlineNs, uint64_t nLastGapNs,
                                     uint64_t nPresentDueNs);
+    // Whether a frame timer runs, given the deadline waited for, the last deadline the loop woke for
+    // (input or not; 0: none yet) and the gap before that one (UINT64_MAX: unknown): deadlines at most
+    // 34 ms apart twice running, the game's speeds of 30 ms and faster. The loop then reads input when
+    // it wakes for a frame, as a game loop reads it once a frame, and sleeps on the deadline alone: the
+    // input is handled before the frames due then, so it shows in the same picture as if read at once,
+    // and a pointer that reports a thousand times a second costs no more wake-ups than the frames.
+    static bool FramesRun(uint64_t nDeadlineNs, uint64_t nLastFrameNs, uint64_t nLastFrameGapNs);
 
     // Backend
     const char* GetName() const override { return "sdl"; }

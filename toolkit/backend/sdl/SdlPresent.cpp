@@ -469,7 +469,7 @@ void SdlBackend::Impl::PresentLoop() {
                 Show(*pNative);
             }
             // Waiting for the server's replies reads the events that came before them.
-            bInputWaits = mbLoopBatching && (SdlDisplayHasQueued(mpDisplay) || SocketReadable());
+            bInputWaits = mbLoopOnFrames && (SdlDisplayHasQueued(mpDisplay) || SocketReadable());
         }
         {
             // A picture queued meanwhile keeps the round open: the thread shows it next.
@@ -477,10 +477,10 @@ void SdlBackend::Impl::PresentLoop() {
             if (!mbAnyQueued)
                 mbRoundOpen = false;
         }
-        // A loop that sleeps through a batch reads the display at its wake anyway, unless input came
+        // A loop that sleeps until a frame reads the display at its wake anyway, unless input came
         // during the round (it does not look while one is open). It sets the flag before it looks at
         // mbRoundOpen, the thread clears that before it looks at the flag: one of them sees the other.
-        if (mbLoopBatching && !bInputWaits)
+        if (mbLoopOnFrames && !bInputWaits)
             continue;
         const uint64_t nOne = 1;
         [[maybe_unused]] const ssize_t nWritten = write(mnPresentDoneFd, &nOne, sizeof nOne);

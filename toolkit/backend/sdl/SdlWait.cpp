@@ -1,6 +1,6 @@
 // Waiting: the loop sleeps on the display connection's descriptor until input comes, the deadline
 // passes, the present thread ends a round or a stop signal arrives, to the nanosecond and without
-// spinning. Through a batch of a short frame timer's deadlines it sleeps on the deadline alone.
+// spinning. While a frame timer runs it sleeps on the deadline alone and reads input at each frame.
 #include <SDL.h>
 #include <poll.h>
 #include <unistd.h>
@@ -24,6 +24,9 @@ constexpr uint64_t kPumpNs = 10 * kNsPerMs;
 constexpr uint64_t kShortGapNs = 2 * kNsPerMs;
 // ...and are slept past by this much, well inside such a timer's catch-up of 16 ms (TimerQueue::Start).
 constexpr uint64_t kBatchSlackNs = 7 * kNsPerMs;
+// Deadlines this close to the one before (twice running) are a frame timer's: the game's 30 ms speed
+// and faster.
+constexpr uint64_t kFrameGapNs = 34 * kNsPerMs;
 
 } // namespace
 
@@ -128,6 +131,11 @@ uint64_t SdlBackend::WakeForDeadline(uint64_t nDeadlineNs, uint64_t nLastDeadlin
     return nDeadlineNs + kBatchSlackNs;
 }
 
+bool SdlBackend::FramesRun(uint64_t nDeadlineNs, uint64_t nLastFrameNs, uint64_t nLastFrameGapNs) {
+    return nDeadlineNs != UINT64_MAX && nLastFrameNs != 0 && nDeadlineNs >= nLastFrameNs &&
+           nDeadlineNs - nLastFrameNs <= kFrameGapNs && nLastFrameGapNs <= kFrameGapNs;
+}
+
 uint64_t SdlBackend::MonotonicNs() {
     timespec aTs;
     clock_gettime(CLOCK_MONOTONIC, &aTs);
@@ -181,15 +189,16 @@ bool SdlBackend::WaitEvents(uint64_t nDeadline, std::vector<BackendEvent>& rEven
                                 ? nDeadlineNs - r.mnLastDeadlineNs
                                 : UINT64_MAX;
             r.mnLastDeadlineNs = nDeadlineNs;
+            r.mnFrameGapNs = r.mnFrameDeadlineNs != 0 && nDeadlineNs >= r.mnFrameDeadlineNs
+                                 ? nDeadlineNs - r.mnFrameDeadlineNs
+                                 : UINT64_MAX;
+            r.mnFrameDeadlineNs = nDeadlineNs;
             return true;
         }
         uint64_t nWakeNs = WakeForDeadline(nDeadlineNs, r.mnLastDeadlineNs, r.mnLastGapNs, r.mnPresentDueNs);
-        // Sleeping past a short timer's deadline, the loop wakes at most 7 ms later, and for the next
-        // present at the latest: input read then is handled before the frames it would have been handled
-        // before (the frames due run after the events), so it shows in the same picture. Waking for each
-        // event and for each present round's end meanwhile would only cost wake-ups, most of the
-        // program's cost at such periods. A key keeps the time the server stamped it with.
-        const bool bBatch = nWakeNs != nDeadlineNs && r.mnDisplayFd >= 0;
+        // Input read at the frame's wake keeps the time the server stamped it with.
+        const bool bFrames =
+            r.mnDisplayFd >= 0 && FramesRun(nDeadlineNs, r.mnFrameDeadlineNs, r.mnFrameGapNs);
         const uint64_t nPadMs = r.mpPads ? r.mpPads->MsToNextWake() : UINT64_MAX;
         if (nPadMs != UINT64_MAX)
             nWakeNs = std::min(nWakeNs, nNow + nPadMs * kNsPerMs);
@@ -198,13 +207,13 @@ bool SdlBackend::WaitEvents(uint64_t nDeadline, std::vector<BackendEvent>& rEven
             mpAudio->CloseIfQuiet(nNow);
             nWakeNs = std::min(nWakeNs, mpAudio->CloseDueNs());
         }
-        r.mbLoopBatching = bBatch;
-        if (r.Sleep(nWakeNs, bRead && !bBatch))
+        r.mbLoopOnFrames = bFrames;
+        if (r.Sleep(nWakeNs, bRead && !bFrames))
             r.mbPumpDue = true;
-        r.mbLoopBatching = false;
+        r.mbLoopOnFrames = false;
         // While a round is open the present thread reads the connection, and says at its end when input
         // came.
-        if (bBatch && !r.mbRoundOpen && r.SocketReadable())
+        if (bFrames && !r.mbRoundOpen && r.SocketReadable())
             r.mbPumpDue = true;
     }
 }

@@ -107,6 +107,9 @@ struct SdlBackend::Impl {
     // and its gap to the one before (UINT64_MAX: not known), for WakeForDeadline.
     uint64_t mnLastDeadlineNs = 0;
     uint64_t mnLastGapNs = UINT64_MAX;
+    // The same whether or not input came with the wait, for FramesRun.
+    uint64_t mnFrameDeadlineNs = 0;
+    uint64_t mnFrameGapNs = UINT64_MAX;
     uint64_t mnPresentDueNs = 0; // when the loop presents next: the last present and its interval
     // Presents keep to the display's refresh: its period in us (60 Hz when the display does not say),
     // handed to the loop as whole ms (16 or 17 at 60 Hz) whose sum keeps to the refreshes. A fixed 17
@@ -140,9 +143,9 @@ struct SdlBackend::Impl {
     // connection then brings that round's replies, which the present thread reads, so the loop does not
     // wait on it but on the round's end (mnPresentDoneFd), which also makes it read the events.
     std::atomic<bool> mbRoundOpen{false};
-    // The loop sleeps through a batch of a short frame timer's deadlines (SdlWait.cpp), not waiting on
-    // the display connection: a round that ends meanwhile does not wake it.
-    std::atomic<bool> mbLoopBatching{false};
+    // The loop sleeps until a frame timer's deadline (FramesRun), not waiting on the display
+    // connection: a round that ends meanwhile does not wake it.
+    std::atomic<bool> mbLoopOnFrames{false};
     std::thread maPresentThread;
     int mnPresentDoneFd = -1;     // eventfd, counted up by the present thread after each round
     bool mbRendererNoted = false; // the line about presenting through a renderer was written
