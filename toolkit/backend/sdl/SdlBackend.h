@@ -68,8 +68,8 @@ public:
     // then run eight (or four) to a wake, since the toolkit lets such a timer that is restarted late
     // catch up. At the shortest periods a wake-up costs the process more than a frame. As many frames
     // and pictures a second; a frame runs at most 7 ms late, and the frame after input is not held
-    // back. A present due meanwhile is the wake instead, so that pictures
-    // keep to the refresh. Other deadlines are kept.
+    // back. A present due meanwhile is the wake instead, so that pictures keep to the refresh. Other
+    // deadlines are kept.
     static uint64_t WakeForDeadline(uint64_t nDeadlineNs, uint64_t nLastDeadlineNs, uint64_t nLastGapNs,
                                     uint64_t nPresentDueNs);
     // Whether a frame timer runs, given the deadline waited for, the last deadline the loop woke for
