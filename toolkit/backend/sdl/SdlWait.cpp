@@ -28,6 +28,13 @@ constexpr uint64_t kBatchSlackNs = 7 * kNsPerMs;
 // and faster.
 constexpr uint64_t kFrameGapNs = 34 * kNsPerMs;
 
+// Notes that the loop woke for nDeadlineNs: it becomes rLastNs, and its gap to the one before rGapNs
+// (UINT64_MAX when that is not known or later).
+void NoteDeadline(uint64_t nDeadlineNs, uint64_t& rLastNs, uint64_t& rGapNs) {
+    rGapNs = rLastNs != 0 && nDeadlineNs >= rLastNs ? nDeadlineNs - rLastNs : UINT64_MAX;
+    rLastNs = nDeadlineNs;
+}
+
 } // namespace
 
 void SdlBackend::Impl::ProbeDisplayFd() {
@@ -185,14 +192,8 @@ bool SdlBackend::WaitEvents(uint64_t nDeadline, std::vector<BackendEvent>& rEven
         }
         const uint64_t nNow = MonotonicNs();
         if (nDeadlineNs != UINT64_MAX && nNow >= nDeadlineNs) {
-            r.mnLastGapNs = r.mnLastDeadlineNs != 0 && nDeadlineNs >= r.mnLastDeadlineNs
-                                ? nDeadlineNs - r.mnLastDeadlineNs
-                                : UINT64_MAX;
-            r.mnLastDeadlineNs = nDeadlineNs;
-            r.mnFrameGapNs = r.mnFrameDeadlineNs != 0 && nDeadlineNs >= r.mnFrameDeadlineNs
-                                 ? nDeadlineNs - r.mnFrameDeadlineNs
-                                 : UINT64_MAX;
-            r.mnFrameDeadlineNs = nDeadlineNs;
+            NoteDeadline(nDeadlineNs, r.mnLastDeadlineNs, r.mnLastGapNs);
+            NoteDeadline(nDeadlineNs, r.mnFrameDeadlineNs, r.mnFrameGapNs);
             return true;
         }
         uint64_t nWakeNs = WakeForDeadline(nDeadlineNs, r.mnLastDeadlineNs, r.mnLastGapNs, r.mnPresentDueNs);
@@ -213,7 +214,7 @@ bool SdlBackend::WaitEvents(uint64_t nDeadline, std::vector<BackendEvent>& rEven
         r.mbLoopOnFrames = false;
         // While a round is open the present thread reads the connection, and says at its end when input
         // came.
-        if (bFrames && !r.mbRoundOpen && r.SocketReadable())
+        if (bFrames && !r.mbPumpDue && !r.mbRoundOpen && r.SocketReadable())
             r.mbPumpDue = true;
     }
 }
