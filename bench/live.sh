@@ -384,7 +384,8 @@ row "peak resident memory (largest of every run)" "$hwm_mb MB" "< 20 MB" "$(verd
 # The peer, Debian's xinv3d, on a server of its own with the same screen, driven by the same input.
 # It has no options and no statistics of its own (its frame-rate display reads n/a under Xvfb), so its
 # frames are counted from outside: each frame ends in one XSync, which writes the frame's requests to
-# the X connection in one system call, so its writes per second bound its frame rate from above.
+# the X connection in one system call, so its writes per second bound its frame rate from above (a
+# trace of it in play shows exactly one write per frame, about 3.9 kB: its whole drawing).
 xvfb_stop
 xvfb_start 1920x1080x24 "$tmp" || { echo "live.sh: no X server for the peer" >&2; exit 1; }
 xvfb_pid=$XVFB_PID
