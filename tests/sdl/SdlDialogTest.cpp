@@ -2,6 +2,9 @@
 // minimised box or window comes back at once.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "SdlWindowFixture.h"
 
 namespace {
@@ -63,6 +66,44 @@ TEST_F(SdlWindowTest, ABoxIsADialogOfItsWindowCentredOverItAndKeptAboveIt) {
     EXPECT_TRUE(RunUntil([&] { return mpWindow->mnCloses == 1; }, 3000))
         << "Ctrl+Q in the box asks the game window to close";
     EXPECT_EQ(aBox.maKeys.size(), nKeysBefore) << "Ctrl+Q is no key for the box";
+}
+
+// The window resized under its box (by a frame's edge, a maximise, a tiling manager): the box moves to
+// the middle of the new size each time, and still has the keyboard.
+TEST_F(SdlWindowTest, ABoxGoesBackToTheMiddleWhenItsWindowIsResized) {
+    ASSERT_NO_FATAL_FAILURE(Open(1, "quorvan sdl resized owner"));
+    const char* const kBoxTitle = "quorvan sdl resized dialog";
+    ProbeBox aBox(mpWindow.get(), kBoxTitle);
+    aBox.Show();
+    aBox.GrabFocus();
+    ASSERT_TRUE(RunUntil([&] { return !aBox.ImplNeedsPresent() && !IdOf(kBoxTitle).empty(); }));
+    Idle(200);
+    const unsigned long nGame = ParseId(WindowId()), nBox = ParseId(IdOf(kBoxTitle));
+    ASSERT_NE(nGame, 0u);
+    ASSERT_NE(nBox, 0u);
+    std::string aLast;
+    auto Centred = [&](int nWidth, int nHeight) {
+        const XGeometry aGame = QueryGeometry("-id " + std::to_string(nGame));
+        const XGeometry aDialog = QueryGeometry("-id " + std::to_string(nBox));
+        aLast = "window " + std::to_string(aGame.nWidth) + " x " + std::to_string(aGame.nHeight) + " at " +
+                std::to_string(aGame.nX) + ", " + std::to_string(aGame.nY) + "; box " +
+                std::to_string(aDialog.nWidth) + " x " + std::to_string(aDialog.nHeight) + " at " +
+                std::to_string(aDialog.nX) + ", " + std::to_string(aDialog.nY);
+        return aGame.nWidth == nWidth && aGame.nHeight == nHeight &&
+               std::abs(aDialog.nX + aDialog.nWidth / 2 - (aGame.nX + aGame.nWidth / 2)) <= 1 &&
+               std::abs(aDialog.nY + aDialog.nHeight / 2 - (aGame.nY + aGame.nHeight / 2)) <= 1;
+    };
+    const struct { int nWidth, nHeight; } kSizes[] = {{1100, 900}, {700, 520}, {1300, 560}};
+    for (const auto& rSize : kSizes) {
+        Xdotool("windowsize " + std::to_string(nGame) + " " + std::to_string(rSize.nWidth) + " " +
+                std::to_string(rSize.nHeight));
+        Idle(300);
+        EXPECT_TRUE(RunUntil([&] { return Centred(rSize.nWidth, rSize.nHeight); }, 3000))
+            << "resized to " << rSize.nWidth << " x " << rSize.nHeight << ": " << aLast;
+        EXPECT_TRUE(RunUntil([&] { return XFocusWindow() == nBox; }, 3000))
+            << "the box lost the keyboard when its window was resized";
+    }
+    Screenshot("sdl-box-resized-owner.png");
 }
 
 // The WM_STATE of a client window as xprop names it ("Normal", "Iconic"); empty when it has none.

@@ -258,9 +258,16 @@ void SdlBackend::Impl::TranslateWindowEvent(SdlNative& rNative, const SDL_Window
     case SDL_WINDOWEVENT_ENTER:
         SDL_SetCursor(rNative.mnPointer == POINTER_HAND ? mpHand : mpArrow);
         break;
-    case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_RESIZED:
+        // A box over a window that changed size (dragged by its frame, maximised) goes back to the
+        // middle of it, as it does when the window goes fullscreen.
+        if (SdlNative* pDialog = rNative.mpOwner ? nullptr : ShownDialogOf(rNative))
+            CentreDialog(*pDialog);
+        UpdateFrame(rNative);
+        rNative.mbRedraw = true;
+        break;
+    case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:
         UpdateFrame(rNative);
