@@ -262,7 +262,7 @@ void SdlBackend::Impl::TranslateWindowEvent(SdlNative& rNative, const SDL_Window
     case SDL_WINDOWEVENT_RESIZED:
         // A box over a window that changed size (dragged by its frame, maximised) goes back to the
         // middle of it, as it does when the window goes fullscreen.
-        if (SdlNative* pDialog = rNative.mpOwner ? nullptr : ShownDialogOf(rNative))
+        if (SdlNative* pDialog = ShownDialogOf(rNative))
             CentreDialog(*pDialog);
         UpdateFrame(rNative);
         rNative.mbRedraw = true;
