@@ -77,7 +77,8 @@ void MyWindow::KeyInput(const KeyEvent& rEvent) {
 
     switch (PlayKeyOfPad(nKey)) {
     case KEY_PAD_REMOVED:
-        // The player lost the controller: the game waits for them, as after P.
+    case KEY_AWAY:
+        // The player lost the controller or looked away: the game waits for them, as after P.
         if (bGameRunning && !bPaused)
             ImplTogglePause();
         break;

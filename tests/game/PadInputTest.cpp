@@ -32,6 +32,27 @@ protected:
         pBackend->QueueKey(nKey);
         pBackend->RunSteps();
     }
+    // A key that says the player is gone pauses play, never resumes it, and acts like any other game key
+    // between levels (not at all).
+    void ExpectGoneKeyPausesPlay(uint16_t nGone) {
+        Press(nGone); // on the title screen: nothing
+        EXPECT_FALSE(pWin->bPaused);
+        StartPlayPastCaption();
+        Press(nGone);
+        EXPECT_TRUE(pWin->bPaused);
+        Press(nGone);
+        EXPECT_TRUE(pWin->bPaused) << "a second one keeps the pause";
+        Press(KEY_P);
+        EXPECT_FALSE(pWin->bPaused);
+
+        // Between a level's end and the next caption's end no key acts, this one neither.
+        pWin->pGegner->ClearAll();
+        Wait(100);
+        ASSERT_TRUE(pWin->bLevelCleared);
+        Press(nGone);
+        EXPECT_FALSE(pWin->bPaused);
+        WaitAnsweringBoxes(20);
+    }
 };
 
 TEST_F(PadTest, DPadMovesAHighlightOverThePilotsThatShowsOnlyOnceThePadIsUsed) {
@@ -130,21 +151,9 @@ TEST_F(PadTest, DuringPlayThePadActsAsTheArrowsSpaceAndP) {
 }
 
 TEST_F(PadTest, UnpluggingAControllerPausesPlayAndNeverResumesIt) {
-    Press(KEY_PAD_REMOVED); // on the title screen: nothing
-    EXPECT_FALSE(pWin->bPaused);
-    StartPlayPastCaption();
-    Press(KEY_PAD_REMOVED);
-    EXPECT_TRUE(pWin->bPaused);
-    Press(KEY_PAD_REMOVED);
-    EXPECT_TRUE(pWin->bPaused) << "a second controller unplugged keeps the pause";
-    Press(KEY_P);
-    EXPECT_FALSE(pWin->bPaused);
+    ExpectGoneKeyPausesPlay(KEY_PAD_REMOVED);
+}
 
-    // Between a level's end and the next caption's end no key acts, this one neither.
-    pWin->pGegner->ClearAll();
-    Wait(100);
-    ASSERT_TRUE(pWin->bLevelCleared);
-    Press(KEY_PAD_REMOVED);
-    EXPECT_FALSE(pWin->bPaused);
-    WaitAnsweringBoxes(20);
+TEST_F(PadTest, LookingAwayPausesPlayAsUnpluggingDoes) {
+    ExpectGoneKeyPausesPlay(KEY_AWAY);
 }

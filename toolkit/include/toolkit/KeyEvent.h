@@ -36,6 +36,9 @@ constexpr uint16_t KEY_PAD_A = 1540;
 constexpr uint16_t KEY_PAD_START = 1541;
 constexpr uint16_t KEY_PAD_TRIGGER = 1542; // the right trigger pulled past its dead zone
 constexpr uint16_t KEY_PAD_REMOVED = 1543; // a controller was unplugged
+// The player looked away: the window lost the keyboard to another window, was minimised or hidden, or
+// the page was hidden. A backend sends it to the focused window; the game waits, as after P.
+constexpr uint16_t KEY_AWAY = 1544;
 
 // A key press, delivered to the focused window.
 class KeyEvent {
