@@ -1,14 +1,16 @@
 // The portable part of the PNG code, shared by every media implementation: the walk over a file's
-// chunks, reading a file, and writing one with every step checked.
-#include "media/PngCodec.h"
-
+// chunks, the checks of every input before it reaches an implementation, reading a file, and writing
+// one with every step checked.
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+
+#include "media/PngImplementation.h"
 
 namespace png {
 namespace {
@@ -99,6 +101,51 @@ bool Inspect(std::string_view aBytes, Header& rHeader, std::string& rWhy) {
         if (aType == "IEND")
             return true;
     }
+}
+
+bool DecodePixels(const void* pData, size_t nLen, Size& rSize, std::vector<uint32_t>& rPixels,
+                  std::string& rError, int32_t nMaxDim) {
+    rSize = Size();
+    rPixels.clear();
+    // The chunks are walked by hand first, so that a huge picture is refused before it is unpacked and
+    // a chunk that claims more bytes than the data holds never reaches the implementation's library.
+    if (!pData) {
+        rError = "not a PNG file: no data";
+        return false;
+    }
+    if (nLen > size_t(INT_MAX)) {
+        rError = "PNG data larger than " + std::to_string(INT_MAX) + " bytes";
+        return false;
+    }
+    Header aHeader;
+    std::string aWhy;
+    if (!Inspect(std::string_view(static_cast<const char*>(pData), nLen), aHeader, aWhy)) {
+        rError = "the data " + aWhy;
+        return false;
+    }
+    if (aHeader.nWidth > nMaxDim || aHeader.nHeight > nMaxDim) {
+        rError = "PNG is " + std::to_string(aHeader.nWidth) + " x " + std::to_string(aHeader.nHeight) +
+                 " pixels, more than the limit of " + std::to_string(nMaxDim);
+        return false;
+    }
+    if (UnpackPixels(pData, nLen, aHeader, rSize, rPixels, rError, nMaxDim))
+        return true;
+    rSize = Size();
+    rPixels.clear();
+    return false;
+}
+
+bool EncodeMemory(const uint32_t* pPixels, const Size& rSize, std::vector<uint8_t>& rOut,
+                  std::string& rError) {
+    rOut.clear();
+    if (!pPixels || rSize.Width() <= 0 || rSize.Height() <= 0) {
+        rError = "nothing to write: the picture is empty";
+        return false;
+    }
+    if (PackPixels(pPixels, rSize, rOut, rError))
+        return true;
+    rOut.clear();
+    return false;
 }
 
 bool ReadFile(const std::string& rPath, std::vector<char>& rBytes, std::string& rError) {

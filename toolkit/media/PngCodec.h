@@ -5,12 +5,12 @@
 // becomes 0xFFFFFF, the colour that sprites leave unpainted.
 //
 // The media library (libquorvan-media.so) depends on no other toolkit code: its functions speak in sizes
-// and pixel vectors, and the Bitmap forms below are inline. Inspect (the walk over the file's chunks) and
-// ReadFile are portable and shared (PngCodec.cpp). The build links exactly one implementation of the rest
-// (toolkit/media/CMakeLists.txt, QUORVAN_MEDIA): native/ uses libpng. An implementation provides
-// DecodePixels and EncodeMemory with the contracts below; DecodePixels calls Inspect first, so that a
-// picture past the limit or a chunk that runs past the end of the data never reaches its library, and
-// says nothing on stderr (the reason goes into rError).
+// and pixel vectors, and the Bitmap forms below are inline. Everything declared here is portable and
+// shared (PngCodec.cpp): it checks each input (Inspect, the size limit, an empty picture) before any of
+// it reaches an image library, so that a picture past the limit or a chunk that runs past the end of the
+// data is refused the same way by every build. The build links exactly one implementation of the
+// unpacking and packing itself (PngImplementation.h; toolkit/media/CMakeLists.txt, QUORVAN_MEDIA):
+// native/ uses libpng, stb/ the stb decoders. Nothing here says anything on stderr.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -41,13 +41,12 @@ bool Inspect(std::string_view aBytes, Header& rHeader, std::string& rWhy);
 
 // Decodes a PNG held in memory into rSize and rPixels. On failure returns false, leaves both empty and
 // sets rError to one line without the file name (the caller names the file). A picture wider or higher
-// than nMaxDim is refused before its pixels are unpacked. Provided by the implementation.
+// than nMaxDim is refused before its pixels are unpacked.
 bool DecodePixels(const void* pData, size_t nLen, Size& rSize, std::vector<uint32_t>& rPixels,
                   std::string& rError, int32_t nMaxDim = MAX_DIMENSION);
 
 // Encodes rSize.Width() x rSize.Height() pixels (pPixels, row by row, no padding) as an opaque 24-bit
-// PNG into rOut. On failure returns false, leaves rOut empty and sets rError to one line. Provided by the
-// implementation.
+// PNG into rOut. On failure returns false, leaves rOut empty and sets rError to one line.
 bool EncodeMemory(const uint32_t* pPixels, const Size& rSize, std::vector<uint8_t>& rOut,
                   std::string& rError);
 

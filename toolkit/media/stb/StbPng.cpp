@@ -1,10 +1,9 @@
-// PNG decoding and encoding through the single-header stb decoders: the media implementation of builds
-// without the SDL libraries (the browser build). The chunk walk (png::Inspect) runs first, as for the
-// native implementation; alpha is composed over white the same way, so both give the same pixels.
-#include <climits>
+// PNG decoding and encoding through the single-header stb decoders: the media implementation
+// (PngImplementation.h) of builds without the SDL libraries (the browser build). Alpha is composed over
+// white as in the native implementation, so both give the same pixels.
 #include <cstring>
 
-#include "media/PngCodec.h"
+#include "media/PngImplementation.h"
 
 #define STBI_ONLY_PNG
 #define STBI_NO_STDIO
@@ -24,29 +23,8 @@
 
 namespace png {
 
-bool DecodePixels(const void* pData, size_t nLen, Size& rSize, std::vector<uint32_t>& rPixels,
-                  std::string& rError, int32_t nMaxDim) {
-    rSize = Size();
-    rPixels.clear();
-    if (!pData) {
-        rError = "not a PNG file: no data";
-        return false;
-    }
-    if (nLen > size_t(INT_MAX)) {
-        rError = "PNG data larger than " + std::to_string(INT_MAX) + " bytes";
-        return false;
-    }
-    Header aHeader;
-    std::string aWhy;
-    if (!Inspect(std::string_view(static_cast<const char*>(pData), nLen), aHeader, aWhy)) {
-        rError = "the data " + aWhy;
-        return false;
-    }
-    if (aHeader.nWidth > nMaxDim || aHeader.nHeight > nMaxDim) {
-        rError = "PNG is " + std::to_string(aHeader.nWidth) + " x " + std::to_string(aHeader.nHeight) +
-                 " pixels, more than the limit of " + std::to_string(nMaxDim);
-        return false;
-    }
+bool UnpackPixels(const void* pData, size_t nLen, const Header&, Size& rSize, std::vector<uint32_t>& rPixels,
+                  std::string& rError, int32_t) {
     int nW = 0, nH = 0, nChannels = 0;
     stbi_uc* pRgba =
         stbi_load_from_memory(static_cast<const stbi_uc*>(pData), int(nLen), &nW, &nH, &nChannels, 4);
@@ -76,13 +54,7 @@ bool DecodePixels(const void* pData, size_t nLen, Size& rSize, std::vector<uint3
     return true;
 }
 
-bool EncodeMemory(const uint32_t* pPixels, const Size& rSize, std::vector<uint8_t>& rOut,
-                  std::string& rError) {
-    rOut.clear();
-    if (!pPixels || rSize.Width() <= 0 || rSize.Height() <= 0) {
-        rError = "nothing to write: the picture is empty";
-        return false;
-    }
+bool PackPixels(const uint32_t* pPixels, const Size& rSize, std::vector<uint8_t>& rOut, std::string& rError) {
     std::vector<uint8_t> aRgb(size_t(rSize.Width()) * size_t(rSize.Height()) * 3);
     for (size_t i = 0; i < aRgb.size() / 3; ++i) {
         aRgb[3 * i] = uint8_t(pPixels[i] >> 16);

@@ -1,19 +1,18 @@
-// PNG through libpng: the native media implementation of PngCodec.h. Every picture is unpacked to 8-bit
-// RGB, with alpha where it has transparency (a palette picture by its palette and transparency here, so
-// that an index past the palette is caught), then composed over white; a picture that is not interlaced
-// is composed row by row as it is unpacked. libpng's messages come to the handlers below, never to
-// stderr.
-#include "media/PngCodec.h"
-
+// PNG through libpng: the native media implementation (PngImplementation.h). Every picture is unpacked
+// to 8-bit RGB, with alpha where it has transparency (a palette picture by its palette and transparency
+// here, so that an index past the palette is caught), then composed over white; a picture that is not
+// interlaced is composed row by row as it is unpacked. libpng's messages come to the handlers below,
+// never to stderr.
 #include <png.h>
 
 #include <algorithm>
-#include <climits>
 #include <csetjmp>
 #include <cstring>
 #include <new>
 #include <string_view>
 #include <utility>
+
+#include "media/PngImplementation.h"
 
 namespace png {
 namespace {
@@ -171,31 +170,8 @@ bool Unpack(Decode& rD) {
 
 } // namespace
 
-bool DecodePixels(const void* pData, size_t nLen, Size& rSize, std::vector<uint32_t>& rPixels,
-                  std::string& rError, int32_t nMaxDim) {
-    rSize = Size();
-    rPixels.clear();
-    // The chunks are walked by hand first, so that a huge picture is refused before it is unpacked and
-    // a chunk that claims more bytes than the data holds never reaches the library.
-    if (!pData) {
-        rError = "not a PNG file: no data";
-        return false;
-    }
-    if (nLen > size_t(INT_MAX)) {
-        rError = "PNG data larger than " + std::to_string(INT_MAX) + " bytes";
-        return false;
-    }
-    Header aHeader;
-    std::string aWhy;
-    if (!Inspect(std::string_view(static_cast<const char*>(pData), nLen), aHeader, aWhy)) {
-        rError = "the data " + aWhy;
-        return false;
-    }
-    if (aHeader.nWidth > nMaxDim || aHeader.nHeight > nMaxDim) {
-        rError = "PNG is " + std::to_string(aHeader.nWidth) + " x " + std::to_string(aHeader.nHeight) +
-                 " pixels, more than the limit of " + std::to_string(nMaxDim);
-        return false;
-    }
+bool UnpackPixels(const void* pData, size_t nLen, const Header& rHeader, Size& rSize,
+                  std::vector<uint32_t>& rPixels, std::string& rError, int32_t nMaxDim) {
     Decode aD;
     aD.aSource.p = static_cast<const uint8_t*>(pData);
     aD.aSource.nLeft = nLen;
@@ -206,7 +182,7 @@ bool DecodePixels(const void* pData, size_t nLen, Size& rSize, std::vector<uint3
         rError = "out of memory";
         return false;
     }
-    // The limit is checked above; libpng's own (a million pixels a side) stays above it.
+    // The limit was checked by DecodePixels; libpng's own (a million pixels a side) stays above it.
     png_set_user_limits(aD.pPng, uint32_t(nMaxDim), uint32_t(nMaxDim));
     if (!Unpack(aD)) {
         const std::string aMessage = OneLine(aD.aMessages.aError);
@@ -233,9 +209,9 @@ bool DecodePixels(const void* pData, size_t nLen, Size& rSize, std::vector<uint3
         // A pixel may name a palette entry past the palette's end; a decoder then shows some colour of
         // its own choosing. Such a picture is refused.
         const uint8_t nWorst = nPixels ? *std::max_element(aD.aRows.begin(), aD.aRows.end()) : 0;
-        if (nWorst >= aHeader.nPaletteEntries || int(nWorst) >= aD.nPaletteSize) {
+        if (nWorst >= rHeader.nPaletteEntries || int(nWorst) >= aD.nPaletteSize) {
             rError = "a pixel uses palette entry " + std::to_string(nWorst) + " of a palette of " +
-                     std::to_string(aHeader.nPaletteEntries) + " colours";
+                     std::to_string(rHeader.nPaletteEntries) + " colours";
             return false;
         }
         uint32_t aColours[256];
@@ -300,13 +276,7 @@ bool Pack(Encode& rE, const uint32_t* pPixels, const Size& rSize, std::vector<ui
 
 } // namespace
 
-bool EncodeMemory(const uint32_t* pPixels, const Size& rSize, std::vector<uint8_t>& rOut,
-                  std::string& rError) {
-    rOut.clear();
-    if (!pPixels || rSize.Width() <= 0 || rSize.Height() <= 0) {
-        rError = "nothing to write: the picture is empty";
-        return false;
-    }
+bool PackPixels(const uint32_t* pPixels, const Size& rSize, std::vector<uint8_t>& rOut, std::string& rError) {
     Encode aE;
     try {
         aE.aRow.resize(3 * size_t(rSize.Width()));
