@@ -37,6 +37,23 @@ std::string Field(const unsigned char* p, size_t nWidth) {
     return std::string(s, strnlen(s, nWidth));
 }
 
+// An open file descriptor, closed when the object goes.
+class OwnedFd {
+public:
+    explicit OwnedFd(int nFd) : mnFd(nFd) {}
+    ~OwnedFd() {
+        if (mnFd >= 0)
+            close(mnFd);
+    }
+    OwnedFd(const OwnedFd&) = delete;
+    OwnedFd& operator=(const OwnedFd&) = delete;
+
+    int Get() const { return mnFd; }
+
+private:
+    int mnFd;
+};
+
 // The ELF class and byte order of this build, which a plug-in must share.
 constexpr unsigned char kElfClass = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
 constexpr unsigned char kElfData = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? ELFDATA2LSB : ELFDATA2MSB;
@@ -45,38 +62,35 @@ constexpr unsigned char kElfData = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? E
 // loadable segments, and one that lies past the end of a file cut short faults when it is touched
 // (SIGBUS) instead of failing. False with rWhy set when the file cannot be loaded safely.
 bool CheckElfFile(const std::string& rPath, std::string& rWhy) {
-    const int nFd = open(rPath.c_str(), O_RDONLY | O_CLOEXEC);
+    const OwnedFd aFd(open(rPath.c_str(), O_RDONLY | O_CLOEXEC));
+    const int nFd = aFd.Get();
     if (nFd < 0) {
         rWhy = std::string("cannot read it: ") + std::strerror(errno);
         return false;
     }
-    struct stat aStat;
+    struct stat aStat = {};
     ElfW(Ehdr) aHeader;
     std::memset(&aHeader, 0, sizeof aHeader);
     const ssize_t nHeader = fstat(nFd, &aStat) == 0 ? pread(nFd, &aHeader, sizeof aHeader, 0) : -1;
     const uint64_t nSize = uint64_t(aStat.st_size);
     if (nHeader < SELFMAG || std::memcmp(aHeader.e_ident, ELFMAG, SELFMAG) != 0) {
         rWhy = "not a shared library (no ELF header)";
-        close(nFd);
         return false;
     }
     if (nHeader < ssize_t(sizeof aHeader)) {
         rWhy = "the file is cut short: the file of " + std::to_string(nSize) +
                " bytes ends inside its ELF header; reinstall it";
-        close(nFd);
         return false;
     }
     if (aHeader.e_ident[EI_CLASS] != kElfClass || aHeader.e_ident[EI_DATA] != kElfData ||
         aHeader.e_type != ET_DYN || aHeader.e_phentsize != sizeof(ElfW(Phdr))) {
         rWhy = "not a shared library for this machine";
-        close(nFd);
         return false;
     }
     const uint64_t nTable = uint64_t(aHeader.e_phnum) * sizeof(ElfW(Phdr));
     if (aHeader.e_phnum == 0 || aHeader.e_phoff > nSize || nTable > nSize - aHeader.e_phoff) {
         rWhy = "the file is cut short: its program headers run past the end of the file (" +
                std::to_string(nSize) + " bytes); reinstall it";
-        close(nFd);
         return false;
     }
     // The section table comes last in the file: when it is not all there, the end of the file is gone.
@@ -85,13 +99,11 @@ bool CheckElfFile(const std::string& rPath, std::string& rWhy) {
         rWhy = "the file is cut short: its section table ends at byte " +
                std::to_string(aHeader.e_shoff + nSections) + " of a file of " + std::to_string(nSize) +
                " bytes; reinstall it";
-        close(nFd);
         return false;
     }
     std::vector<ElfW(Phdr)> aSegments(aHeader.e_phnum);
-    const bool bOk = pread(nFd, aSegments.data(), nTable, off_t(aHeader.e_phoff)) == ssize_t(nTable);
-    close(nFd);
-    if (!bOk) {
+    errno = 0; // a short read sets none
+    if (pread(nFd, aSegments.data(), nTable, off_t(aHeader.e_phoff)) != ssize_t(nTable)) {
         rWhy = std::string("cannot read it: ") + std::strerror(errno ? errno : EIO);
         return false;
     }
