@@ -219,11 +219,28 @@ bool ParseSfx(std::string_view aText, const std::string& rFile, SfxEffect& rEffe
     SfxVoice aVoice;
     std::map<std::string, int32_t> aSeen; // key -> line, within the current voice
     bool bAny = false;
+    bool bOverLimit = false; // a limit on the work was passed: the rest of the file is not read
+    int64_t nRenderedMs = 0; // the lengths of the voices so far, added
 
     auto Finish = [&](int32_t nLine) {
         if (!bAny)
             return;
         const int32_t nAt = aVoice.nLine;
+        if (rEffect.aVoices.size() >= size_t(SFX_MAX_VOICES)) {
+            Fail(nAt, "voice " + std::to_string(rEffect.aVoices.size() + 1) +
+                          " is one too many; an effect has at most " + std::to_string(SFX_MAX_VOICES) +
+                          " voices");
+            bOverLimit = true;
+            return;
+        }
+        nRenderedMs += aVoice.nLength;
+        if (nRenderedMs > SFX_MAX_RENDERED_MS) {
+            Fail(nAt, "the voices up to this one last " + std::to_string(nRenderedMs) +
+                          " ms together; an effect renders at most " + std::to_string(SFX_MAX_RENDERED_MS) +
+                          " ms");
+            bOverLimit = true;
+            return;
+        }
         // A key that was given but refused has its own message already.
         if (aVoice.nFreq == 0 && !aSeen.count("freq"))
             Fail(nAt, "voice has no freq");
@@ -245,7 +262,7 @@ bool ParseSfx(std::string_view aText, const std::string& rFile, SfxEffect& rEffe
 
     int32_t nLine = 0;
     size_t nStart = 0;
-    while (nStart < aText.size()) {
+    while (nStart < aText.size() && !bOverLimit) {
         size_t nEnd = aText.find('\n', nStart);
         if (nEnd == std::string_view::npos)
             nEnd = aText.size();
@@ -351,7 +368,8 @@ bool ParseSfx(std::string_view aText, const std::string& rFile, SfxEffect& rEffe
             Whole(1, 999999999, "", aVoice.nSeed);
         }
     }
-    Finish(nLine);
+    if (!bOverLimit)
+        Finish(nLine);
     if (rEffect.aVoices.empty() && rErrors.size() == nErrorsBefore)
         Fail(0, "no voice; an effect needs at least wave, freq and length");
     return rErrors.size() == nErrorsBefore;

@@ -31,6 +31,11 @@
 constexpr int32_t SFX_RATE = 44100;
 // Longest effect, voices and offsets together.
 constexpr int32_t SFX_MAX_MS = 10000;
+// Most voices in one effect, and the longest time rendered for one effect, all its voices' lengths
+// added: the work of rendering a file stays bounded whatever its size (the default pack's sounds have
+// at most 10 voices and 4.2 s together).
+constexpr int32_t SFX_MAX_VOICES = 32;
+constexpr int32_t SFX_MAX_RENDERED_MS = 60000;
 
 enum class SfxWave { Square, Triangle, Saw, Noise };
 
@@ -59,7 +64,9 @@ struct SfxEffect {
 };
 
 // Parses effect text; rFile names the file in messages. Every problem is appended to rErrors as one line
-// "FILE:LINE: message" ("FILE: message" when no line applies). Returns true when there was none.
+// "FILE:LINE: message" ("FILE: message" when no line applies). Returns true when there was none. A voice
+// past SFX_MAX_VOICES, or one that takes the voices' lengths together past SFX_MAX_RENDERED_MS, is
+// refused at the line it starts on, and the rest of the file is not read.
 bool ParseSfx(std::string_view aText, const std::string& rFile, SfxEffect& rEffect,
               std::vector<std::string>& rErrors);
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "game/ResourceIds.h"
+#include "host/ShotFile.h"
 #include "media/PngCodec.h"
 #include "toolkit/ResMgr.h"
 #include "toolkit/ResPack.h"
@@ -80,55 +82,40 @@ bool ReadSource(const std::string& rPath, size_t nMax, std::string& rText,
     return true;
 }
 
-// Writes the bitmap as PNG through a temporary file, so a failed run leaves no half-written picture.
-bool WritePng(const std::string& rPath, const Bitmap& rBitmap, std::vector<std::string>& rErrors) {
-    const std::string aTemp = rPath + ".tmp";
+// Writes the bytes as the file rPath as the game writes its shots (host/ShotFile.h): into a new file of
+// a random name in the same folder, made exclusively and never through a link, every write checked,
+// then renamed over rPath; a link at rPath is replaced, never written through. A failure appends
+// "PATH: cannot be written: why" to rErrors and leaves nothing behind.
+bool WriteBytes(const std::string& rPath, const std::vector<uint8_t>& rBytes,
+                std::vector<std::string>& rErrors) {
+    const fs::path aPath(rPath);
+    const fs::path aParent = aPath.parent_path().empty() ? fs::path(".") : aPath.parent_path();
     std::string aWhy;
-    if (!png::EncodeFile(aTemp, rBitmap.GetPixels().data(), rBitmap.GetSizePixel(), aWhy)) {
-        std::remove(aTemp.c_str());
+    char* pDir = realpath(aParent.c_str(), nullptr);
+    if (!pDir) {
+        aWhy = std::strerror(errno);
+    } else {
+        const bool bWritten = WriteFileInFolder(pDir, aPath.filename().string(), rBytes, aWhy);
+        std::free(pDir);
+        if (bWritten)
+            return true;
+    }
+    rErrors.push_back(rPath + ": cannot be written: " + aWhy);
+    return false;
+}
+
+bool WriteBytes(const std::string& rPath, const std::string& rBytes, std::vector<std::string>& rErrors) {
+    return WriteBytes(rPath, std::vector<uint8_t>(rBytes.begin(), rBytes.end()), rErrors);
+}
+
+bool WritePng(const std::string& rPath, const Bitmap& rBitmap, std::vector<std::string>& rErrors) {
+    std::vector<uint8_t> aPng;
+    std::string aWhy;
+    if (!png::EncodeMemory(rBitmap.GetPixels().data(), rBitmap.GetSizePixel(), aPng, aWhy)) {
         rErrors.push_back(rPath + ": cannot be written: " + aWhy);
         return false;
     }
-    std::error_code aEc;
-    fs::rename(aTemp, rPath, aEc);
-    if (aEc) {
-        std::remove(aTemp.c_str());
-        rErrors.push_back(rPath + ": cannot be written: " + aEc.message());
-        return false;
-    }
-    return true;
-}
-
-// Writes the bytes through a temporary file, so a failed run leaves no half-written file. Every step is
-// checked, the close too (a full disk may only show there), and a failure says why.
-bool WriteBytes(const std::string& rPath, const std::string& rBytes, std::vector<std::string>& rErrors) {
-    const std::string aTemp = rPath + ".tmp";
-    auto Fail = [&](int nErr) {
-        std::remove(aTemp.c_str());
-        rErrors.push_back(rPath + ": cannot be written: " + std::strerror(nErr));
-        return false;
-    };
-    std::FILE* pFile = std::fopen(aTemp.c_str(), "wb");
-    if (!pFile)
-        return Fail(errno);
-    errno = 0;
-    const bool bWritten =
-        std::fwrite(rBytes.data(), 1, rBytes.size(), pFile) == rBytes.size() && std::fflush(pFile) == 0;
-    const int nWriteErr = errno ? errno : EIO;
-    errno = 0;
-    const bool bClosed = std::fclose(pFile) == 0;
-    if (!bWritten)
-        return Fail(nWriteErr);
-    if (!bClosed)
-        return Fail(errno ? errno : EIO);
-    std::error_code aEc;
-    fs::rename(aTemp, rPath, aEc);
-    if (aEc) {
-        std::remove(aTemp.c_str());
-        rErrors.push_back(rPath + ": cannot be written: " + aEc.message());
-        return false;
-    }
-    return true;
+    return WriteBytes(rPath, aPng, rErrors);
 }
 
 // Renders effect text into WAV bytes; false with rErrors filled when the text does not parse.
@@ -218,11 +205,8 @@ int CmdPack(const std::vector<std::string>& rArgs) {
         std::string aText;
         if (!ReadSource(rEntry.path().string(), respack::MAX_TEXT_FILE_BYTES, aText, aErrors))
             continue;
-        std::ofstream aFile(aOut / aName, std::ios::binary | std::ios::trunc);
-        aFile.write(aText.data(), std::streamsize(aText.size()));
-        if (!aFile.flush())
-            aErrors.push_back((aOut / aName).string() + ": cannot be written");
-        aWritten.push_back(aName);
+        if (WriteBytes((aOut / aName).string(), aText, aErrors))
+            aWritten.push_back(aName);
     }
     std::vector<fs::path> aArtFiles;
     if (fs::is_directory(aSrc / "art", aEc))
