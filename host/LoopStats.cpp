@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "backend/Backend.h"
+#include "host/Options.h"
 #include "toolkit/Application.h"
 #include "toolkit/Window.h"
 
@@ -29,7 +30,7 @@ LoopStats::~LoopStats() {
 bool LoopStats::Open(const std::string& rPath, std::string& rError) {
     mpFile = std::fopen(rPath.c_str(), "w");
     if (!mpFile) {
-        rError = "QUORVAN_STATS=" + rPath + ": cannot write: " + std::strerror(errno);
+        rError = "QUORVAN_STATS=" + ShownPath(rPath) + ": cannot write: " + std::strerror(errno);
         return false;
     }
     maPath = rPath;
@@ -134,7 +135,8 @@ bool LoopStats::Write(std::string& rError) {
         nErr = errno ? errno : EIO;
     mpFile = nullptr;
     if (nErr != 0) {
-        rError = "QUORVAN_STATS=" + maPath + ": cannot write the statistics: " + std::strerror(nErr);
+        rError =
+            "QUORVAN_STATS=" + ShownPath(maPath) + ": cannot write the statistics: " + std::strerror(nErr);
         return false;
     }
     return true;

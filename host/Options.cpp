@@ -71,7 +71,7 @@ bool SetValue(const std::string& rName, const std::string& rValue, Options& rOpt
         rOptions.aResources = rValue;
     } else if (rName == "--lang") {
         if (!respack::IsValidLanguage(rValue)) {
-            rError = "bad language '" + PrintableText(rValue) +
+            rError = "bad language '" + ShownValue(rValue) +
                      "' for --lang (2 or 3 lower-case letters, then maybe _ and a region: en, de, pt_BR)";
             return false;
         }
@@ -82,19 +82,19 @@ bool SetValue(const std::string& rName, const std::string& rValue, Options& rOpt
         rOptions.aOutDir = rValue;
     } else if (rName == "--clock") {
         if (!ParseClock(rValue, rOptions.nClockMs)) {
-            rError = "bad time '" + PrintableText(rValue) + "' for --clock (HH:MM:SS, 00:00:00 to 23:59:59)";
+            rError = "bad time '" + ShownValue(rValue) + "' for --clock (HH:MM:SS, 00:00:00 to 23:59:59)";
             return false;
         }
     } else if (rName == "--volume") {
         uint32_t nVolume = 0;
         if (rValue.size() > 3 || !ParseWhole(rValue, nVolume, 100)) {
-            rError = "bad volume '" + PrintableText(rValue) + "' for --volume (0 to 100)";
+            rError = "bad volume '" + ShownValue(rValue) + "' for --volume (0 to 100)";
             return false;
         }
         rOptions.nVolume = int32_t(nVolume);
     } else if (rName == "--scale") {
         if (!ParseWhole(rValue, rOptions.nScale)) {
-            rError = "bad factor '" + PrintableText(rValue) + "' for --scale (0 to 16)";
+            rError = "bad factor '" + ShownValue(rValue) + "' for --scale (0 to 16)";
             return false;
         }
     }
@@ -102,6 +102,14 @@ bool SetValue(const std::string& rName, const std::string& rValue, Options& rOpt
 }
 
 } // namespace
+
+std::string ShownValue(std::string_view aValue) {
+    return PrintableText(aValue, kShownValueBytes);
+}
+
+std::string ShownPath(std::string_view aPath) {
+    return PrintableText(aPath, kShownPathBytes);
+}
 
 bool ParseClock(const std::string& rText, int32_t& rMs) {
     if (rText.size() != 8 || rText[2] != ':' || rText[5] != ':')
@@ -137,9 +145,9 @@ bool ParseOptions(const std::vector<std::string>& rArgs, Options& rOptions, std:
         const OptionInfo* pInfo = FindOption(aName);
         if (!pInfo) {
             if (aName.empty() || aName[0] != '-')
-                rError = "unexpected argument '" + PrintableText(rArgs[i]) + "'";
+                rError = "unexpected argument '" + ShownValue(rArgs[i]) + "'";
             else
-                rError = "unknown option '" + PrintableText(aName) + "'";
+                rError = "unknown option '" + ShownValue(aName) + "'";
             return false;
         }
         if (!aSeen.insert(aName).second) {

@@ -1,8 +1,20 @@
 #pragma once
 // The command line of the quorvan program.
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
+
+// A message never echoes all of a value from outside. An option, its value or a word from the
+// environment is shown by its first kShownValueBytes bytes (as a script's tokens are), a file or folder
+// name by its first kShownPathBytes; both with PrintableText's escapes, and "..." where cut.
+constexpr size_t kShownValueBytes = 40;
+constexpr size_t kShownPathBytes = 256;
+// A whole message line is shown up to this many bytes, whatever its parts.
+constexpr size_t kShownLineBytes = 1024;
+std::string ShownValue(std::string_view aValue);
+std::string ShownPath(std::string_view aPath);
 
 // What the program was asked to do, as read from its arguments.
 struct Options {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/Options.h"
 #include "toolkit/EdgeRules.h"
 #include "toolkit/KeyEvent.h"
 
@@ -214,7 +215,7 @@ bool ResolveShotPath(const std::string& rOutDir, const std::string& rName, std::
 }
 
 std::string ScriptMessage(const std::string& rFile, int nLine, const std::string& rMessage) {
-    std::string aText = PrintableText(rFile);
+    std::string aText = ShownPath(rFile);
     if (nLine > 0)
         aText += ":" + std::to_string(nLine);
     // The message's outside parts are shown by PrintableText already; a second pass changes nothing

@@ -44,9 +44,10 @@ constexpr int kExitUsage = 2;
 
 // Every message ends here or in a pack problem line: what came from outside in it (a folder from the
 // command line, a word or file name from a pack) is shown with PrintableText, so that no byte of it
-// can cut the line short or act on the terminal.
+// can cut the line short or act on the terminal. Its parts from outside are cut already (ShownValue,
+// ShownPath); a reason from elsewhere (a pack's problem line) is held to kShownLineBytes with the rest.
 int Fail(const std::string& rMessage, int nStatus = kExitFailure) {
-    std::fprintf(stderr, "quorvan: %s\n", PrintableText(rMessage).c_str());
+    std::fprintf(stderr, "quorvan: %s\n", PrintableText(rMessage, kShownLineBytes).c_str());
     return nStatus;
 }
 
@@ -142,8 +143,9 @@ int ChooseResources(const Options& rOptions, std::string& rDir, std::string& rLa
             return 0;
         }
         const std::string aBase = BaseLanguage(aWanted);
-        return UsageError("--lang " + aWanted + ": the resource pack " + rDir + " has no strings." + aWanted +
-                          ".txt" + (aBase != aWanted ? " or strings." + aBase + ".txt" : std::string()));
+        return UsageError("--lang " + ShownValue(aWanted) + ": the resource pack " + ShownPath(rDir) +
+                          " has no strings." + ShownValue(aWanted) + ".txt" +
+                          (aBase != aWanted ? " or strings." + aBase + ".txt" : std::string()));
     }
     return 0;
 }
@@ -152,19 +154,19 @@ int CheckResources(const std::string& rDir, const std::string& rLang) {
     std::vector<std::string> aErrors;
     std::vector<std::string> aWarnings;
     std::unique_ptr<ResMgr> pMgr = ResMgr::OpenPack(rDir, rLang, GameResources(), aErrors, &aWarnings);
+    // The pack's lines name its folder, which may be as long as the command line allows.
     for (const std::string& r : aWarnings)
-        std::printf("%s\n", r.c_str());
+        std::printf("%s\n", PrintableText(r, kShownLineBytes).c_str());
     if (!pMgr) {
         for (const std::string& r : aErrors)
-            std::printf("%s\n", r.c_str());
+            std::printf("%s\n", PrintableText(r, kShownLineBytes).c_str());
         if (aErrors.empty())
-            std::printf("%s: the pack cannot be opened\n", PrintableText(rDir).c_str());
-        return Fail("resource pack " + rDir + " (" + rLang +
+            std::printf("%s: the pack cannot be opened\n", ShownPath(rDir).c_str());
+        return Fail("resource pack " + ShownPath(rDir) + " (" + rLang +
                     "): " + std::to_string(std::max<size_t>(aErrors.size(), 1)) + " problem(s)");
     }
-    std::printf("quorvan: resource pack %s (%s) is OK: %zu texts, %zu bitmaps%s\n",
-                PrintableText(rDir).c_str(), rLang.c_str(), pMgr->GetStrings().size(),
-                pMgr->GetBitmaps().size(),
+    std::printf("quorvan: resource pack %s (%s) is OK: %zu texts, %zu bitmaps%s\n", ShownPath(rDir).c_str(),
+                rLang.c_str(), pMgr->GetStrings().size(), pMgr->GetBitmaps().size(),
                 aWarnings.empty() ? "" : (", " + std::to_string(aWarnings.size()) + " warning(s)").c_str());
     return 0;
 }
@@ -173,8 +175,8 @@ std::unique_ptr<ResMgr> OpenPack(const std::string& rDir, const std::string& rLa
     std::vector<std::string> aErrors;
     std::unique_ptr<ResMgr> pMgr = ResMgr::OpenPack(rDir, rLang, GameResources(), aErrors);
     if (!pMgr) {
-        rError =
-            "broken resource pack " + rDir + ": " + (aErrors.empty() ? "cannot be opened" : aErrors.front());
+        rError = "broken resource pack " + ShownPath(rDir) + ": " +
+                 (aErrors.empty() ? "cannot be opened" : aErrors.front());
         if (aErrors.size() > 1)
             rError += " (and " + std::to_string(aErrors.size() - 1) + " more; see --check-resources)";
     }
@@ -197,7 +199,7 @@ int PrepareScript(const Options& rOptions, Script& rScript, std::string& rOutDir
     std::error_code aErr;
     std::filesystem::create_directories(rOutDir, aErr);
     if (aErr || !std::filesystem::is_directory(rOutDir))
-        return Fail("--out " + rOutDir + ": cannot make the output folder" +
+        return Fail("--out " + ShownPath(rOutDir) + ": cannot make the output folder" +
                     (aErr ? ": " + aErr.message() : ""));
     for (const ScriptCommand& r : rScript.aCommands) {
         std::string aPath, aWhy;

@@ -150,6 +150,9 @@ bad shot name in a script named with an escape|2|^$box/osc\\\\x1B\\]0;PWNED\\\\x
 run-time error in a script named with an escape|2|^$box/osc\\\\x1B\\]0;PWNED\\\\x07ok\\.script:2: ok: no message box is running$|tree|--headless --script $box/${oscname}ok.script --out $box/out
 unknown option|2|^quorvan: unknown option '--bogus' \(try --help\)$|tree|--bogus
 option without its value|2|^quorvan: --lang needs an argument LANG \(try --help\)$|tree|--lang
+language of 100,000 bytes|2|^quorvan: bad language '$(long_text 40 l)\.\.\.' for --lang .*\(try --help\)$|tree|--lang $(long_text 100000 l)
+option of 100,000 bytes|2|^quorvan: unknown option '--$(long_text 38 o)\.\.\.' \(try --help\)$|tree|--$(long_text 99998 o)
+pack folder of 100,000 bytes|1|^quorvan: resource pack /$(long_text 255 r)\.\.\. \(en\): 1 problem\(s\)$|tree|--check-resources --resources /$(long_text 99999 r)
 no display|1|^quorvan: cannot open a window: .*run --headless --script FILE$|tree|NODISPLAY
 missing plug-in|1|^quorvan: plug-in $box/noplugin/lib/quorvan/libquorvan.so not found|noplugin|--headless --script $box/ok.script --out $box/out
 plug-in without StartQuorvan|1|^quorvan: plug-in $box/nostart/lib/quorvan/libquorvan.so lacks the export StartQuorvan$|nostart|--headless --script $box/ok.script --out $box/out
