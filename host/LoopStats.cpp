@@ -1,5 +1,8 @@
 #include "host/LoopStats.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -28,9 +31,19 @@ LoopStats::~LoopStats() {
 }
 
 bool LoopStats::Open(const std::string& rPath, std::string& rError) {
-    mpFile = std::fopen(rPath.c_str(), "w");
-    if (!mpFile) {
+    // Without blocking: opening a FIFO for writing waits for a reader, for ever when there is none (and
+    // no stop signal ends a wait in open). A FIFO with a reader is written as any file, and blocks
+    // again from then on as any file would.
+    const int nFd = open(rPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (nFd < 0) {
+        rError = "QUORVAN_STATS=" + ShownPath(rPath) +
+                 ": cannot write: " + (errno == ENXIO ? "a FIFO that nobody reads" : std::strerror(errno));
+        return false;
+    }
+    const int nFlags = fcntl(nFd, F_GETFL);
+    if (nFlags < 0 || fcntl(nFd, F_SETFL, nFlags & ~O_NONBLOCK) != 0 || !(mpFile = fdopen(nFd, "w"))) {
         rError = "QUORVAN_STATS=" + ShownPath(rPath) + ": cannot write: " + std::strerror(errno);
+        close(nFd);
         return false;
     }
     maPath = rPath;

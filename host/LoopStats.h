@@ -33,7 +33,8 @@ public:
     LoopStats(const LoopStats&) = delete;
     LoopStats& operator=(const LoopStats&) = delete;
 
-    // Opens rPath for writing and starts counting from now. False with a one-line reason in rError.
+    // Opens rPath for writing and starts counting from now, never waiting for it: a FIFO that nobody
+    // reads is refused. False with a one-line reason in rError.
     bool Open(const std::string& rPath, std::string& rError);
     // Writes the counts and closes the file. False with a one-line reason when writing failed.
     bool Write(std::string& rError);

@@ -83,5 +83,36 @@ if start SDL_AUDIODRIVER=no-such-driver; then
       "$work/stderr" || fail "no audio device: stderr '$(cat "$work/stderr")'"
 fi
 
+# Statistics to a FIFO: one that nobody reads is refused at once with one line (opening it for writing
+# would wait for a reader for ever); one with a reader gets the statistics.
+mkfifo "$work/fifo"
+env QUORVAN_STATS="$work/fifo" "$work/tree/bin/quorvan" --lang en >"$work/stdout" 2>"$work/stderr" &
+pid=$!
+for _ in $(seq 100); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$pid" 2>/dev/null; then
+  fail "statistics to an unread FIFO: still running 10 s later (waiting to open it?)"
+  kill -9 "$pid"
+fi
+wait "$pid"
+got=$?
+pid=
+[ "$got" -eq 1 ] || fail "statistics to an unread FIFO: exit status $got, expected 1"
+[ "$(wc -l <"$work/stderr")" -eq 1 ] &&
+  grep -qx "quorvan: QUORVAN_STATS=$work/fifo: cannot write: a FIFO that nobody reads" "$work/stderr" ||
+  fail "statistics to an unread FIFO: stderr '$(cat "$work/stderr")'"
+cat "$work/fifo" >"$work/from-fifo" &
+reader=$!
+if start QUORVAN_STATS="$work/fifo"; then
+  sleep 0.5
+  stop TERM
+  [ "$got" -eq 0 ] || fail "statistics to a read FIFO: exit status $got; stderr '$(cat "$work/stderr")'"
+fi
+wait "$reader"
+[ "$(head -1 "$work/from-fifo")" = "# quorvan loop statistics" ] ||
+  fail "statistics to a read FIFO: the reader got '$(head -c 100 "$work/from-fifo")'"
+
 echo "window signals: $failures failures"
 [ "$failures" -eq 0 ]
