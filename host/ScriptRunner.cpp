@@ -8,24 +8,27 @@
 #include <filesystem>
 #include <vector>
 
-#include "backend/headless/HeadlessBackend.h"
+#include "backend/Backend.h"
+#include "backend/ScriptSteps.h"
 #include "host/ShotFile.h"
+#include "media/PngCodec.h"
 #include "toolkit/Application.h"
 #include "toolkit/Color.h"
 #include "toolkit/EdgeRules.h"
 #include "toolkit/MessBox.h"
+#include "toolkit/MouseEvent.h"
 #include "toolkit/OutputDevice.h"
 #include "toolkit/Point.h"
 #include "toolkit/Pointer.h"
 #include "toolkit/String.h"
 #include "toolkit/Window.h"
 
-ScriptRunner::ScriptRunner(HeadlessBackend& rBackend, const Script& rScript, const std::string& rOutDir,
+ScriptRunner::ScriptRunner(ScriptSteps& rSteps, const Script& rScript, const std::string& rOutDir,
                            bool bTrace, FILE* pLog)
-    : mrBackend(rBackend), mrScript(rScript), maOutDir(rOutDir), mbTrace(bTrace), mpLog(pLog) {}
+    : mrSteps(rSteps), mrScript(rScript), maOutDir(rOutDir), mbTrace(bTrace), mpLog(pLog) {}
 
-HeadlessBackend* ScriptRunner::GetScriptBackend(Backend& rBackend) {
-    return dynamic_cast<HeadlessBackend*>(&rBackend);
+ScriptSteps* ScriptRunner::GetScriptSteps(Backend& rBackend) {
+    return dynamic_cast<ScriptSteps*>(&rBackend);
 }
 
 Window* ScriptRunner::FindGameWindow() {
@@ -36,7 +39,7 @@ Window* ScriptRunner::FindGameWindow() {
 }
 
 void ScriptRunner::Begin() {
-    mrBackend.SetOkFailedHandler(
+    mrSteps.SetOkFailedHandler(
         [this] { Fail(mrScript.aCommands[mnCurrent], "ok: no message box is running", 2); });
     QueueLine(0);
 }
@@ -45,7 +48,7 @@ void ScriptRunner::QueueLine(size_t nIndex) {
     if (!maError.empty())
         return;
     if (nIndex >= mrScript.aCommands.size()) {
-        mrBackend.QueueCall([this] {
+        mrSteps.QueueCall([this] {
             Log("end");
             mbEnded = true;
         });
@@ -64,28 +67,28 @@ void ScriptRunner::QueueLine(size_t nIndex) {
     Point aPos(rCommand.nX, rCommand.nY);
     switch (rCommand.eKind) {
     case ScriptCommand::Kind::Wait:
-        mrBackend.QueueWait(rCommand.nMs);
+        mrSteps.QueueWait(rCommand.nMs);
         break;
     case ScriptCommand::Kind::Key:
-        mrBackend.QueueKey(rCommand.nKey);
+        mrSteps.QueueKey(rCommand.nKey);
         break;
     case ScriptCommand::Kind::Move:
-        mrBackend.QueueMouseMove(pGame, aPos);
+        mrSteps.QueueMouseMove(pGame, aPos);
         break;
     case ScriptCommand::Kind::Click:
-        mrBackend.QueueClick(pGame, aPos);
+        mrSteps.QueueClick(pGame, aPos, MOUSE_LEFT);
         break;
     case ScriptCommand::Kind::Ok:
-        mrBackend.QueueOk();
+        mrSteps.QueueOk();
         break;
     case ScriptCommand::Kind::Shot:
-        mrBackend.QueueCall([this, &rCommand] { Shot(rCommand); });
+        mrSteps.QueueCall([this, &rCommand] { Shot(rCommand); });
         break;
     case ScriptCommand::Kind::Close:
-        mrBackend.QueueClose(pGame);
+        mrSteps.QueueClose(pGame);
         break;
     }
-    mrBackend.QueueCall([this, nIndex] { QueueLine(nIndex + 1); });
+    mrSteps.QueueCall([this, nIndex] { QueueLine(nIndex + 1); });
 }
 
 void ScriptRunner::Shot(const ScriptCommand& rCommand) {
@@ -99,9 +102,11 @@ void ScriptRunner::Shot(const ScriptCommand& rCommand) {
         Fail(rCommand, "shot name '" + PrintableText(rCommand.aName) + "' " + aWhy, 2);
         return;
     }
+    std::vector<uint32_t> aPixels;
+    pGame->Compose(aPixels);
     std::vector<uint8_t> aBytes;
     std::string aError;
-    if (!HeadlessBackend::EncodePng(*pGame, aBytes, aError)) {
+    if (!png::EncodeMemory(aPixels.data(), pGame->GetOutputSizePixel(), aBytes, aError)) {
         Fail(rCommand, "shot " + PrintableText(rCommand.aName) + ": " + aError, 1);
         return;
     }
@@ -133,7 +138,7 @@ int ScriptRunner::Finish() {
 void ScriptRunner::Log(const std::string& rEvent) {
     if (mbLogFailed)
         return;
-    std::string aLine = std::to_string(mrBackend.GetElapsedMs()) + " " + rEvent + "\n";
+    std::string aLine = std::to_string(mrSteps.GetElapsedMs()) + " " + rEvent + "\n";
     errno = 0;
     if (std::fputs(aLine.c_str(), mpLog) < 0 || std::fflush(mpLog) != 0) {
         // A log that cannot be written is a failed run, whatever the script did.

@@ -7,10 +7,10 @@
 #include "toolkit/ToolkitObserver.h"
 
 class Backend;
-class HeadlessBackend;
+class ScriptSteps;
 class Window;
 
-// Feeds the script's lines, one at a time, to the headless backend's steps and logs what the toolkit
+// Feeds the script's lines, one at a time, to the backend's steps (ScriptSteps) and logs what the toolkit
 // reports, one line an event with the virtual milliseconds since the run began:
 //   T box "TITLE" "TEXT" | T title "TEXT" | T pointer N | T text CLASS X Y RRGGBB "TEXT" (trace) |
 //   T sound ID (with SetSoundLog) | T end
@@ -20,11 +20,11 @@ class Window;
 class ScriptRunner : public ToolkitObserver {
 public:
     // rOutDir: the existing folder of the shots. pLog: where the log goes (flushed after every line).
-    ScriptRunner(HeadlessBackend& rBackend, const Script& rScript, const std::string& rOutDir, bool bTrace,
+    ScriptRunner(ScriptSteps& rSteps, const Script& rScript, const std::string& rOutDir, bool bTrace,
                  FILE* pLog);
 
-    // rBackend as the headless backend that scripts run on; null when it is another backend.
-    static HeadlessBackend* GetScriptBackend(Backend& rBackend);
+    // The steps of rBackend; null when it is a backend that cannot run scripts.
+    static ScriptSteps* GetScriptSteps(Backend& rBackend);
 
     // With bOn, each sound that starts is logged as "T sound ID" (off by default, so that the logs of runs
     // made before the game had sounds stay as they were).
@@ -59,7 +59,7 @@ private:
     void Log(const std::string& rEvent);
     bool IsLogging() const { return !mbEnded && maError.empty(); }
 
-    HeadlessBackend& mrBackend;
+    ScriptSteps& mrSteps;
     const Script& mrScript;
     std::string maOutDir;
     bool mbTrace;

@@ -273,9 +273,9 @@ int Run(const Options& rOptions) {
 
     int nStatus = 0;
     if (bHeadless) {
-        HeadlessBackend* pScripted = ScriptRunner::GetScriptBackend(*pBackend);
+        ScriptSteps* pScripted = ScriptRunner::GetScriptSteps(*pBackend);
         if (!pScripted)
-            return Fail(std::string("scripts need the headless backend, not ") + pBackend->GetName());
+            return Fail(std::string("the ") + pBackend->GetName() + " backend cannot run scripts");
         ScriptRunner aRunner(*pScripted, aScript, aOutDir, rOptions.bTrace, stdout);
         aRunner.SetSoundLog(rOptions.bSoundLog);
         Application::SetBackend(pBackend.get());

@@ -190,8 +190,3 @@ bool HeadlessBackend::WritePng(const Window& rTop, const std::string& rPath, std
     const std::vector<uint32_t> aPixels = Capture(rTop);
     return png::EncodeFile(rPath, aPixels.data(), rTop.GetOutputSizePixel(), rError);
 }
-
-bool HeadlessBackend::EncodePng(const Window& rTop, std::vector<uint8_t>& rBytes, std::string& rError) {
-    const std::vector<uint32_t> aPixels = Capture(rTop);
-    return png::EncodeMemory(aPixels.data(), rTop.GetOutputSizePixel(), rBytes, rError);
-}

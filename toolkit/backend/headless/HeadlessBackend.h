@@ -1,7 +1,8 @@
 #pragma once
 // The headless backend: no display, fully deterministic.
 // - a virtual clock that moves only when a Wait step says so;
-// - input injected as steps (keys, pointer moves, clicks, close requests, OK on the running message box);
+// - input injected as steps (ScriptSteps.h): keys, pointer moves, clicks, close requests, OK on the
+//   running message box;
 // - the composed pixels of any top-level window, readable and writable as PNG;
 // - frame border widths that a test can set.
 // When the loop waits, the backend runs the next step; when no step is left it tells the loop to quit.
@@ -15,21 +16,22 @@
 #include <vector>
 
 #include "backend/Backend.h"
+#include "backend/ScriptSteps.h"
 
-class HeadlessBackend : public Backend {
+class HeadlessBackend : public Backend, public ScriptSteps {
 public:
     // nStartTimeOfDayMs: the time of day at which the virtual clock starts (default 12:00:00).
     explicit HeadlessBackend(int32_t nStartTimeOfDayMs = 12 * 3600 * 1000);
     ~HeadlessBackend() override;
 
-    // Steps, run in order whenever the loop waits.
-    void QueueWait(uint32_t nMs);  // advance the clock by nMs, running the loop as it goes
-    void QueueKey(uint16_t nCode); // press and release a key (to the focused window)
-    void QueueMouseMove(Window* pTop, const Point& rPos); // client coordinates of pTop
-    void QueueClick(Window* pTop, const Point& rPos, uint16_t nButtons = 0x0001); // move, down, up
-    void QueueClose(Window* pTop);                                                // the frame's close button
-    void QueueOk();                            // OK on the running message box; fails the step if none
-    void QueueCall(std::function<void()> aFn); // runs code at that point (checks, captures)
+    // Steps (ScriptSteps), run in order whenever the loop waits.
+    void QueueWait(uint32_t nMs) override;  // advance the clock by nMs, running the loop as it goes
+    void QueueKey(uint16_t nCode) override; // press and release a key (to the focused window)
+    void QueueMouseMove(Window* pTop, const Point& rPos) override; // client coordinates of pTop
+    void QueueClick(Window* pTop, const Point& rPos, uint16_t nButtons = 0x0001) override; // move, down, up
+    void QueueClose(Window* pTop) override; // the frame's close button
+    void QueueOk() override;                // OK on the running message box; fails the step if none
+    void QueueCall(std::function<void()> aFn) override; // runs code at that point (checks, captures)
     bool HasSteps() const { return !maSteps.empty(); }
     // Delivers an event at the loop's next wait, ahead of the queued steps (for use inside a QueueCall).
     void PostEvent(const BackendEvent& rEvent) { maPosted.push_back(rEvent); }
@@ -38,17 +40,15 @@ public:
     // Runs the loop until every queued step is done.
     void RunSteps();
     // Called when an OK step finds no running message box (default: ignore).
-    void SetOkFailedHandler(std::function<void()> aFn) { maOkFailed = std::move(aFn); }
+    void SetOkFailedHandler(std::function<void()> aFn) override { maOkFailed = std::move(aFn); }
 
     void SetBorder(int32_t nLeft, int32_t nTop, int32_t nRight, int32_t nBottom);
-    uint64_t GetElapsedMs() const { return mnNow; } // virtual milliseconds since the backend started
+    uint64_t GetElapsedMs() const override { return mnNow; } // virtual milliseconds since the backend started
 
     // The composed client area of a top-level window (0x00RRGGBB, row by row).
     static std::vector<uint32_t> Capture(const Window& rTop);
     // Writes the composed client area as PNG; false (with rError set) when the file cannot be written.
     static bool WritePng(const Window& rTop, const std::string& rPath, std::string& rError);
-    // The same picture encoded as PNG into rBytes; false (with rError set) when it cannot be encoded.
-    static bool EncodePng(const Window& rTop, std::vector<uint8_t>& rBytes, std::string& rError);
 
     // Backend
     const char* GetName() const override { return "headless"; }
