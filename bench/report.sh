@@ -2,7 +2,8 @@
 # The performance report: builds the program and the benchmark, measures the cost of a play frame
 # against the memory limit (quorvan-bench), the time from a sound's start to the mixed output
 # (quorvan-sound-latency) and the live loop under Xvfb (bench/live.sh), and prints
-# every figure with its goal and PASS or FAIL.
+# every figure with its goal and PASS or FAIL. A run that measured everything writes its table into
+# docs/performance.md (bench/write-performance.sh), with when and where it ran.
 # Usage: bash bench/report.sh [--peer] [BUILD_DIR]   (default: build-perf in the source tree)
 # With --peer, Debian's xinv3d (installed if missing) is measured in the same run, on its title screen
 # and in play under the same input, each program on an X server of its own with the same screen.
@@ -17,6 +18,7 @@ if [ "${1:-}" = --peer ]; then
   bash "$root/scripts/deps.sh" "${PEER_PACKAGES[@]}" || { echo "report: cannot install ${PEER_PACKAGES[*]}" >&2; exit 2; }
 fi
 build=${1:-$root/build-perf}
+started=$(LC_ALL=C date -u '+%-d %B %Y, %H:%M UTC')
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
@@ -49,6 +51,10 @@ if [ -s "$tmp/live.err" ]; then
   echo "Notes from the live run:"
   sed 's/^/  /' "$tmp/live.err"
 fi
+bash "$root/bench/write-performance.sh" --started "$started" "${peer[@]}" "$tmp/rows.txt" ||
+  { echo "report: docs/performance.md was not written" >&2; exit 2; }
+echo >&2
+echo "The table is in docs/performance.md." >&2
 passed=$(awk -F '\t' '$4 == "PASS"' "$tmp/rows.txt" | wc -l)
 failed=$(awk -F '\t' '$4 == "FAIL"' "$tmp/rows.txt" | wc -l)
 echo
