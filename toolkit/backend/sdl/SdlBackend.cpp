@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "backend/sdl/SdlPresenter.h"
 #include "backend/sdl/SdlWindows.h"
 #include "backend/sdl/SdlX11.h"
 #include "toolkit/Window.h"
@@ -176,7 +177,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const Options& rOptions, std::str
 
 SdlBackend::~SdlBackend() {
     Impl& r = *mpImpl;
-    r.StopPresenter();
+    r.StopPresentThread();
     // Windows still alive keep their records (the toolkit frees them); only their SDL side goes now.
     while (!r.maWindows.empty())
         r.Unrealize(*r.maWindows.begin()->second);
@@ -253,22 +254,13 @@ void SdlBackend::Impl::Unrealize(SdlNative& rNative) {
         if (pOther->mpOwner == &rNative)
             pOther->mpOwner = nullptr;
     }
-    if (rNative.mpTexture)
-        SDL_DestroyTexture(rNative.mpTexture);
-    if (rNative.mpRenderer)
-        SDL_DestroyRenderer(rNative.mpRenderer);
-    SdlCloseServerPicture(rNative.mpServer);
-    rNative.mpServer = nullptr;
-    rNative.mbNoServer = false;
-    // The window's surface goes with the window.
+    // What the way of presenting holds goes before the window it shows on.
+    rNative.mpPresenter.reset();
+    rNative.mnWay = 0;
     SDL_DestroyWindow(rNative.mpSdl);
-    rNative.mpTexture = nullptr;
-    rNative.mpRenderer = nullptr;
     rNative.mpSdl = nullptr;
-    rNative.mpSurface = nullptr;
     rNative.maShownSize = Size();
     rNative.mbShowAll = true;
-    rNative.mbUseRenderer = false;
 }
 
 void SdlBackend::DestroyNative(NativeWindow* pBase) {

@@ -3,6 +3,7 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "toolkit/Window.h"
@@ -84,4 +85,42 @@ void SdlPicture::Compose(const Window& rWindow, std::mutex& rLock, uint64_t nHan
     if (!aLock.owns_lock())
         aLock.lock();
     mnHandedNs = nHandedNs;
+}
+
+SDL_Rect SdlPicture::ZoomPart(const SDL_Rect& rPart, int32_t nX, int32_t nY, int32_t nZoom, uint8_t* pDest,
+                              size_t nPitch, int32_t nOutW, int32_t nOutH) const {
+    const int32_t nX0 = nX + rPart.x * nZoom, nY0 = nY + rPart.y * nZoom;
+    const int32_t nX1 = nX0 + rPart.w * nZoom, nY1 = nY0 + rPart.h * nZoom;
+    const int32_t nLeft = std::max(nX0, 0), nTop = std::max(nY0, 0);
+    const int32_t nRight = std::min(nX1, nOutW), nBottom = std::min(nY1, nOutH);
+    if (nLeft >= nRight || nTop >= nBottom)
+        return SDL_Rect{0, 0, 0, 0};
+    const bool bWhole = nLeft == nX0 && nRight == nX1;
+    const size_t nBytes = size_t(nRight - nLeft) * sizeof(uint32_t);
+    const size_t nWidth = size_t(maSize.Width());
+    for (int32_t nRow = nTop; nRow < nBottom;) {
+        const int32_t nSrcY = (nRow - nY) / nZoom;
+        const int32_t nRowsEnd = std::min(nBottom, nY + (nSrcY + 1) * nZoom);
+        const uint32_t* pSrc = maPixels.data() + size_t(nSrcY) * nWidth;
+        uint8_t* pRow = pDest + size_t(nRow) * nPitch + size_t(nLeft) * sizeof(uint32_t);
+        uint32_t* pOut = reinterpret_cast<uint32_t*>(pRow);
+        if (nZoom == 1) {
+            std::memcpy(pOut, pSrc + (nLeft - nX), nBytes);
+        } else if (bWhole && nZoom == 2) {
+            for (int32_t x = 0; x < rPart.w; ++x)
+                pOut[2 * x] = pOut[2 * x + 1] = pSrc[rPart.x + x];
+        } else if (bWhole) {
+            for (int32_t x = 0; x < rPart.w; ++x)
+                std::fill(pOut + size_t(x) * size_t(nZoom), pOut + size_t(x + 1) * size_t(nZoom),
+                          pSrc[rPart.x + x]);
+        } else {
+            for (int32_t x = nLeft; x < nRight; ++x)
+                pOut[x - nLeft] = pSrc[(x - nX) / nZoom];
+        }
+        // The other rows of the square are copies of the first.
+        for (int32_t nCopy = nRow + 1; nCopy < nRowsEnd; ++nCopy)
+            std::memcpy(pRow + size_t(nCopy - nRow) * nPitch, pRow, nBytes);
+        nRow = nRowsEnd;
+    }
+    return SDL_Rect{nLeft, nTop, nRight - nLeft, nBottom - nTop};
 }

@@ -4,8 +4,8 @@
 // composes the window into it row by row, only the rows the window says were written since the last
 // picture (Window::TakeChangedRows), each row with a child over it in a small buffer that stays in the
 // cache (the others are the window's own rows), compares that with the same row of the picture and
-// copies in only the spans that differ; the present thread zooms from it the rectangles those spans make
-// into the window's surface.
+// copies in only the spans that differ; the present thread shows from it the rectangles those spans make
+// (SdlPresenter.h).
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -68,6 +68,12 @@ public:
     // return. Allocates only when the size changes. Loop thread, the only one that writes the picture:
     // reading it needs no lock there.
     void Compose(const Window& rWindow, std::mutex& rLock, uint64_t nHandedNs);
+    // Writes the part rPart (in picture pixels) zoomed by nZoom (nearest pixel), the picture's top left
+    // corner at (nX, nY), into the nOutW x nOutH pixels at pDest, whose rows lie nPitch bytes apart;
+    // clipped to the output. Returns the output rectangle written, empty when the part lies outside.
+    // Lock held (or on the loop's thread).
+    SDL_Rect ZoomPart(const SDL_Rect& rPart, int32_t nX, int32_t nY, int32_t nZoom, uint8_t* pDest,
+                      size_t nPitch, int32_t nOutW, int32_t nOutH) const;
     // The changes taken: none left (lock held).
     void TakeChanges() {
         maChanged.Clear();

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -17,24 +18,18 @@
 #include "backend/sdl/SdlChanges.h"
 #include "backend/sdl/SdlPads.h"
 #include "backend/sdl/SdlPicture.h"
+#include "backend/sdl/SdlPresenter.h"
 #include "backend/sdl/SdlStopSignals.h"
 #include "toolkit/Pointer.h"
 #include "toolkit/String.h"
 
 class Window;
-struct SdlServerPicture;
 
 // An SDL window and what presenting keeps for it.
 class SdlNative : public NativeWindow {
 public:
     Window* mpWindow = nullptr;
     SDL_Window* mpSdl = nullptr;
-    // Only when the window's surface cannot take the pictures as they are: a renderer and a streaming
-    // texture that holds the last presented picture, zoomed by mnTextureZoom.
-    SDL_Renderer* mpRenderer = nullptr;
-    SDL_Texture* mpTexture = nullptr;
-    Size maTextureSize;
-    int32_t mnTextureZoom = 1;
     uint32_t mnId = 0;
     Size maClient;    // client size in toolkit pixels
     Point maOuterPos; // frame position in toolkit screen coordinates
@@ -66,22 +61,14 @@ public:
     uint64_t mnShownHandedNs = 0;
     uint64_t mnShownNs = 0;
 
-    // What the window's surface shows (SdlPresent.cpp), all under the SDL lock: the surface, the
-    // picture's size and the zoom it was shown at. Of a new picture only the changed rectangles are
-    // zoomed into it and sent to the display, unless mbShowAll asks for all of it: the window was
-    // exposed, resized or toggled since.
-    SDL_Surface* mpSurface = nullptr;
-    Size maSurfaceSize;
-    Size maShownSize; // the picture's size in the surface, 0 x 0 before the first
-    int32_t mnShownZoom = 0;
+    // How the picture goes to the screen (SdlPresenter.h), with the SDL lock: the way in use (null
+    // before the first present, and after one failed) and which of the ways it is, the picture's size as
+    // last shown (0 x 0 before the first) and whether all of it is to go again (the window was exposed,
+    // resized or toggled since, or another way takes over).
+    std::unique_ptr<SdlPresenter> mpPresenter;
+    int mnWay = 0; // SdlBackend::Impl::kWays
+    Size maShownSize;
     bool mbShowAll = true;
-    bool mbUseRenderer = false; // the surface cannot take the pictures: the renderer shows them
-    SdlChanges maChanges;
-    std::vector<SDL_Rect> maSent; // the changed rectangles zoomed into the surface
-    // Under X11 with RENDER the server zooms the pictures instead, and the surface is never made
-    // (SdlX11.h); mbNoServer once it cannot, or failed to.
-    SdlServerPicture* mpServer = nullptr;
-    bool mbNoServer = false;
 };
 
 struct SdlBackend::Impl {
@@ -147,10 +134,16 @@ struct SdlBackend::Impl {
     // connection: a round that ends meanwhile does not wake it.
     std::atomic<bool> mbLoopOnFrames{false};
     std::thread maPresentThread;
-    int mnPresentDoneFd = -1;     // eventfd, counted up by the present thread after each round
-    bool mbRendererNoted = false; // the line about presenting through a renderer was written
-    bool mbServerNoted = false;   // the line about the server failing to show the pictures was written
-    bool mbSharingNoted = false;  // the line about the server not mapping the pictures was written
+    int mnPresentDoneFd = -1; // eventfd, counted up by the present thread after each round
+    // The ways of presenting (SdlPresenter.h), in the order a window tries them, and what is said
+    // (once) when one cannot show a window's pictures and the next takes over.
+    struct Way {
+        std::unique_ptr<SdlPresenter> (*pMake)(SDL_Window* pWindow, std::string& rWhy);
+        const char* pFailed; // "...(why): presenting through the next way"
+    };
+    static const Way kWays[3];
+    bool mbWayNoted[3] = {false, false, false};
+    bool mbNoteNoted = false; // the note of a way that shows the pictures all the same was written
 
     SdlNative* Find(uint32_t nId) const {
         auto it = maWindows.find(nId);
@@ -196,22 +189,14 @@ struct SdlBackend::Impl {
     // Draws every presented window that was exposed, resized or toggled since. Loop thread, SDL lock.
     void DrawPending();
     // Starts the present thread unless it runs; false when it cannot run (Draw then shows at once).
-    bool StartPresenter();
+    bool StartPresentThread();
     // Ends the present thread and waits for it. Loop thread, without the SDL lock.
-    void StopPresenter();
+    void StopPresentThread();
     // The present thread: takes queued pictures and shows them, with the SDL lock.
     void PresentLoop();
-    // Shows rNative's picture as it is now. SDL lock.
+    // Shows rNative's picture as it is now through its way (SdlPresenter.h), moving on to the next way
+    // when one cannot show it. SDL lock.
     void Show(SdlNative& rNative);
-    // Has the X server zoom it into the window (SdlX11.h), only the rectangles that changed since it
-    // was last shown there; false when the server cannot (nothing was shown) or failed to (noted once,
-    // and the window's surface shows it from then on).
-    bool ShowOnServer(SdlNative& rNative);
-    // Shows it in the window's surface, only the rectangles that changed since it was last shown there;
-    // false when the surface cannot take it (none, or not 32-bit pixels), and nothing was shown.
-    bool ShowInSurface(SdlNative& rNative);
-    // Shows all of it through a renderer and its texture, made on first use.
-    void ShowThroughRenderer(SdlNative& rNative);
     // Records that the picture handed over at nHandedNs is on the screen now (for GetShown).
     void NoteShown(SdlNative& rNative, uint64_t nHandedNs);
     // Takes rNative's queued picture back, when it is to go (Unrealize). SDL lock.

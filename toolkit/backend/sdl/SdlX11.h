@@ -8,7 +8,6 @@
 
 struct SDL_Window;
 struct SDL_SysWMmsg;
-struct SDL_Rect;
 
 // The descriptor that becomes readable when the display server sends input for pWindow's connection;
 // -1 when the video driver has none that can be waited on (then the caller waits through SDL).
@@ -55,48 +54,3 @@ uint64_t SdlServerTimeNs(uint32_t nServerMs, uint64_t nNowNs);
 // True while the key nKeycode (as SdlReadRawKey reports it) is down on pWindow's display; false also when
 // that cannot be asked.
 bool SdlIsKeyDown(SDL_Window* pWindow, uint32_t nKeycode);
-
-// Pictures shown by the X server itself (RENDER): the server keeps a pixmap of the picture's size,
-// unzoomed, and composites the changed parts from it onto the window, zoomed by an integer factor
-// (nearest pixel), with black bars around it. Where the picture's pixels lie in shared memory the server
-// can map (a display on this machine with MIT-SHM), that pixmap is the picture itself: nothing is sent,
-// the server reads the changed parts where the loop composed them. Elsewhere the changed parts are sent
-// into a pixmap of the server's own. The process holds no zoomed copy of the picture either way. Every
-// call with the SDL lock, from whichever thread presents; a send is followed by a show before anything
-// else is asked of the display.
-struct SdlServerPicture;
-
-// Sets the window up for it; null when it cannot be: quiet (rWhy null) under another video driver, on a
-// display without RENDER, or when the window's pixels are not 24-bit red, green and blue as the
-// picture's are; with rWhy saying why when the server refused what it was asked.
-SdlServerPicture* SdlOpenServerPicture(SDL_Window* pWindow, const char*& rWhy);
-// Frees what the server holds for it; before the window goes. Null does nothing.
-void SdlCloseServerPicture(SdlServerPicture* pServer);
-// The SDL window still has the X window it was set up on.
-bool SdlServerPictureFits(const SdlServerPicture* pServer, SDL_Window* pWindow);
-
-// True when pWindow's display can map the pictures' shared memory (SdlPixels): it is on this machine
-// and has MIT-SHM with pixmaps of the pictures' layout. False under another video driver.
-bool SdlCanSharePictures(SDL_Window* pWindow);
-
-// Sends the parts pParts of a picture of nWidth x nHeight pixels (0x00RRGGBB, rows nWidth apart) into
-// the server's copy; all of it, into a new copy, when the size differs from the last one sent. With
-// nSharedId the id of the shared segment the pixels lie in (else -1), and nGeneration telling their
-// buffers apart (SdlPixels), the server maps the buffer as its copy once and nothing is sent after;
-// where it cannot, the function says so in the return value once (null otherwise) and sends as
-// without. Sent pixels are read before this returns; a mapped picture is read by the server until the
-// show after it has returned (SdlServerPictureIsShared). What the server finds wrong otherwise comes
-// to light at the next show.
-const char* SdlSendToServerPicture(SdlServerPicture* pServer, const uint32_t* pPixels, int32_t nWidth,
-                                   int32_t nHeight, int nSharedId, uint64_t nGeneration,
-                                   const SDL_Rect* pParts, size_t nParts);
-// The server's copy is the picture's own shared memory: its pixels must not change until the next show
-// has returned.
-bool SdlServerPictureIsShared(const SdlServerPicture* pServer);
-// Shows the parts pParts of the server's copy on the window, each picture pixel a square of nZoom
-// pixels, the picture's top left corner at (nX, nY); with bBars the rest of the nOutW x nOutH window
-// black. Waits until the server has done it all (unless nothing was sent or asked); false, with rWhy
-// naming the server's error, when it refused anything asked of it since the send before.
-bool SdlShowServerPicture(SdlServerPicture* pServer, const SDL_Rect* pParts, size_t nParts, int32_t nZoom,
-                          int32_t nX, int32_t nY, int32_t nOutW, int32_t nOutH, bool bBars,
-                          const char*& rWhy);
