@@ -33,3 +33,8 @@ constexpr const char* kStartQuorvanExport = "StartQuorvan";
 // GetVersionInfo: a new record on the heap (global new) on every call; the caller owns it.
 using GetVersionInfoFn = VersionRecord* (*)();
 constexpr const char* kGetVersionInfoExport = "GetVersionInfo";
+
+// The entry points themselves, for a build that links the game in (the page); the program finds them
+// in the loaded plug-in by name instead.
+extern "C" void StartQuorvan(Window* pParent, ResMgr* pResMgr);
+extern "C" VersionRecord* GetVersionInfo();

@@ -35,8 +35,9 @@ public:
     // when one is missing; nothing stays loaded then.
     bool Load(const std::string& rPath, std::string& rError);
 
-    // Calls the plug-in's StartQuorvan, which takes ownership of pResMgr.
-    void Start(Window* pParent, ResMgr* pResMgr) const { mpStart(pParent, pResMgr); }
+    // The plug-in's StartQuorvan (which takes ownership of the resource manager it is given); null
+    // before a Load that succeeded.
+    StartQuorvanFn GetStart() const { return mpStart; }
     // Reads the plug-in's build stamp; the record it hands over is freed here. False with rError when
     // the plug-in hands over no record.
     bool GetVersion(VersionStamp& rStamp, std::string& rError) const;

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -25,13 +24,11 @@
 #include "host/PluginLoader.h"
 #include "host/Script.h"
 #include "host/ScriptRunner.h"
+#include "host/StartUp.h"
 #include "toolkit/Application.h"
 #include "toolkit/EdgeRules.h"
 #include "toolkit/Language.h"
 #include "toolkit/ResMgr.h"
-#include "toolkit/ResPack.h"
-#include "toolkit/SoundBoard.h"
-#include "toolkit/Window.h"
 
 #ifndef QUORVAN_VERSION
 #define QUORVAN_VERSION "unknown"
@@ -90,18 +87,6 @@ bool LoadPlugin(PluginLoader& rLoader, std::string& rError) {
     return PluginLoader::GetDefaultPath(aPath, rError) && rLoader.Load(aPath, rError);
 }
 
-// Deletes every top-level window still alive (the game window and anything it left), so that no
-// object whose code lives in the plug-in outlives its unloading.
-void DestroyTopLevelWindows() {
-    while (!Application::GetTopLevelWindows().empty()) {
-        Window* pWindow = Application::GetTopLevelWindows().front();
-        delete pWindow;
-        const std::vector<Window*>& rLeft = Application::GetTopLevelWindows();
-        if (!rLeft.empty() && rLeft.front() == pWindow)
-            break; // the toolkit failed to forget it; never delete twice
-    }
-}
-
 int PrintVersion() {
     PluginLoader aLoader;
     std::string aError;
@@ -129,7 +114,7 @@ int ChooseResources(const Options& rOptions, std::string& rDir, std::string& rLa
         return Fail(aError);
     const bool bExplicit = !rOptions.aLang.empty();
     const std::string aWanted = bExplicit ? rOptions.aLang : EnvironmentLanguage();
-    const LanguageChoice aChoice = ChooseLanguage(aWanted, respack::ListLanguages(rDir));
+    const LanguageChoice aChoice = ChoosePackLanguage(rDir, {aWanted});
     rLang = aChoice.aLang;
     if (bExplicit && !aChoice.bFound) {
         // A pack folder that is not there, or cannot be listed, is reported when the pack is opened, in
@@ -171,18 +156,6 @@ int CheckResources(const std::string& rDir, const std::string& rLang) {
     return 0;
 }
 
-std::unique_ptr<ResMgr> OpenPack(const std::string& rDir, const std::string& rLang, std::string& rError) {
-    std::vector<std::string> aErrors;
-    std::unique_ptr<ResMgr> pMgr = ResMgr::OpenPack(rDir, rLang, GameResources(), aErrors);
-    if (!pMgr) {
-        rError = "broken resource pack " + ShownPath(rDir) + ": " +
-                 (aErrors.empty() ? "cannot be opened" : aErrors.front());
-        if (aErrors.size() > 1)
-            rError += " (and " + std::to_string(aErrors.size() - 1) + " more; see --check-resources)";
-    }
-    return pMgr;
-}
-
 // Checks the script and its output folder before anything runs: a bad line is a usage error.
 int PrepareScript(const Options& rOptions, Script& rScript, std::string& rOutDir) {
     std::string aError;
@@ -212,27 +185,12 @@ int PrepareScript(const Options& rOptions, Script& rScript, std::string& rOutDir
     return 0;
 }
 
-// Hands the pack's sounds to the backend at the player's volume; the pack keeps none of them, since
-// the game plays them only through the sound board. Without an audio device the game plays silent,
-// which one line says; it never stops the game.
-void StartSound(const Options& rOptions, ResMgr& rMgr) {
-    SoundBoard::SetVolume(rOptions.nVolume);
-    SoundBoard::SetMuted(rOptions.bMute);
-    std::map<uint16_t, Sound> aSounds = rMgr.TakeSounds();
-    std::string aWhy;
-    if (!aSounds.empty() && !SoundBoard::SetSounds(std::move(aSounds), aWhy))
-        std::fprintf(stderr, "quorvan: no sound: %s; the game plays silent\n", aWhy.c_str());
-}
-
-// Starts the game with the resource manager and turns the loop until the game window is gone (or the
-// backend stops). Every top-level window left is destroyed before the caller unloads the plug-in.
-void RunGame(const Options& rOptions, const PluginLoader& rLoader, std::unique_ptr<ResMgr> pMgr,
-             ScriptRunner* pRunner) {
-    StartSound(rOptions, *pMgr);
-    rLoader.Start(nullptr, pMgr.release());
-    if (pRunner)
-        pRunner->Begin();
-    Application::Execute();
+// The player's choices for this run, from the command line.
+PlaySettings GetPlaySettings(const Options& rOptions) {
+    PlaySettings aSettings;
+    aSettings.nVolume = rOptions.nVolume;
+    aSettings.bMute = rOptions.bMute;
+    return aSettings;
 }
 
 int Run(const Options& rOptions) {
@@ -255,7 +213,7 @@ int Run(const Options& rOptions) {
     // The pack is read before the window system is opened, on the program's only thread: opening the
     // display may start a session bus helper (fork and exec), and a child forked while another thread
     // held a lock (of the allocator, of stdio) can wait for it forever, and the program with it.
-    std::unique_ptr<ResMgr> pMgr = OpenPack(aDir, aLang, aError);
+    std::unique_ptr<ResMgr> pMgr = OpenGamePack(aDir, aLang, aError, "see --check-resources");
     if (!pMgr)
         return Fail(aError);
 
@@ -279,11 +237,9 @@ int Run(const Options& rOptions) {
         ScriptRunner aRunner(*pScripted, aScript, aOutDir, rOptions.bTrace, stdout);
         aRunner.SetSoundLog(rOptions.bSoundLog);
         Application::SetBackend(pBackend.get());
-        Application::SetObserver(&aRunner);
-        RunGame(rOptions, aLoader, std::move(pMgr), &aRunner);
+        PlayGame(GetPlaySettings(rOptions), std::move(pMgr), aLoader.GetStart(), &aRunner,
+                 [&aRunner] { aRunner.Begin(); });
         nStatus = aRunner.Finish();
-        Application::SetObserver(nullptr);
-        DestroyTopLevelWindows();
         Application::SetBackend(nullptr);
         return nStatus;
     }
@@ -291,16 +247,11 @@ int Run(const Options& rOptions) {
     // QUORVAN_STATS=FILE: loop statistics for performance measurements (host/LoopStats.h).
     LoopStats aStats;
     const bool bStats = HasEnv("QUORVAN_STATS");
-    if (bStats) {
-        if (!aStats.Open(std::getenv("QUORVAN_STATS"), aError)) {
-            Application::SetBackend(nullptr);
-            return Fail(aError);
-        }
-        Application::SetObserver(&aStats);
+    if (bStats && !aStats.Open(std::getenv("QUORVAN_STATS"), aError)) {
+        Application::SetBackend(nullptr);
+        return Fail(aError);
     }
-    RunGame(rOptions, aLoader, std::move(pMgr), nullptr);
-    Application::SetObserver(nullptr);
-    DestroyTopLevelWindows();
+    PlayGame(GetPlaySettings(rOptions), std::move(pMgr), aLoader.GetStart(), bStats ? &aStats : nullptr);
     Application::SetBackend(nullptr);
     if (bStats && !aStats.Write(aError))
         nStatus = Fail(aError);

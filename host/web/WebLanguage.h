@@ -1,6 +1,6 @@
 #pragma once
-// The page's language: the first wanted language that the pack has, by the toolkit's one rule for
-// languages (toolkit/Language.h: the language itself or its base, "de-AT" giving "de").
+// The page's language: the first wanted language that the pack has, by the start-up's rule
+// (ChooseFirstLanguage in host/StartUp.h: the language itself or its base, "de-AT" giving "de").
 #include <string>
 #include <string_view>
 #include <vector>

@@ -1,28 +1,22 @@
-// The quorvan page's program: opens the resource pack preloaded into the page's file system, picks the
-// language (?lang=xx in the address, else the browser's), starts the game linked into the page and runs
-// the toolkit's loop on the web backend until the game window is gone.
+// The quorvan page's program: the game's start-up (host/StartUp.h) with what is the browser's around
+// it. The resource pack is preloaded into the page's file system, the language is the first of the
+// address's ?lang=xx and the browser's languages that the pack has, the game is linked into the page,
+// and the page is told how the game is.
 #include <emscripten.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <type_traits>
-#include <vector>
 
 #include "backend/Backend.h"
 #include "backend/BackendTable.h"
 #include "game/PluginInterface.h"
-#include "game/ResourceIds.h"
+#include "host/StartUp.h"
 #include "host/web/WebLanguage.h"
 #include "toolkit/Application.h"
 #include "toolkit/ResMgr.h"
 #include "toolkit/ResPack.h"
-#include "toolkit/SoundBoard.h"
-
-// The plug-in's entry point, linked into the page.
-extern "C" void StartQuorvan(Window* pParent, ResMgr* pResMgr);
-static_assert(std::is_same_v<decltype(&StartQuorvan), StartQuorvanFn>);
 
 // The page side, in library_page.js.
 extern "C" {
@@ -36,6 +30,13 @@ namespace {
 
 constexpr const char* kPackDir = "/pack";
 
+// The start failed: one line on the console, and the page shows why.
+int Fail(const std::string& rMessage) {
+    std::fprintf(stderr, "quorvan: %s\n", rMessage.c_str());
+    qv_page_state("failed", rMessage.c_str());
+    return 1;
+}
+
 } // namespace
 
 int main() {
@@ -43,27 +44,16 @@ int main() {
     const std::string aLang = PickLanguage(pWanted ? pWanted : "", respack::ListLanguages(kPackDir));
     std::free(pWanted);
 
-    std::vector<std::string> aErrors;
-    std::unique_ptr<ResMgr> pMgr = ResMgr::OpenPack(kPackDir, aLang, GameResources(), aErrors);
-    if (!pMgr) {
-        const std::string aWhy = aErrors.empty() ? "cannot be opened" : aErrors.front();
-        std::fprintf(stderr, "quorvan: broken resource pack %s: %s\n", kPackDir, aWhy.c_str());
-        qv_page_state("failed", ("broken resource pack: " + aWhy).c_str());
-        return 1;
-    }
     std::string aError;
+    std::unique_ptr<ResMgr> pMgr = OpenGamePack(kPackDir, aLang, aError);
+    if (!pMgr)
+        return Fail(aError);
     std::unique_ptr<Backend> pBackend = CreateBackend("web", BackendConfig(), aError);
-    if (!pBackend) {
-        std::fprintf(stderr, "quorvan: %s\n", aError.c_str());
-        qv_page_state("failed", aError.c_str());
-        return 1;
-    }
+    if (!pBackend)
+        return Fail(aError);
     Application::SetBackend(pBackend.get());
-    if (!pMgr->GetSounds().empty() && !SoundBoard::SetSounds(pMgr->GetSounds(), aError))
-        std::fprintf(stderr, "quorvan: no sound: %s; the game plays silent\n", aError.c_str());
     qv_page_state("running", aLang.c_str());
-    StartQuorvan(nullptr, pMgr.release());
-    Application::Execute();
+    PlayGame(PlaySettings(), std::move(pMgr), &StartQuorvan);
     Application::SetBackend(nullptr);
     qv_page_state("ended", "");
     return 0;
