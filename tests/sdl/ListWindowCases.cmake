@@ -1,0 +1,30 @@
+# Writes the cases of a GoogleTest program, one "Suite.Case" a line, into OUT: run after the window
+# tests are built (cmake -D EXE=PROGRAM -D OUT=FILE -P ListWindowCases.cmake), so that window-cases.cmake
+# gives each case a CTest of its own. The file is rewritten only when the cases change.
+execute_process(COMMAND "${EXE}" --gtest_list_tests
+  OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${EXE} --gtest_list_tests failed (${status}): ${errors}")
+endif()
+string(REPLACE "\n" ";" lines "${listing}")
+set(cases "")
+set(suite "")
+foreach(line IN LISTS lines)
+  # A parameter's value follows the name as a comment: "  Case/Idle  # GetParam() = false".
+  string(REGEX REPLACE " +#.*$" "" line "${line}")
+  if(line MATCHES "^([^ ].*\\.)$")
+    set(suite "${CMAKE_MATCH_1}")
+  elseif(line MATCHES "^  ([^ ]+)$" AND NOT suite STREQUAL "")
+    string(APPEND cases "${suite}${CMAKE_MATCH_1}\n")
+  endif()
+endforeach()
+if(cases STREQUAL "")
+  message(FATAL_ERROR "${EXE} --gtest_list_tests listed no case")
+endif()
+set(old "")
+if(EXISTS "${OUT}")
+  file(READ "${OUT}" old)
+endif()
+if(NOT old STREQUAL cases)
+  file(WRITE "${OUT}" "${cases}")
+endif()
