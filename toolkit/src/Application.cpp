@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "LoopContext.h"
+#include "PixelSpans.h"
 #include "backend/Backend.h"
 #include "toolkit/MessBox.h"
 #include "toolkit/ToolkitObserver.h"
@@ -185,6 +186,13 @@ void Application::ResetLoop() {
 
 void Application::SetBackend(Backend* pBackend) {
     ImplGetLoop().mpBackend = pBackend;
+    // The toolkit starts with the first backend: the drawing kernels take the widest vectors the
+    // processor has, unless QUORVAN_DRAW_VECTORS asks for narrower ones. Chosen once for the process.
+    static bool sbVectorsChosen = false;
+    if (pBackend && !sbVectorsChosen) {
+        PixelSpans::UseVectors(PixelSpans::VectorsFromEnvironment());
+        sbVectorsChosen = true;
+    }
 }
 
 Backend* Application::GetBackend() {

@@ -1,9 +1,6 @@
 #include "toolkit/OutputDevice.h"
 
 #include <cxxabi.h>
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
 
 #include <algorithm>
 #include <atomic>
@@ -16,6 +13,7 @@
 #include <typeinfo>
 
 #include "LoopContext.h"
+#include "PixelSpans.h"
 #include "media/FontRaster.h"
 #include "toolkit/Application.h"
 #include "toolkit/Image.h"
@@ -33,210 +31,6 @@ bool ClipSpan(int64_t nFrom, int64_t nLen, int64_t nLimit, int32_t& rStart, int3
     rEnd = int32_t(nEnd);
     return true;
 }
-
-inline uint32_t Blend(uint32_t nDst, uint32_t nSrc, uint32_t nAlpha) {
-    const uint32_t nInv = 255 - nAlpha;
-    const uint32_t nR = (((nSrc >> 16) & 0xFF) * nAlpha + ((nDst >> 16) & 0xFF) * nInv + 127) / 255;
-    const uint32_t nG = (((nSrc >> 8) & 0xFF) * nAlpha + ((nDst >> 8) & 0xFF) * nInv + 127) / 255;
-    const uint32_t nB = ((nSrc & 0xFF) * nAlpha + (nDst & 0xFF) * nInv + 127) / 255;
-    return (nR << 16) | (nG << 8) | nB;
-}
-
-// Paints nCount pixels in nColor by their coverage: 255 covers, 0 leaves the pixel, others blend. Most of
-// a line of text is uncovered, so eight coverage bytes are looked at together first.
-void BlendCoverage(uint32_t* pDest, const uint8_t* pCov, int32_t nCount, uint32_t nColor) {
-    auto aOne = [&](int32_t i) {
-        const uint32_t nA = pCov[i];
-        if (nA == 255)
-            pDest[i] = nColor;
-        else if (nA)
-            pDest[i] = Blend(pDest[i], nColor, nA);
-    };
-    int32_t i = 0;
-    for (; i + 8 <= nCount; i += 8) {
-        uint64_t nEight;
-        std::memcpy(&nEight, pCov + i, sizeof nEight);
-        if (nEight == 0)
-            continue;
-        if (nEight == ~uint64_t(0)) {
-            std::fill(pDest + i, pDest + i + 8, nColor);
-            continue;
-        }
-        for (int32_t k = i; k < i + 8; ++k)
-            aOne(k);
-    }
-    for (; i < nCount; ++i)
-        aOne(i);
-}
-
-// Fills nCount pixels with one colour. The C library's wide-character fill stores whole vectors; a plain
-// loop here stores one pixel at a time.
-inline void FillSpan(uint32_t* pDest, int32_t nCount, uint32_t nColor) {
-    if constexpr (sizeof(wchar_t) == sizeof(uint32_t))
-        std::wmemset(reinterpret_cast<wchar_t*>(pDest), wchar_t(nColor), size_t(nCount));
-    else
-        std::fill(pDest, pDest + nCount, nColor);
-}
-
-// Fills nRows rows of nSpan pixels, nStride apart. The first row is filled and copied to the others:
-// memcpy outruns a plain store loop on wide rows.
-void FillRows(uint32_t* pFirst, int32_t nSpan, int32_t nRows, int32_t nStride, uint32_t nColor) {
-    FillSpan(pFirst, nSpan, nColor);
-    for (int32_t y = 1; y < nRows; ++y)
-        std::memcpy(pFirst + size_t(y) * nStride, pFirst, size_t(nSpan) * sizeof(uint32_t));
-}
-
-// Copies nCount pixels from pSrc to pDest except those of colour nKey, which keep what pDest had.
-// Several at a time by a mask, without a branch per pixel: sprite edges would make a branch mispredict
-// on every row, and a frame draws some fifty thousand sprite pixels. V is the compiler's generic
-// vector type of the width to use.
-template <typename V>
-inline __attribute__((always_inline)) void CopyOpaqueBy(uint32_t* pDest, const uint32_t* pSrc, int32_t nCount,
-                                                        uint32_t nKey) {
-    constexpr int32_t kLanes = int32_t(sizeof(V) / sizeof(uint32_t));
-    V aKey;
-    for (int32_t i = 0; i < kLanes; ++i)
-        aKey[i] = nKey;
-    // The last lanes are blended before anything is stored and written last, overlapping the main
-    // loop's stores with equal values: reading them back after a store would stall the loads.
-    V aSrc, aDest, aKeep, aTail;
-    std::memcpy(&aSrc, pSrc + nCount - kLanes, sizeof aSrc);
-    std::memcpy(&aDest, pDest + nCount - kLanes, sizeof aDest);
-    aKeep = reinterpret_cast<V>(aSrc == aKey); // all ones where transparent
-    aTail = (aDest & aKeep) | (aSrc & ~aKeep);
-    for (int32_t i = 0; i + kLanes <= nCount; i += kLanes) {
-        std::memcpy(&aSrc, pSrc + i, sizeof aSrc);
-        std::memcpy(&aDest, pDest + i, sizeof aDest);
-        aKeep = reinterpret_cast<V>(aSrc == aKey);
-        aDest = (aDest & aKeep) | (aSrc & ~aKeep);
-        std::memcpy(pDest + i, &aDest, sizeof aDest);
-    }
-    std::memcpy(pDest + nCount - kLanes, &aTail, sizeof aTail);
-}
-
-using Pixels4 = uint32_t __attribute__((vector_size(16))); // plain SSE2 on x86-64
-
-void CopyOpaque4(uint32_t* pDest, const uint32_t* pSrc, int32_t nCount, uint32_t nKey) {
-    if (nCount < 4) {
-        for (int32_t i = 0; i < nCount; ++i) {
-            if (pSrc[i] != nKey)
-                pDest[i] = pSrc[i];
-        }
-        return;
-    }
-    CopyOpaqueBy<Pixels4>(pDest, pSrc, nCount, nKey);
-}
-
-#if defined(__x86_64__) && defined(__GNUC__)
-using Pixels8 = uint32_t __attribute__((vector_size(32)));
-
-// Eight pixels at once where the processor has AVX2; it is asked once.
-__attribute__((target("avx2"))) void CopyOpaque8(uint32_t* pDest, const uint32_t* pSrc, int32_t nCount,
-                                                 uint32_t nKey) {
-    if (nCount < 8) {
-        CopyOpaque4(pDest, pSrc, nCount, nKey);
-        return;
-    }
-    CopyOpaqueBy<Pixels8>(pDest, pSrc, nCount, nKey);
-}
-
-// Sixteen at once where the processor has AVX-512: a masked store writes only the opaque pixels, so the
-// destination is not read at all, and the row's end needs no scalar tail (masked-off lanes neither
-// load nor store, not even past the end of a buffer).
-__attribute__((target("avx512f"), always_inline)) inline void CopyOpaque16(uint32_t* pDest,
-                                                                           const uint32_t* pSrc,
-                                                                           int32_t nCount, __m512i aKey) {
-    int32_t i = 0;
-    for (; i + 16 <= nCount; i += 16) {
-        const __m512i aSrc = _mm512_loadu_si512(pSrc + i);
-        _mm512_mask_storeu_epi32(pDest + i, _mm512_cmpneq_epi32_mask(aSrc, aKey), aSrc);
-    }
-    if (i < nCount) {
-        const __mmask16 nLanes = __mmask16((1u << (nCount - i)) - 1);
-        const __m512i aSrc = _mm512_maskz_loadu_epi32(nLanes, pSrc + i);
-        _mm512_mask_storeu_epi32(pDest + i, _mm512_mask_cmpneq_epi32_mask(nLanes, aSrc, aKey), aSrc);
-    }
-}
-
-// The widest vectors the processor has, unless QUORVAN_DRAW_VECTORS asks for narrower ones ("avx2", or
-// "none" for the plain four-pixel way): the tests run every way on a machine that has them all.
-int32_t DrawVectorLimit() {
-    const char* pLimit = std::getenv("QUORVAN_DRAW_VECTORS");
-    if (pLimit && std::strcmp(pLimit, "none") == 0)
-        return 0;
-    if (pLimit && std::strcmp(pLimit, "avx2") == 0)
-        return 1;
-    return 2;
-}
-const int32_t gnDrawVectorLimit = DrawVectorLimit();
-const bool gbHasAvx512 = gnDrawVectorLimit >= 2 && __builtin_cpu_supports("avx512f");
-const bool gbHasAvx2 = gnDrawVectorLimit >= 1 && __builtin_cpu_supports("avx2");
-
-void CopyOpaque(uint32_t* pDest, const uint32_t* pSrc, int32_t nCount, uint32_t nKey) {
-    if (gbHasAvx2)
-        CopyOpaque8(pDest, pSrc, nCount, nKey);
-    else
-        CopyOpaque4(pDest, pSrc, nCount, nKey);
-}
-#else
-void CopyOpaque(uint32_t* pDest, const uint32_t* pSrc, int32_t nCount, uint32_t nKey) {
-    CopyOpaque4(pDest, pSrc, nCount, nKey);
-}
-#endif
-
-// The rows of an image to draw, already cut to the device: image row r goes to device row nY0 + r.
-struct ImageRows {
-    uint32_t* pDest; // the device pixel at (column 0, the first row)
-    size_t nDestStride;
-    const uint32_t* pSrc; // the image pixel at (column 0, the first row)
-    size_t nSrcStride;
-    const int32_t* pSpans; // per row its painted columns [first, end), in image columns
-    int32_t nRows;
-    int32_t nImageX;    // the device column of image column 0
-    int32_t nFrom, nTo; // the device columns that may be written
-    uint32_t nKey;
-};
-
-// Calls rCopy(pDest, pSrc, nCount) for each row's painted span cut to the columns.
-template <typename F>
-inline __attribute__((always_inline)) void ForEachImageRow(const ImageRows& r, F&& rCopy) {
-    for (int32_t i = 0; i < r.nRows; ++i) {
-        const int32_t nFrom = std::max(r.nFrom, r.nImageX + r.pSpans[2 * i]);
-        const int32_t nTo = std::min(r.nTo, r.nImageX + r.pSpans[2 * i + 1]);
-        if (nFrom < nTo)
-            rCopy(r.pDest + i * r.nDestStride + nFrom, r.pSrc + i * r.nSrcStride + (nFrom - r.nImageX),
-                  nTo - nFrom);
-    }
-}
-
-void DrawImageRowsPlain(const ImageRows& r) {
-    ForEachImageRow(r, [&](uint32_t* pD, const uint32_t* pS, int32_t n) { CopyOpaque(pD, pS, n, r.nKey); });
-}
-
-#if defined(__x86_64__) && defined(__GNUC__)
-// The whole image in one call: the rows are short, and a call per row cost as much as its pixels.
-__attribute__((target("avx512f"))) void DrawImageRows16(const ImageRows& r) {
-    const __m512i aKey = _mm512_set1_epi32(int(r.nKey));
-    for (int32_t i = 0; i < r.nRows; ++i) {
-        const int32_t nFrom = std::max(r.nFrom, r.nImageX + r.pSpans[2 * i]);
-        const int32_t nTo = std::min(r.nTo, r.nImageX + r.pSpans[2 * i + 1]);
-        if (nFrom < nTo)
-            CopyOpaque16(r.pDest + i * r.nDestStride + nFrom, r.pSrc + i * r.nSrcStride + (nFrom - r.nImageX),
-                         nTo - nFrom, aKey);
-    }
-}
-
-void DrawImageRows(const ImageRows& r) {
-    if (gbHasAvx512)
-        DrawImageRows16(r);
-    else
-        DrawImageRowsPlain(r);
-}
-#else
-void DrawImageRows(const ImageRows& r) {
-    DrawImageRowsPlain(r);
-}
-#endif
 
 // Damage is kept in chunks of 1 << kChunkShift pixels of a row, 64 chunks to a mask word.
 constexpr int32_t kChunkShift = 5;
@@ -349,7 +143,7 @@ const uint32_t* OutputDevice::ImplShades(uint32_t nFill, uint32_t nColor) {
     if (!mbShades || mnShadesFill != nFill || mnShadesColor != nColor) {
         maShades[0] = nFill;
         for (uint32_t a = 1; a < 255; ++a)
-            maShades[a] = Blend(nFill, nColor, a);
+            maShades[a] = PixelSpans::Blend(nFill, nColor, a);
         maShades[255] = nColor;
         mnShadesFill = nFill;
         mnShadesColor = nColor;
@@ -443,7 +237,7 @@ void OutputDevice::ImplFillWhole(uint32_t nColor) {
             uint64_t* pRow = maDamage.data() + size_t(y) * nStride;
             uint32_t* pLine = pPix + size_t(y) * nW;
             ForEachRun(pRow, mnMaskWords, nW,
-                       [&](int32_t nX0, int32_t nX1) { FillSpan(pLine + nX0, nX1 - nX0, nColor); });
+                       [&](int32_t nX0, int32_t nX1) { PixelSpans::Fill(pLine + nX0, nX1 - nX0, nColor); });
             for (int32_t k = 0; k < mnMaskWords; ++k) {
                 pRow[mnMaskWords + k] |= pRow[k];
                 pRow[k] = 0;
@@ -456,7 +250,7 @@ void OutputDevice::ImplFillWhole(uint32_t nColor) {
         }
         return;
     }
-    FillRows(pPix, nW, nH, nW, nColor);
+    PixelSpans::FillRows(pPix, nW, nH, nW, nColor);
     mbAllWritten = true;
     const int32_t nChunks = (nW + (1 << kChunkShift) - 1) >> kChunkShift;
     for (int32_t y = 0; y < nH; ++y) {
@@ -603,7 +397,7 @@ bool OutputDevice::ImplDrawRectNow(const Rectangle& rRect, bool bDraw) {
         if (nX0 == 0 && nY0 == 0 && nX1 == nW && nY1 == maSize.Height())
             ImplFillWhole(nColor);
         else {
-            FillRows(pPix + size_t(nY0) * nW + nX0, nX1 - nX0, nY1 - nY0, nW, nColor);
+            PixelSpans::FillRows(pPix + size_t(nY0) * nW + nX0, nX1 - nX0, nY1 - nY0, nW, nColor);
             ImplMark(nX0, nX1, nY0, nY1);
         }
     };
@@ -668,7 +462,7 @@ int OutputDevice::ImplDrawImageNow(const Point& rPos, const Image& rImage, bool 
     if (!bDraw)
         return 2;
     const int32_t nFirstRow = nY0 - rPos.Y();
-    ImageRows aRows;
+    PixelSpans::ImageRows aRows;
     aRows.pDest = maPixels.data() + size_t(nY0) * maSize.Width();
     aRows.nDestStride = size_t(maSize.Width());
     aRows.pSrc = rBmp.GetPixels().data() + size_t(nFirstRow) * nSrcW;
@@ -679,7 +473,7 @@ int OutputDevice::ImplDrawImageNow(const Point& rPos, const Image& rImage, bool 
     aRows.nFrom = nX0;
     aRows.nTo = nX1;
     aRows.nKey = rImage.GetTransparentColor().GetColor();
-    DrawImageRows(aRows);
+    PixelSpans::DrawImageRows(aRows);
     ImplMark(nX0, nX1, nY0, nY1);
     return 2;
 }
@@ -771,7 +565,7 @@ void OutputDevice::DrawText(const Point& rPos, const String& rText, uint16_t nIn
                             pD[i] = pShades[pCov[i]];
                     }
                 } else
-                    FillSpan(pD, nX1 - nX0, nFill);
+                    PixelSpans::Fill(pD, nX1 - nX0, nFill);
             }
             ImplMark(nX0, nX1, nFY0, nFY1);
             bDrawn = true;
@@ -780,7 +574,8 @@ void OutputDevice::DrawText(const Point& rPos, const String& rText, uint16_t nIn
             for (int32_t y = nGY0; y < nGY1; ++y) {
                 if (bFill && y >= nFY0 && y < nFY1)
                     continue;
-                BlendCoverage(maPixels.data() + size_t(y) * nW + nX0, aCoverage(y), nX1 - nX0, nColor);
+                PixelSpans::BlendCoverage(maPixels.data() + size_t(y) * nW + nX0, aCoverage(y), nX1 - nX0,
+                                          nColor);
             }
             ImplMark(nX0, nX1, nGY0, nGY1);
             bDrawn = true;

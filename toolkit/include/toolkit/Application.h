@@ -17,7 +17,8 @@ public:
     // Installs the backend for the process (not owned); comes before the first window, timer or clock
     // reading. The program picks it by name from the table of backends (backend/BackendTable.h); the
     // toolkit never makes one of its own: a call that needs a backend before this one stops the program
-    // with one line naming the missing call.
+    // with one line naming the missing call. The first backend installed also sets the vector width of
+    // the drawing kernels, from the processor and QUORVAN_DRAW_VECTORS (src/PixelSpans.h).
     static void SetBackend(Backend* pBackend);
     // The installed backend; null before SetBackend.
     static Backend* GetBackend();
