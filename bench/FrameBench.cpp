@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "AllocCounter.h"
+#include "FrameTimes.h"
 #include "game/FieldConstants.h"
 #include "game/MyWindow.h"
 #include "objects/Bombe.h"
@@ -173,38 +174,6 @@ private:
     MyWindow* mpWin = nullptr;
     std::string maError;
     int32_t mnNextBomb = 0;
-};
-
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::duration aDuration) {
-    return std::chrono::duration<double>(aDuration).count();
-}
-
-double Median(std::vector<double> aValues) {
-    if (aValues.empty())
-        return 0;
-    std::sort(aValues.begin(), aValues.end());
-    const size_t n = aValues.size();
-    return n % 2 ? aValues[n / 2] : (aValues[n / 2 - 1] + aValues[n / 2]) / 2;
-}
-
-// Per-iteration times, and their median as the counter "median_us": a frame that another process
-// interrupted then moves the figure no more than any other frame.
-class FrameTimes {
-public:
-    FrameTimes() { maTimes.reserve(1 << 16); }
-    void Add(Clock::duration aDuration, benchmark::State& rState) {
-        const double fSeconds = Seconds(aDuration);
-        rState.SetIterationTime(fSeconds);
-        maTimes.push_back(fSeconds);
-    }
-    void Report(benchmark::State& rState) {
-        rState.counters["median_us"] = benchmark::Counter(Median(maTimes) * 1e6);
-    }
-
-private:
-    std::vector<double> maTimes;
 };
 
 void BM_Frame(benchmark::State& rState, const SceneSpec& rSpec) {

@@ -344,10 +344,10 @@ TEST_F(DamageTest, AnOpaqueTextDrawnAgainWhereItStandsMatchesPlainDrawing) {
             Text(*w->pWin, aAt, "Score 001230", 0x404040, true);
             rCase.aBetween(*w);
         }
-        const uint64_t nBefore = aTracked.pWin->GetWriteCount();
+        const uint64_t nBefore = OutputDevice::Internal::Of(*aTracked.pWin).GetWriteCount();
         for (World* w : {&aTracked, &aPlain})
             Text(*w->pWin, aAt, "Score 001230", 0x404040, true);
-        EXPECT_EQ(aTracked.pWin->GetWriteCount() == nBefore, rCase.bLeftAlone);
+        EXPECT_EQ(OutputDevice::Internal::Of(*aTracked.pWin).GetWriteCount() == nBefore, rCase.bLeftAlone);
         EXPECT_TRUE(SamePictures(aTracked, aPlain));
         // Other figures at the same place are drawn.
         for (World* w : {&aTracked, &aPlain})

@@ -104,7 +104,7 @@ TEST_F(DeferredDrawingTest, FramesThatNobodyLooksAtAreNotDrawn) {
     std::vector<uint64_t> aBefore;
     for (World* w : {&aHeld, &aPlain})
         for (OutputDevice* p : w->Devices())
-            aBefore.push_back(p->GetWriteCount());
+            aBefore.push_back(OutputDevice::Internal::Of(*p).GetWriteCount());
     for (int32_t nFrame = 0; nFrame < 10; ++nFrame) {
         for (World* w : {&aHeld, &aPlain}) {
             FillWhole(*w->pDev, kWhite);
@@ -113,15 +113,15 @@ TEST_F(DeferredDrawingTest, FramesThatNobodyLooksAtAreNotDrawn) {
             CopyWhole(*w->pWin, *w->pDev, 20);
         }
     }
-    EXPECT_EQ(aHeld.pDev->GetWriteCount(), aBefore[0]);
-    EXPECT_EQ(aHeld.pWin->GetWriteCount(), aBefore[2]);
+    EXPECT_EQ(OutputDevice::Internal::Of(*aHeld.pDev).GetWriteCount(), aBefore[0]);
+    EXPECT_EQ(OutputDevice::Internal::Of(*aHeld.pWin).GetWriteCount(), aBefore[2]);
     std::vector<uint32_t> aHeldShown, aPlainShown;
     aHeld.pWin->Compose(aHeldShown);
     aPlain.pWin->Compose(aPlainShown);
     EXPECT_EQ(FirstDifference(aHeldShown, aPlainShown, 320), "");
     // One frame's drawing against ten.
-    const uint64_t nHeldWrites = aHeld.pDev->GetWriteCount() - aBefore[0];
-    const uint64_t nPlainWrites = aPlain.pDev->GetWriteCount() - aBefore[3];
+    const uint64_t nHeldWrites = OutputDevice::Internal::Of(*aHeld.pDev).GetWriteCount() - aBefore[0];
+    const uint64_t nPlainWrites = OutputDevice::Internal::Of(*aPlain.pDev).GetWriteCount() - aBefore[3];
     EXPECT_GT(nHeldWrites, 0u);
     EXPECT_LE(nHeldWrites * 5, nPlainWrites);
 }

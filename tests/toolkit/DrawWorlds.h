@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ToolkitTestSupport.h"
+#include "src/OutputDeviceInternal.h"
 
 namespace drawworlds {
 
@@ -25,18 +26,18 @@ struct World {
     World(bool bTrack, const Size& rDevSize, const Size& rWinSize) : bTracking(bTrack), aDevSize(rDevSize) {
         pWin = std::make_unique<Window>(nullptr);
         pWin->SetPosSizePixel(0, 0, rWinSize.Width(), rWinSize.Height(), POSSIZE_SIZE);
-        pWin->EnableDamageTracking(bTracking);
+        OutputDevice::Internal::Of(*pWin).EnableDamageTracking(bTracking);
         NewDevice();
         pOther = std::make_unique<VirtualDevice>(*pWin);
         pOther->SetOutputSizePixel(rWinSize, TRUE);
-        pOther->EnableDamageTracking(bTracking);
+        OutputDevice::Internal::Of(*pOther).EnableDamageTracking(bTracking);
     }
     // The play field's device goes (with whatever the window still has to copy from it) and a new one
     // takes its place.
     void NewDevice() {
         pDev = std::make_unique<VirtualDevice>(*pWin);
         pDev->SetOutputSizePixel(aDevSize, TRUE);
-        pDev->EnableDamageTracking(bTracking);
+        OutputDevice::Internal::Of(*pDev).EnableDamageTracking(bTracking);
     }
     std::vector<OutputDevice*> Devices() { return {pDev.get(), pOther.get(), pWin.get()}; }
 };

@@ -4,7 +4,7 @@
 #include <climits>
 #include <utility>
 
-#include "toolkit/OutputDevice.h"
+#include "OutputDeviceInternal.h"
 
 Image::Image(Image&& rOther) noexcept {
     *this = std::move(rOther); // draws what is pending: rOther changes
@@ -12,7 +12,7 @@ Image::Image(Image&& rOther) noexcept {
 
 Image& Image::operator=(const Image& rOther) {
     if (this != &rOther) {
-        OutputDevice::DrawAllPending();
+        OutputDevice::Internal::DrawAllPending();
         maBitmap = rOther.maBitmap;
         maTransparent = rOther.maTransparent;
         maOpaqueSpans = rOther.maOpaqueSpans;
@@ -26,7 +26,7 @@ Image& Image::operator=(const Image& rOther) {
 
 Image& Image::operator=(Image&& rOther) noexcept {
     if (this != &rOther) {
-        OutputDevice::DrawAllPending();
+        OutputDevice::Internal::DrawAllPending();
         maBitmap = std::move(rOther.maBitmap);
         maTransparent = rOther.maTransparent;
         maOpaqueSpans = std::move(rOther.maOpaqueSpans);
@@ -43,7 +43,7 @@ Image& Image::operator=(Image&& rOther) noexcept {
 }
 
 Image::~Image() {
-    OutputDevice::DrawAllPending();
+    OutputDevice::Internal::DrawAllPending();
 }
 
 Image::Image(const Bitmap& rBitmap, const Color& rTransparent)

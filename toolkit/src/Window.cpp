@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "LoopContext.h"
+#include "OutputDeviceInternal.h"
 #include "backend/Backend.h"
 #include "toolkit/Application.h"
 #include "toolkit/ToolkitObserver.h"
@@ -269,7 +270,7 @@ void Window::TakeChangedRows(std::vector<uint64_t>& rRows) const {
 }
 
 void Window::ImplTakeChangedRows(uint64_t* pRows, int32_t nOffY, int32_t nRows) const {
-    TakeWrittenRows(pRows, nOffY, nRows);
+    OutputDevice::Internal::Of(*this).TakeWrittenRows(pRows, nOffY, nRows);
     // Hidden children are asked too, so that they start afresh: showing one counts as a layout change.
     for (const Window* pChild : maChildren)
         pChild->ImplTakeChangedRows(pRows, nOffY + pChild->maPos.Y(), nRows);
