@@ -85,7 +85,7 @@ bool OutputDevice::ImplSetSize(const Size& rSize) {
     return true;
 }
 
-bool OutputDevice::Internal::SetSize(const Size& rSize) {
+void OutputDevice::Internal::SetSize(const Size& rSize) {
     BeforeWrite();
     // The overlap keeps its pixels; what is new is white.
     const Size aOld = mrDev.maSize;
@@ -101,7 +101,6 @@ bool OutputDevice::Internal::SetSize(const Size& rSize) {
     maCopyOut.aSince.Resize(rSize.Width(), rSize.Height());
     maWritten.Resize(rSize.Height());
     Forget();
-    return true;
 }
 
 void OutputDevice::Internal::Mark(int32_t nX0, int32_t nX1, int32_t nY0, int32_t nY1) {

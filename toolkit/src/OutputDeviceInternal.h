@@ -3,9 +3,17 @@
 // backends make. The game sees OutputDevice.h only.
 //
 // A device's drawing goes through here: each operation clips to the device, calls a pixel kernel
-// (PixelSpans) and notes where it wrote (Mark): in the damage masks, the rows to show, and the texts that
-// stand. Held-back drawing (OutputDeviceDeferred.cpp) keeps a frame's calls in a HeldFrame until its
-// pixels are wanted.
+// (PixelSpans) and notes where it wrote (Mark): in the damage masks, the rows to show and the texts that
+// stand. The masks give two steps of a frame short ways: filling the whole device with the colour it was
+// last wholly filled with refills only what was drawn since, and copying the same rectangle to the same
+// device as last time copies only what changed since (while nothing else wrote there). Any write the
+// device cannot see sends the next fill and copy down the full path.
+//
+// An off-screen device that is filled wholly and then drawn on with rectangles and images keeps these
+// as a HeldFrame instead of drawing them, and a window that copies from it keeps the copy as pending, so
+// that a frame nobody looks at before the next one replaces it (at a short frame period, most of them)
+// costs no pixels. Whatever reads the pixels (a present, a capture, a test), writes them otherwise or
+// copies from the device first draws what is pending, in order (OutputDeviceDeferred.cpp).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -99,7 +107,8 @@ private:
     }
     // The pixels [nX0, nX1) x [nY0, nY1) (within the device) were written by tracked drawing.
     void Mark(int32_t nX0, int32_t nX1, int32_t nY0, int32_t nY1);
-    bool SetSize(const Size& rSize);
+    // Resizes the pixels (the overlap kept, the rest white) and every room with them.
+    void SetSize(const Size& rSize);
 
     // The drawing operations, without holding back; the Draw*Now return whether ImplChanged is due.
     bool DrawRectNow(const Rectangle& rRect, bool bDraw);

@@ -20,19 +20,11 @@ class Image;
 // size. Every drawing operation clips to the buffer before it writes a pixel; an empty rectangle or image
 // draws nothing.
 //
-// A device remembers where it was drawn on, in 32-pixel column chunks per row, so that two steps of a
-// frame need not touch every pixel: filling the whole device with the colour it was last wholly filled
-// with refills only what was drawn since, and copying the same rectangle to the same device as last time
-// copies only what changed since (while nothing else wrote there). The pixels are always exactly those
-// of plain drawing; any write the device cannot see sends the next fill and copy down the full path.
-//
-// An off-screen device that is filled wholly and then drawn on with rectangles and images keeps these
-// as a list instead of drawing them, and a window that copies from it keeps the copy as pending, so that
-// a frame nobody looks at before the next one replaces it (at a short frame period, most of them) costs
-// no pixels. Whatever reads the pixels (a present, a capture, a test), writes them otherwise or copies
-// from the device first draws what is pending, in order, with the drawing above: what it sees is exactly
-// what drawing at once would have left. An image is never drawn after it changed or went away: changing
-// or deleting one first draws everything pending.
+// A device may take short ways (a whole fill that refills only what was drawn since the last one, a
+// copy that copies only what changed, a frame that is held back until someone looks at it), but what
+// anyone reads is always exactly what plain drawing would have left (src/OutputDeviceInternal.h). An
+// image is never drawn after it changed or went away: changing or deleting one first draws everything
+// held back.
 class OutputDevice {
 public:
     OutputDevice();
