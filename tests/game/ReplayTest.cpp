@@ -1,0 +1,289 @@
+// The loop's journal: a game recorded on one backend plays back on another to the same pictures, and
+// a journal that does not fit the game stops playback with one line naming the turn.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TestResources.h"
+#include "backend/headless/HeadlessBackend.h"
+#include "backend/journal/Journal.h"
+#include "game/MyWindow.h"
+#include "toolkit/Application.h"
+#include "toolkit/KeyEvent.h"
+
+namespace {
+
+// What a game came to: the figures the status bar shows and the game window's picture.
+struct Outcome {
+    int32_t nScore = -1, nLives = -1, nLevel = -1;
+    uint64_t nPicture = 0;
+    bool operator==(const Outcome&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& r, const Outcome& o) {
+    return r << "score " << o.nScore << ", lives " << o.nLives << ", level " << o.nLevel << ", picture "
+             << std::hex << o.nPicture << std::dec;
+}
+
+Outcome OutcomeOf(const MyWindow& rWin) {
+    return {rWin.nScore, rWin.nLives, rWin.nLevel, PictureChecksum(rWin)};
+}
+
+class ReplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        aDir = std::filesystem::temp_directory_path() / ("quorvan-replay-" + std::to_string(getpid()));
+        std::filesystem::create_directories(aDir);
+        aJournal = (aDir / "game.journal").string();
+    }
+    void TearDown() override {
+        Application::SetBackend(nullptr);
+        Application::ResetQuit();
+        std::filesystem::remove_all(aDir);
+    }
+
+    // Plays nMs of a game with a player who picks keys, clicks and pauses at random (seeded), on a
+    // headless backend whose clock starts at nTimeOfDay, and records it.
+    Outcome Record(uint32_t nSeed, uint32_t nMs, int32_t nTimeOfDay = 12 * 3600 * 1000) {
+        HeadlessBackend aInner(nTimeOfDay);
+        std::string aError;
+        std::unique_ptr<Recording> pRec =
+            Recording::Start(aInner, aJournal, {"test build", "test pack", "en"}, aError);
+        EXPECT_TRUE(pRec) << aError;
+        if (!pRec)
+            return {};
+        Application::SetBackend(&pRec->GetBackend());
+        Application::ResetQuit();
+        MyWindow* pWin = new MyWindow(nullptr, new TestResMgr(nullptr));
+        pWin->Show(TRUE);
+        // Into play: a pilot, Return on its box, the second screen.
+        aInner.QueueWait(1);
+        aInner.QueueClick(pWin, Point(70, 220));
+        aInner.QueueWait(5);
+        aInner.QueueKey(KEY_RETURN);
+        aInner.QueueWait(5);
+        aInner.QueueClick(pWin, Point(320, 240));
+        std::mt19937 aRandom(nSeed);
+        const uint16_t aKeys[] = {KEY_LEFT,   KEY_RIGHT, KEY_SPACE, KEY_SPACE,
+                                  KEY_RETURN, KEY_P,     KEY_L,     KEY_ADD};
+        for (uint32_t nAt = 0; nAt < nMs;) {
+            const uint32_t nWait = 1 + aRandom() % 120;
+            aInner.QueueWait(nWait);
+            nAt += nWait;
+            const uint32_t nWhat = aRandom() % 10;
+            if (nWhat < 8)
+                aInner.QueueKey(aRandom() % 300 == 0 ? (aRandom() % 2 ? KEY_P : KEY_L)
+                                                     : aKeys[aRandom() % std::size(aKeys)]);
+            else if (nWhat == 8)
+                aInner.QueueMouseMove(pWin, Point(int32_t(aRandom() % 640), int32_t(aRandom() % 480)));
+            else
+                aInner.QueueClick(pWin, Point(int32_t(aRandom() % 640), int32_t(aRandom() % 480)));
+        }
+        aInner.RunSteps();
+        const Outcome aOutcome = OutcomeOf(*pWin);
+        EXPECT_TRUE(pRec->Finish(aError)) << aError;
+        delete pWin;
+        Application::SetBackend(nullptr);
+        return aOutcome;
+    }
+
+    // Plays the journal back as fast as it can on a fresh headless backend whose own clock starts at
+    // another time of day; rMessage receives what playback said.
+    bool Play(Outcome& rOutcome, std::string& rMessage, uint64_t* pTurns = nullptr) {
+        HeadlessBackend aInner(3 * 3600 * 1000);
+        std::unique_ptr<Playback> pPlay =
+            Playback::Open(aInner, aJournal, PlaybackPace::AsFastAsPossible, rMessage);
+        if (!pPlay)
+            return false;
+        Application::SetBackend(&pPlay->GetBackend());
+        Application::ResetQuit();
+        MyWindow* pWin = new MyWindow(nullptr, new TestResMgr(nullptr));
+        const uint64_t nSerial = pWin->ImplGetSerial();
+        pWin->Show(TRUE);
+        Application::Execute();
+        if (Application::IsAlive(nSerial))
+            rOutcome = OutcomeOf(*pWin);
+        const bool bOk = pPlay->Finish(rMessage);
+        if (pTurns)
+            *pTurns = pPlay->GetTurns();
+        if (Application::IsAlive(nSerial))
+            delete pWin;
+        Application::SetBackend(nullptr);
+        return bOk;
+    }
+
+    std::vector<std::string> ReadLines() {
+        std::ifstream aIn(aJournal);
+        std::vector<std::string> aLines;
+        for (std::string s; std::getline(aIn, s);)
+            aLines.push_back(s);
+        return aLines;
+    }
+    void WriteLines(const std::vector<std::string>& rLines) {
+        std::ofstream aOut(aJournal, std::ios::trunc);
+        for (const std::string& s : rLines)
+            aOut << s << '\n';
+    }
+
+    std::filesystem::path aDir;
+    std::string aJournal;
+};
+
+TEST_F(ReplayTest, ARecordedGamePlaysBackToTheSameOutcomeOnAnotherClock) {
+    for (uint32_t nSeed : {1u, 7u, 42u}) {
+        SCOPED_TRACE("seed " + std::to_string(nSeed));
+        const Outcome aRecorded = Record(nSeed, 60000);
+        ASSERT_TRUE(aRecorded.nScore > 0 && aRecorded.nLives < 3)
+            << "the random player should have scored and lost a ship (a box answered): " << aRecorded;
+        Outcome aPlayed;
+        std::string aMessage;
+        EXPECT_TRUE(Play(aPlayed, aMessage)) << aMessage;
+        EXPECT_EQ(aPlayed, aRecorded);
+    }
+}
+
+TEST_F(ReplayTest, TheJournalNotesTheGameWindowsChecksumEverySecondOfTheLoopsClock) {
+    Record(3, 20000);
+    const std::vector<std::string> aLines = ReadLines();
+    uint64_t nClock = 0;
+    std::vector<uint64_t> aSumAt;
+    for (const std::string& s : aLines) {
+        if (s.rfind("t ", 0) == 0)
+            nClock += std::stoull(s.substr(2));
+        if (s.rfind("s ", 0) == 0)
+            aSumAt.push_back(nClock);
+    }
+    // The first turn that starts a second or more after the last checksum notes the next; the last
+    // one is the end's, whenever that comes.
+    for (size_t i = 1; i + 1 < aSumAt.size(); ++i) {
+        EXPECT_GE(aSumAt[i] - aSumAt[i - 1], 1000u) << "checksum " << i << " at " << aSumAt[i] << " ms";
+        EXPECT_LT(aSumAt[i] - aSumAt[i - 1], 1200u) << "checksum " << i << " at " << aSumAt[i] << " ms";
+    }
+    const size_t nSums = aSumAt.size();
+    EXPECT_GE(nSums, 19u) << "about one a second over 20 s, and one at the end";
+    EXPECT_LE(nSums, 22u);
+    ASSERT_FALSE(aLines.empty());
+    EXPECT_EQ(aLines.back().rfind("end ", 0), 0u) << "the last line is the end mark: " << aLines.back();
+}
+
+TEST_F(ReplayTest, AChangedEventStopsPlaybackAtTheFirstChecksumAfterIt) {
+    Record(5, 30000);
+    std::vector<std::string> aLines = ReadLines();
+    // Turn every move of the ship to the right into a move to the left, from the middle of the game on.
+    size_t nChanged = 0;
+    for (size_t i = aLines.size() / 2; i < aLines.size(); ++i) {
+        const std::string aRight = "k 0 " + std::to_string(KEY_RIGHT) + " 0";
+        if (aLines[i] == aRight) {
+            aLines[i] = "k 0 " + std::to_string(KEY_LEFT) + " 0";
+            ++nChanged;
+        }
+    }
+    ASSERT_GT(nChanged, 0u);
+    WriteLines(aLines);
+    Outcome aPlayed;
+    std::string aMessage;
+    EXPECT_FALSE(Play(aPlayed, aMessage));
+    EXPECT_NE(aMessage.find(": turn "), std::string::npos) << aMessage;
+    EXPECT_NE(aMessage.find("differs from the recording"), std::string::npos) << aMessage;
+}
+
+TEST_F(ReplayTest, AJournalCutShortPlaysUpToWhereItStopsAndSaysSo) {
+    Record(9, 20000);
+    std::vector<std::string> aLines = ReadLines();
+    const size_t nAll = aLines.size();
+    aLines.resize(nAll / 2);
+    WriteLines(aLines);
+    // And half a line more, as a kill in the middle of a write leaves it.
+    { std::ofstream(aJournal, std::ios::app) << "t 1"; }
+    Outcome aPlayed;
+    std::string aMessage;
+    uint64_t nTurns = 0;
+    EXPECT_FALSE(Play(aPlayed, aMessage, &nTurns));
+    EXPECT_NE(aMessage.find("cut short"), std::string::npos) << aMessage;
+    size_t nRecordedTurns = 0;
+    for (const std::string& s : aLines)
+        nRecordedTurns += s.rfind("t ", 0) == 0;
+    EXPECT_EQ(nTurns, nRecordedTurns) << "every whole turn before the cut plays";
+}
+
+TEST_F(ReplayTest, BrokenJournalsAreRefusedWithTheirLine) {
+    Record(11, 2000);
+    const std::vector<std::string> aGood = ReadLines();
+    ASSERT_GT(aGood.size(), 8u);
+    const struct {
+        const char* pWhat;
+        size_t nLine;          // 1-based line to replace
+        std::string aText;     // its new text
+        const char* pExpected; // in the message
+    } aCases[] = {
+        {"another format", 1, "quorvan-journal 2", ":1: not a journal of this program"},
+        {"no build line", 2, "bild x", ":2: expected 'build ...'"},
+        {"a bad clock", 5, "clock soon", ":5: bad clock"},
+        {"an unknown record", 7, "z 1 2", ":7: expected a turn"},
+        {"a turn without its time", 6, "t", ":6: expected a turn"},
+        {"a key without its code", 7, "k 0", ":7: event 'k' needs 3 numbers"},
+        {"a key code past 16 bits", 7, "k 0 65536 0", ":7: bad key"},
+        {"a last key code", 7, "k 0 65535 0", ""},
+        {"a window number that is not one", 7, "k x 1 0", ":7: bad window number"},
+        {"two blanks", 7, "k 0  1 0", ":7: broken line"},
+        {"a line too long", 7, "t " + std::string(300, '1'), ":7: line longer than 256 bytes"},
+    };
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.pWhat);
+        // The recorded header, then a turn of its own on line 6 and the case's line 7 after it.
+        std::vector<std::string> aLines(aGood.begin(), aGood.begin() + 5);
+        aLines.push_back("t 0");
+        aLines.push_back("k 0 1284 0");
+        aLines[c.nLine - 1] = c.aText;
+        WriteLines(aLines);
+        Outcome aPlayed;
+        std::string aMessage;
+        const bool bOk = Play(aPlayed, aMessage);
+        EXPECT_FALSE(bOk);
+        EXPECT_EQ(aMessage.find('\n'), std::string::npos) << "one line: " << aMessage;
+        if (!*c.pExpected) {
+            // A line that is right: playback goes on past it, to the end of this short journal.
+            EXPECT_NE(aMessage.find("cut short"), std::string::npos) << aMessage;
+            continue;
+        }
+        EXPECT_EQ(aMessage.rfind(aJournal + c.pExpected, 0), 0u) << aMessage;
+    }
+}
+
+TEST_F(ReplayTest, ARecordingIsWrittenOnlyToARegularFileNeverThroughALink) {
+    HeadlessBackend aInner;
+    const std::string aTarget = (aDir / "target").string();
+    { std::ofstream(aTarget) << "keep"; }
+    const std::string aLink = (aDir / "link").string();
+    ASSERT_EQ(symlink(aTarget.c_str(), aLink.c_str()), 0);
+    const std::string aFifo = (aDir / "fifo").string();
+    ASSERT_EQ(mkfifo(aFifo.c_str(), 0600), 0);
+    const struct {
+        std::string aPath;
+        const char* pExpected;
+    } aCases[] = {
+        {aLink, "cannot write the journal"},
+        {aFifo, "cannot write the journal"},
+        {(aDir / "no-such-folder" / "x").string(), "cannot write the journal"},
+        {aDir.string(), "cannot write the journal"},
+    };
+    for (const auto& c : aCases) {
+        std::string aError;
+        EXPECT_FALSE(Recording::Start(aInner, c.aPath, {"b", "p", "en"}, aError)) << c.aPath;
+        EXPECT_NE(aError.find(c.pExpected), std::string::npos) << aError;
+    }
+    std::ifstream aIn(aTarget);
+    std::string aKept;
+    aIn >> aKept;
+    EXPECT_EQ(aKept, "keep") << "the link's target is untouched";
+}
+
+} // namespace
