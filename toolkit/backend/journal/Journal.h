@@ -38,6 +38,9 @@ public:
     ~Recording();
 
     Backend& GetBackend();
+    // Called whenever the journal notes a checksum, with the turn, while the game window shows what
+    // was summed (for the tests: the live pictures to compare with playback's).
+    void SetChecksumHandler(void (*pHandler)(uint64_t nTurn, void* pData), void* pData);
     // Notes the last checksum and the end mark and closes the file. False with a one-line reason when the
     // journal could not be written whole (a full disk): the game ran, its journal is incomplete.
     bool Finish(std::string& rError);
@@ -66,8 +69,9 @@ public:
 
     const JournalIdentity& GetIdentity() const;
     Backend& GetBackend();
-    // Called after every turn with the number of turns played so far (shots every N turns).
-    void SetTurnHandler(void (*pHandler)(uint64_t nTurn, void* pData), void* pData);
+    // Called before every turn with the number of turns played so far and whether the recording's
+    // checksum of this moment was just compared (and matched): shots every N turns, or at checksums.
+    void SetTurnHandler(void (*pHandler)(uint64_t nTurn, bool bChecksum, void* pData), void* pData);
     // After the loop: true when the whole journal played and every checksum matched; else false with
     // one line saying where it stopped and why (a difference, a cut-off file, a broken line).
     bool Finish(std::string& rMessage);

@@ -74,13 +74,20 @@ public:
     bool WaitEvents(uint64_t nDeadline, std::vector<BackendEvent>& rEvents) override;
     // Notes the game window's checksum (when one is alive) and the end mark.
     void End();
+    void SetChecksumHandler(void (*pHandler)(uint64_t, void*), void* pData) {
+        mpChecksumHandler = pHandler;
+        mpChecksumData = pData;
+    }
 
 private:
+    void NoteChecksum();
     JournalWriter& mrWriter;
     uint64_t mnClock;
     uint64_t mnTurns = 0;
     uint64_t mnLastChecksum;
     uint64_t mnLastFlush;
+    void (*mpChecksumHandler)(uint64_t, void*) = nullptr;
+    void* mpChecksumData = nullptr;
 };
 
 class PlaybackBackend : public ForwardingBackend {
@@ -93,7 +100,7 @@ public:
     // After the loop: reads what is left of the journal (its last checksum and the end mark).
     bool Finish(std::string& rMessage);
     uint64_t GetTurns() const { return mnTurns; }
-    void SetTurnHandler(void (*pHandler)(uint64_t, void*), void* pData) {
+    void SetTurnHandler(void (*pHandler)(uint64_t, bool, void*), void* pData) {
         mpTurnHandler = pHandler;
         mpTurnData = pData;
     }
@@ -122,6 +129,7 @@ private:
     uint64_t mnPaceReal = 0;
     int32_t mnPaceShift = 0; // playback runs 2^shift times as fast
     bool mbPaused = false;
-    void (*mpTurnHandler)(uint64_t, void*) = nullptr;
+    bool mbChecksumHere = false; // NextTurn compared a checksum of this moment
+    void (*mpTurnHandler)(uint64_t, bool, void*) = nullptr;
     void* mpTurnData = nullptr;
 };

@@ -72,6 +72,7 @@ bool PlaybackBackend::NextTurn(JournalRecord& rTurn) {
         case JournalRecord::Kind::Checksum:
             if (!CompareChecksum(aRecord))
                 return false;
+            mbChecksumHere = true;
             break;
         case JournalRecord::Kind::End:
             mbEnded = true;
@@ -150,10 +151,12 @@ bool PlaybackBackend::WaitForTurn(uint64_t nClock) {
 }
 
 bool PlaybackBackend::WaitEvents(uint64_t /*nDeadline*/, std::vector<BackendEvent>& rEvents) {
-    if (mpTurnHandler && !mbDone)
-        mpTurnHandler(mnTurns, mpTurnData);
     JournalRecord aTurn;
-    if (mbDone || !NextTurn(aTurn))
+    mbChecksumHere = false;
+    const bool bTurn = !mbDone && NextTurn(aTurn);
+    if (mpTurnHandler && (bTurn || mbChecksumHere))
+        mpTurnHandler(mnTurns, mbChecksumHere, mpTurnData);
+    if (!bTurn)
         return false;
     if (mePace == PlaybackPace::Recorded && !WaitForTurn(mnClock + aTurn.nValue)) {
         Stop(Where() + ": stopped by the player", false);
@@ -180,8 +183,11 @@ bool PlaybackBackend::WaitEvents(uint64_t /*nDeadline*/, std::vector<BackendEven
 bool PlaybackBackend::Finish(std::string& rMessage) {
     // The loop ended: what the recording holds after the last turn must be its last checksum and end.
     JournalRecord aTurn;
+    mbChecksumHere = false;
     if (!mbDone && NextTurn(aTurn))
         Stop(Where() + ": the game ended here, the recording goes on: it went another way", true);
+    if (mpTurnHandler && mbChecksumHere)
+        mpTurnHandler(mnTurns, true, mpTurnData);
     rMessage = maMessage;
     return !mbFailed;
 }
@@ -206,7 +212,7 @@ Backend& Playback::GetBackend() {
     return *mpBackend;
 }
 
-void Playback::SetTurnHandler(void (*pHandler)(uint64_t, void*), void* pData) {
+void Playback::SetTurnHandler(void (*pHandler)(uint64_t, bool, void*), void* pData) {
     mpBackend->SetTurnHandler(pHandler, pData);
 }
 

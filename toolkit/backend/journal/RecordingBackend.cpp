@@ -59,8 +59,7 @@ int32_t RecordingBackend::GetTimeOfDayMs() {
 
 bool RecordingBackend::WaitEvents(uint64_t nDeadline, std::vector<BackendEvent>& rEvents) {
     if (mnTurns > 0 && mnClock - mnLastChecksum >= kChecksumEveryMs) {
-        if (const Window* pGame = GameWindow())
-            mrWriter.Checksum(mnTurns, PictureChecksum(*pGame));
+        NoteChecksum();
         mnLastChecksum = mnClock;
     }
     // What was written reaches the file at least once a second, and before any wait that may be long,
@@ -80,9 +79,17 @@ bool RecordingBackend::WaitEvents(uint64_t nDeadline, std::vector<BackendEvent>&
     return bMore;
 }
 
+void RecordingBackend::NoteChecksum() {
+    const Window* pGame = GameWindow();
+    if (!pGame)
+        return;
+    mrWriter.Checksum(mnTurns, PictureChecksum(*pGame));
+    if (mpChecksumHandler)
+        mpChecksumHandler(mnTurns, mpChecksumData);
+}
+
 void RecordingBackend::End() {
-    if (const Window* pGame = GameWindow())
-        mrWriter.Checksum(mnTurns, PictureChecksum(*pGame));
+    NoteChecksum();
     mrWriter.End(mnTurns);
 }
 
@@ -120,6 +127,10 @@ Recording::~Recording() = default;
 
 Backend& Recording::GetBackend() {
     return *mpBackend;
+}
+
+void Recording::SetChecksumHandler(void (*pHandler)(uint64_t, void*), void* pData) {
+    mpBackend->SetChecksumHandler(pHandler, pData);
 }
 
 bool Recording::Finish(std::string& rError) {
