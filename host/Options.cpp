@@ -34,6 +34,9 @@ constexpr OptionInfo kOptions[] = {
     {"--mute", "", "start with the sound off (M toggles it while playing)"},
     {"--volume", "N", "sound volume, 0 to 100 (default 100)"},
     {"--sound-log", "", "also log each sound as it starts: T sound ID (headless)"},
+    {"--record", "FILE", "write a replay of the game to FILE as it plays (docs/replay-format.md)"},
+    {"--replay", "FILE", "play the replay in FILE: in a window at its pace, or --headless at full speed"},
+    {"--shot-every", "N", "headless replay: also a shot every N turns of the loop, 1 to 1000000"},
 };
 
 constexpr uint32_t kMaxScale = 16;
@@ -45,9 +48,9 @@ const OptionInfo* FindOption(const std::string& rName) {
     return nullptr;
 }
 
-// A whole number from 0 to nMax, at most three digits.
+// A whole number from 0 to nMax, at most three digits (seven for a larger nMax).
 bool ParseWhole(const std::string& rText, uint32_t& rScale, uint32_t nMax = kMaxScale) {
-    if (rText.empty() || rText.size() > 3)
+    if (rText.empty() || rText.size() > (nMax > 999 ? 7u : 3u))
         return false;
     uint32_t n = 0;
     for (char c : rText) {
@@ -92,6 +95,17 @@ bool SetValue(const std::string& rName, const std::string& rValue, Options& rOpt
             return false;
         }
         rOptions.nVolume = int32_t(nVolume);
+    } else if (rName == "--record") {
+        rOptions.aRecord = rValue;
+    } else if (rName == "--replay") {
+        rOptions.aReplay = rValue;
+    } else if (rName == "--shot-every") {
+        uint32_t nEvery = 0;
+        if (rValue.size() > 7 || !ParseWhole(rValue, nEvery, 1000000) || nEvery == 0) {
+            rError = "bad count '" + ShownValue(rValue) + "' for --shot-every (1 to 1000000)";
+            return false;
+        }
+        rOptions.nShotEvery = nEvery;
     } else if (rName == "--scale") {
         if (!ParseWhole(rValue, rOptions.nScale)) {
             rError = "bad factor '" + ShownValue(rValue) + "' for --scale (0 to 16)";
@@ -187,8 +201,9 @@ bool ParseOptions(const std::vector<std::string>& rArgs, Options& rOptions, std:
     } else if (has("--version")) {
         aOptions.eMode = Options::Mode::Version;
     } else if (has("--check-resources")) {
-        for (const char* p : {"--headless", "--script", "--out", "--trace", "--clock", "--scale",
-                              "--fullscreen", "--mute", "--volume", "--sound-log"}) {
+        for (const char* p :
+             {"--headless", "--script", "--out", "--trace", "--clock", "--scale", "--fullscreen", "--mute",
+              "--volume", "--sound-log", "--record", "--replay", "--shot-every"}) {
             if (has(p)) {
                 rError = std::string(p) + " does not go with --check-resources";
                 return false;
@@ -196,25 +211,41 @@ bool ParseOptions(const std::vector<std::string>& rArgs, Options& rOptions, std:
         }
         aOptions.eMode = Options::Mode::CheckResources;
     } else if (has("--headless")) {
-        for (const char* p : {"--scale", "--fullscreen"}) {
+        for (const char* p : {"--scale", "--fullscreen", "--record"}) {
             if (has(p)) {
                 rError = std::string(p) + " does not go with --headless";
                 return false;
             }
         }
-        if (!has("--script")) {
-            rError = "--headless needs --script FILE";
+        if (has("--script") == has("--replay")) {
+            rError = has("--script") ? "--script does not go with --replay"
+                                     : "--headless needs --script FILE or --replay FILE";
+            return false;
+        }
+        if (has("--shot-every") && !has("--replay")) {
+            rError = "--shot-every needs --replay";
             return false;
         }
         aOptions.eMode = Options::Mode::Headless;
     } else {
-        for (const char* p : {"--script", "--out", "--trace", "--clock", "--sound-log"}) {
+        for (const char* p : {"--script", "--out", "--trace", "--clock", "--sound-log", "--shot-every"}) {
             if (has(p)) {
                 rError = std::string(p) + " needs --headless";
                 return false;
             }
         }
+        if (has("--record") && has("--replay")) {
+            rError = "--record does not go with --replay";
+            return false;
+        }
         aOptions.eMode = Options::Mode::Play;
+    }
+    // A replay plays in the language and from the clock it was recorded with.
+    for (const char* p : {"--lang", "--clock"}) {
+        if (has("--replay") && has(p)) {
+            rError = std::string(p) + " does not go with --replay (the recording's plays)";
+            return false;
+        }
     }
     rOptions = aOptions;
     return true;
@@ -223,7 +254,9 @@ bool ParseOptions(const std::vector<std::string>& rArgs, Options& rOptions, std:
 std::string GetHelpText() {
     std::string aText =
         "Usage: quorvan [--resources DIR] [--lang LANG] [--scale N] [--fullscreen] [--mute] [--volume N]\n"
+        "               [--record FILE | --replay FILE]\n"
         "       quorvan --headless --script FILE [--out DIR] [--trace] [--clock HH:MM:SS] [--sound-log]\n"
+        "       quorvan --headless --replay FILE [--out DIR] [--shot-every N] [--trace] [--sound-log]\n"
         "       quorvan --check-resources [--resources DIR] [--lang LANG]\n"
         "       quorvan --version | --help\n"
         "Quorvan, an arcade shooter: steer with the cursor keys or the mouse, fire with space or a click.\n"

@@ -32,6 +32,9 @@ struct Options {
     bool bMute = false;                  // --mute: start muted (M toggles it in the game)
     int32_t nVolume = 100;               // --volume 0..100
     bool bSoundLog = false;              // --sound-log (headless): log "T sound ID" lines
+    std::string aRecord;                 // --record FILE: write the game's journal (in a window)
+    std::string aReplay;                 // --replay FILE: play a journal (in a window, or headless)
+    uint32_t nShotEvery = 0;             // --shot-every N (headless replay): a shot every N turns; 0: none
 };
 
 // Reads the arguments after the program name. Returns false with a one-line reason in rError (without

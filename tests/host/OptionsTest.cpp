@@ -148,7 +148,7 @@ TEST(Options, RefusedLinesSayWhy) {
          "bad time '23:59:60' for --clock (HH:MM:SS, 00:00:00 to 23:59:59)"},
         {{"--trace=yes"}, "--trace takes no argument"},
         {{"--lang", "en", "--lang", "de"}, "--lang given twice"},
-        {{"--headless"}, "--headless needs --script FILE"},
+        {{"--headless"}, "--headless needs --script FILE or --replay FILE"},
         {{"--script", "s"}, "--script needs --headless"},
         {{"--clock", "10:00:00"}, "--clock needs --headless"},
         {{"--headless", "--script", "s", "--scale", "2"}, "--scale does not go with --headless"},

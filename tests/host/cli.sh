@@ -62,7 +62,7 @@ bad factor 'big' for --scale \(0 to 16\)|--scale big
 bad factor '99' for --scale \(0 to 16\)|--scale 99
 bad language 'e/n' for --lang .*|--lang e/n
 bad time '25:00:00' for --clock .*|--headless --script s --clock 25:00:00
---headless needs --script FILE|--headless
+--headless needs --script FILE or --replay FILE|--headless
 --script needs --headless|--script s
 --scale does not go with --headless|--headless --script s --scale 2
 --fullscreen given twice|--fullscreen --fullscreen
