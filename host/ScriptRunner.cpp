@@ -138,7 +138,7 @@ int ScriptRunner::Finish() {
 void ScriptRunner::Log(const std::string& rEvent) {
     if (mbLogFailed)
         return;
-    std::string aLine = std::to_string(mrSteps.GetElapsedMs()) + " " + rEvent + "\n";
+    std::string aLine = std::to_string(Application::GetNow() - mnClockOrigin) + " " + rEvent + "\n";
     errno = 0;
     if (std::fputs(aLine.c_str(), mpLog) < 0 || std::fflush(mpLog) != 0) {
         // A log that cannot be written is a failed run, whatever the script did.

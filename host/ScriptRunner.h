@@ -30,6 +30,9 @@ public:
     // made before the game had sounds stay as they were).
     void SetSoundLog(bool bOn) { mbSoundLog = bOn; }
 
+    // The log's times are the loop's clock less nOrigin (0 by default: a headless clock starts at 0).
+    void SetClockOrigin(uint64_t nOrigin) { mnClockOrigin = nOrigin; }
+
     // Queues the first line; call before the loop runs.
     void Begin();
     // Called once the loop has returned: logs "T end" unless the run stopped on an error. Returns the
@@ -70,4 +73,5 @@ private:
     size_t mnCurrent = 0;
     std::string maError;
     bool mbLogFailed = false;
+    uint64_t mnClockOrigin = 0;
 };

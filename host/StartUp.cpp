@@ -66,13 +66,16 @@ void HandOverSounds(const PlaySettings& rSettings, ResMgr& rMgr) {
 }
 
 void PlayGame(const PlaySettings& rSettings, std::unique_ptr<ResMgr> pMgr, StartQuorvanFn pStart,
-              ToolkitObserver* pWatcher, const std::function<void()>& rStarted) {
+              ToolkitObserver* pWatcher, const std::function<void()>& rStarted,
+              const std::function<void()>& rEnded) {
     Application::SetObserver(pWatcher);
     HandOverSounds(rSettings, *pMgr);
     pStart(nullptr, pMgr.release());
     if (rStarted)
         rStarted();
     Application::Execute();
+    if (rEnded)
+        rEnded();
     Application::SetObserver(nullptr);
     DestroyTopLevelWindows();
 }

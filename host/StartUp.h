@@ -53,5 +53,8 @@ void HandOverSounds(const PlaySettings& rSettings, ResMgr& rMgr);
 // run): it sees the game from its first window on and is taken off once the loop has returned. Every
 // top-level window still there is then destroyed, so that nothing made by the game outlives this (the
 // program unloads the plug-in next).
+// rEnded runs once the loop has returned, while the game's windows are still there (a journal notes
+// the game window's last picture).
 void PlayGame(const PlaySettings& rSettings, std::unique_ptr<ResMgr> pMgr, StartQuorvanFn pStart,
-              ToolkitObserver* pWatcher = nullptr, const std::function<void()>& rStarted = {});
+              ToolkitObserver* pWatcher = nullptr, const std::function<void()>& rStarted = {},
+              const std::function<void()>& rEnded = {});

@@ -22,6 +22,7 @@
 #include "host/LoopStats.h"
 #include "host/Options.h"
 #include "host/PluginLoader.h"
+#include "host/Replay.h"
 #include "host/Script.h"
 #include "host/ScriptRunner.h"
 #include "host/StartUp.h"
@@ -193,8 +194,30 @@ PlaySettings GetPlaySettings(const Options& rOptions) {
     return aSettings;
 }
 
-int Run(const Options& rOptions) {
+// The folder of a headless replay's shots, made when asked for: --out DIR (a shot at each of the
+// journal's checksums), or the current folder for --shot-every alone.
+int PrepareReplayShots(const Options& rOptions, std::string& rOutDir) {
+    rOutDir = rOptions.aOutDir;
+    if (rOutDir.empty())
+        return 0;
+    std::error_code aErr;
+    std::filesystem::create_directories(rOutDir, aErr);
+    if (aErr || !std::filesystem::is_directory(rOutDir))
+        return Fail("--out " + ShownPath(rOutDir) + ": cannot make the output folder" +
+                    (aErr ? ": " + aErr.message() : ""));
+    return 0;
+}
+
+int Run(const Options& rCommandLine) {
     std::string aDir, aLang, aError;
+    // A replay plays in the language it was recorded in.
+    RunJournal aJournal;
+    Options rOptions = rCommandLine;
+    if (!rCommandLine.aReplay.empty()) {
+        if (!aJournal.ReadReplay(rCommandLine.aReplay, aError))
+            return Fail(aError);
+        rOptions.aLang = aJournal.GetReplayLanguage();
+    }
     if (int nStatus = ChooseResources(rOptions, aDir, aLang))
         return nStatus;
     if (rOptions.eMode == Options::Mode::CheckResources)
@@ -203,7 +226,8 @@ int Run(const Options& rOptions) {
     Script aScript;
     std::string aOutDir;
     if (rOptions.eMode == Options::Mode::Headless) {
-        if (int nStatus = PrepareScript(rOptions, aScript, aOutDir))
+        if (int nStatus = aJournal.IsReplay() ? PrepareReplayShots(rOptions, aOutDir)
+                                              : PrepareScript(rOptions, aScript, aOutDir))
             return nStatus;
     }
 
@@ -216,6 +240,13 @@ int Run(const Options& rOptions) {
     std::unique_ptr<ResMgr> pMgr = OpenGamePack(aDir, aLang, aError, "see --check-resources");
     if (!pMgr)
         return Fail(aError);
+    JournalIdentity aHere;
+    if (!rOptions.aRecord.empty() || aJournal.IsReplay()) {
+        VersionStamp aStamp;
+        if (!aLoader.GetVersion(aStamp, aError))
+            return Fail(aError);
+        aHere = {BuildIdentity(QUORVAN_VERSION, aStamp), PackIdentity(*pMgr), aLang};
+    }
 
     // A script runs on the headless backend; a game to play, in a window of the sdl backend.
     const bool bHeadless = rOptions.eMode == Options::Mode::Headless;
@@ -229,21 +260,34 @@ int Run(const Options& rOptions) {
     if (!pBackend)
         return Fail("cannot open a window: " + aError + "; without a display, run --headless --script FILE");
 
+    Backend* pLoopBackend =
+        aJournal.Wrap(*pBackend, rOptions.aRecord, aHere, bHeadless, aOutDir, rOptions.nShotEvery, aError);
+    if (!pLoopBackend)
+        return Fail(aError);
+    const auto EndJournal = [&aJournal] {
+        aJournal.Ended();
+    };
+
     int nStatus = 0;
     if (bHeadless) {
+        // A headless replay logs as a script run does, with a script of no lines.
         ScriptSteps* pScripted = ScriptRunner::GetScriptSteps(*pBackend);
         if (!pScripted)
             return Fail(std::string("the ") + pBackend->GetName() + " backend cannot run scripts");
         ScriptRunner aRunner(*pScripted, aScript, aOutDir, rOptions.bTrace, stdout);
         aRunner.SetSoundLog(rOptions.bSoundLog);
-        Application::SetBackend(pBackend.get());
-        PlayGame(GetPlaySettings(rOptions), std::move(pMgr), aLoader.GetStart(), &aRunner,
-                 [&aRunner] { aRunner.Begin(); });
+        aRunner.SetClockOrigin(aJournal.GetClockOrigin());
+        Application::SetBackend(pLoopBackend);
+        PlayGame(
+            GetPlaySettings(rOptions), std::move(pMgr), aLoader.GetStart(), &aRunner,
+            [&aRunner] { aRunner.Begin(); }, EndJournal);
         nStatus = aRunner.Finish();
         Application::SetBackend(nullptr);
+        if (!aJournal.Finish(aError) && nStatus == 0)
+            nStatus = Fail(aError);
         return nStatus;
     }
-    Application::SetBackend(pBackend.get());
+    Application::SetBackend(pLoopBackend);
     // QUORVAN_STATS=FILE: loop statistics for performance measurements (host/LoopStats.h).
     LoopStats aStats;
     const bool bStats = HasEnv("QUORVAN_STATS");
@@ -251,9 +295,12 @@ int Run(const Options& rOptions) {
         Application::SetBackend(nullptr);
         return Fail(aError);
     }
-    PlayGame(GetPlaySettings(rOptions), std::move(pMgr), aLoader.GetStart(), bStats ? &aStats : nullptr);
+    PlayGame(GetPlaySettings(rOptions), std::move(pMgr), aLoader.GetStart(), bStats ? &aStats : nullptr, {},
+             EndJournal);
     Application::SetBackend(nullptr);
     if (bStats && !aStats.Write(aError))
+        nStatus = Fail(aError);
+    if (!aJournal.Finish(aError) && nStatus == 0)
         nStatus = Fail(aError);
     return nStatus;
 }

@@ -51,6 +51,10 @@ private:
     std::unique_ptr<RecordingBackend> mpBackend;
 };
 
+// Reads only the identity of the journal at rPath (before the pack is opened: its language decides
+// which texts play). False with a one-line reason, as Playback::Open gives it.
+bool ReadJournalIdentity(const std::string& rPath, JournalIdentity& rIdentity, std::string& rError);
+
 class JournalReader;
 class PlaybackBackend;
 
@@ -77,6 +81,8 @@ public:
     bool Finish(std::string& rMessage);
     // Turns played so far.
     uint64_t GetTurns() const;
+    // The loop's clock when the recording began (where playback's clock starts).
+    uint64_t GetStartClock() const;
 
 private:
     Playback() = default;

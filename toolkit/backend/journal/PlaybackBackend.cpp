@@ -192,6 +192,14 @@ bool PlaybackBackend::Finish(std::string& rMessage) {
     return !mbFailed;
 }
 
+bool ReadJournalIdentity(const std::string& rPath, JournalIdentity& rIdentity, std::string& rError) {
+    JournalReader aReader;
+    if (!aReader.Open(rPath, rError))
+        return false;
+    rIdentity = aReader.GetIdentity();
+    return true;
+}
+
 std::unique_ptr<Playback> Playback::Open(Backend& rInner, const std::string& rPath, PlaybackPace ePace,
                                          std::string& rError) {
     std::unique_ptr<Playback> p(new Playback);
@@ -222,4 +230,8 @@ bool Playback::Finish(std::string& rMessage) {
 
 uint64_t Playback::GetTurns() const {
     return mpBackend->GetTurns();
+}
+
+uint64_t Playback::GetStartClock() const {
+    return mpReader->GetStartClock();
 }
