@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "backend/journal/Journal.h"
+#include "journal/Journal.h"
 
 class Backend;
 class ResMgr;

@@ -14,7 +14,7 @@
 
 #include "TestResources.h"
 #include "backend/headless/HeadlessBackend.h"
-#include "backend/journal/Journal.h"
+#include "journal/Journal.h"
 #include "game/MyWindow.h"
 #include "toolkit/Application.h"
 #include "toolkit/KeyEvent.h"
