@@ -134,6 +134,7 @@ status=$?
 set -e
 [ "$status" -eq 1 ] || fail "killed: exit status $status, expected 1"
 grep -q 'cut short' "$work/perr" || fail "killed: '$(cat "$work/perr")' does not say it was cut short"
-played=$(sed -n 's/.*: turn \([0-9]*\) .*/\1/p' "$work/perr")
-[ "${played:-0}" -gt 50 ] || fail "killed: only ${played:-0} turns played before the cut"
-step "killed with SIGKILL: $played turns played, then: $(cat "$work/perr")"
+# About five seconds were played; the journal reaches the disk at least once a second.
+played=$(sed -n 's/.*: turn [0-9]* (\([0-9]*\) ms).*/\1/p' "$work/perr")
+[ "${played:-0}" -ge 3000 ] || fail "killed: only ${played:-0} ms played before the cut: $(cat "$work/perr")"
+step "killed with SIGKILL: $played ms played, then: $(cat "$work/perr")"
