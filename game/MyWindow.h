@@ -131,8 +131,9 @@ private:
     void ImplPickHero(int32_t nBox);
     // The second intro screen's start: play begins with level nLevel's caption.
     void ImplStartPlay();
-    // A controller's key on an intro screen; false when it is not one of theirs.
-    bool ImplIntroPadInput(uint16_t nKey);
+    // A controller's key on an intro screen (or the keyboard key that stands for it); false when it is
+    // not one of theirs. bRepeat: the key was already down, and picks or starts nothing.
+    bool ImplIntroPadInput(uint16_t nKey, bool bRepeat);
     // Creates pDialog with rText, centres it and runs it modally over a white background brush, with
     // bGameRunning cleared for the run and restored afterwards.
     void ImplShowDialog(const String& rText);

@@ -42,6 +42,24 @@ uint16_t PlayKeyOfPad(uint16_t nKey) {
         return nKey;
     }
 }
+
+// On the intro screens the keyboard stands for the controller: the arrows move the highlight over the
+// pilots, Return (or Space, on the title screen) picks, Return starts play. Space does not start: it is
+// the fire key, and a player who presses it to read the pilot's box meant nothing more.
+uint16_t IntroPadKeyOf(uint16_t nKey, int32_t nScreen) {
+    switch (nKey) {
+    case KEY_UP:
+        return KEY_PAD_UP;
+    case KEY_DOWN:
+        return KEY_PAD_DOWN;
+    case KEY_RETURN:
+        return KEY_PAD_A;
+    case KEY_SPACE:
+        return nScreen == 1 ? KEY_PAD_A : nKey;
+    default:
+        return nKey;
+    }
+}
 } // namespace
 
 int32_t MyWindow::ImplFindHeroBox(const Point& rPos) {
@@ -63,7 +81,8 @@ void MyWindow::KeyInput(const KeyEvent& rEvent) {
     }
 
     const uint16_t nKey = rEvent.GetCode() & KEY_CODE_MASK;
-    if (!bGameRunning && ImplIntroPadInput(nKey))
+    if (!bGameRunning && (rEvent.GetCode() & ~KEY_CODE_MASK) == 0 &&
+        ImplIntroPadInput(IntroPadKeyOf(nKey, nScreen), rEvent.IsRepeat()))
         return;
 
     // From the end of a level (or the window's birth) until the next caption has run out, no game key
@@ -194,9 +213,12 @@ void MyWindow::ImplStartPlay() {
     aPaintTimer.Start();
 }
 
-bool MyWindow::ImplIntroPadInput(uint16_t nKey) {
+bool MyWindow::ImplIntroPadInput(uint16_t nKey, bool bRepeat) {
     if (nKey < KEY_PAD_UP || nKey > KEY_PAD_TRIGGER)
         return false;
+    // A key held since it closed the pilot's box (or picked) picks and starts nothing.
+    if (bRepeat && nKey == KEY_PAD_A)
+        return true;
     if (nScreen == 1) {
         // The first key only shows the highlight, on the first pilot, so that A never picks unseen.
         if (nPadHero < 0)

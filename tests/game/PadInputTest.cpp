@@ -69,7 +69,7 @@ TEST_F(PadTest, DPadMovesAHighlightOverThePilotsThatShowsOnlyOnceThePadIsUsed) {
         {KEY_PAD_UP, 0},   {KEY_PAD_UP, 0}, // stays on the first pilot
         {KEY_PAD_DOWN, 1}, {KEY_PAD_DOWN, 2},  {KEY_PAD_DOWN, 3},
         {KEY_PAD_DOWN, 4}, {KEY_PAD_DOWN, 4}, // and on the last
-        {KEY_DOWN, 4},                        // the keyboard's arrows do not move it
+        {KEY_UP, 3},       {KEY_DOWN, 4},     // the keyboard's arrows move it too
         {KEY_PAD_LEFT, 4}, {KEY_PAD_START, 4},
     };
     for (const auto& c : aSteps) {
