@@ -47,6 +47,10 @@ uint16_t MapButton(uint8_t nSdlButton) {
     }
 }
 
+// A click this soon after a window got the keyboard back from another program is the click that gave it
+// back (a window manager hands the keyboard over on the press, before or after passing it on).
+constexpr uint64_t kFocusClickMs = 200;
+
 uint16_t MapButtonState(uint32_t nSdlState) {
     uint16_t nButtons = 0;
     if (nSdlState & SDL_BUTTON_LMASK)
@@ -178,6 +182,9 @@ void SdlBackend::Impl::Translate(const SDL_Event& rEvent, std::vector<BackendEve
         SdlNative* pNative = Find(rEvent.key.windowID);
         if (!pNative && SDL_GetKeyboardFocus())
             pNative = Find(SDL_GetWindowID(SDL_GetKeyboardFocus()));
+        // Keys come to the window that has the keyboard: its player is back.
+        if (pNative && !pNative->mpOwner)
+            pNative->mbAway = false;
         if (rEvent.key.keysym.sym == SDLK_F11) {
             // The main window goes fullscreen, also when its box has the keyboard.
             if (pNative && !bHeld)
@@ -197,12 +204,19 @@ void SdlBackend::Impl::Translate(const SDL_Event& rEvent, std::vector<BackendEve
         aOut.nCode = MapKey(rEvent.key.keysym.sym, rEvent.key.keysym.mod);
         if (aOut.nCode == 0)
             return;
+        // A held steering key repeats at the game's pace, not the desktop's.
+        if (mpPads && !mpPads->KeyDown(rEvent.key.keysym.sym, SDL_GetTicks64()))
+            return;
         aOut.eType = BackendEvent::Type::Key;
         aOut.bRepeat = bHeld;
         aOut.nArrivalNs = nPressNs;
         rEvents.push_back(aOut);
         return;
     }
+    case SDL_KEYUP:
+        if (mpPads)
+            mpPads->KeyUp(rEvent.key.keysym.sym, SDL_GetTicks64());
+        return;
     case SDL_MOUSEMOTION:
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -214,6 +228,21 @@ void SdlBackend::Impl::Translate(const SDL_Event& rEvent, std::vector<BackendEve
             // A click on a main window while its box runs goes to the box's care: the box comes up again.
             if (SdlNative* pDialog = ShownDialogOf(*pNative))
                 ActivateDialog(*pDialog);
+            if (!pNative->mpOwner &&
+                (pNative->mbAway ||
+                 (pNative->mbBack && SDL_GetTicks64() - pNative->mnBackAtMs < kFocusClickMs))) {
+                // The click that brings the player back neither fires nor steers; without a window
+                // manager nobody else hands the keyboard back.
+                if (pNative->mbAway)
+                    ActivateDialog(*pNative);
+                pNative->mbAway = false;
+                pNative->mbBack = false;
+                pNative->mbDropRelease = true;
+                return;
+            }
+        } else if (rEvent.type == SDL_MOUSEBUTTONUP && pNative->mbDropRelease) {
+            pNative->mbDropRelease = false;
+            return;
         }
         // Pointer positions are in window coordinates, which the renderer's output follows once the
         // server has confirmed a new size.
@@ -287,8 +316,25 @@ void SdlBackend::Impl::TranslateWindowEvent(SdlNative& rNative, const SDL_Window
         if (SdlNative* pDialog =
                 rNative.mpOwner ? (rNative.mbShown ? &rNative : nullptr) : ShownDialogOf(rNative))
             Unminimise(*pDialog);
+        else
+            LookedAway(rNative, rEvents);
+        break;
+    case SDL_WINDOWEVENT_HIDDEN:
+        // Hidden by the window manager (another desktop), not by the program.
+        if (rNative.mbShown)
+            LookedAway(rNative, rEvents);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        if (mpPads)
+            mpPads->KeyboardLost(SDL_GetTicks64());
+        LookedAway(rNative, rEvents);
         break;
     case SDL_WINDOWEVENT_FOCUS_GAINED: {
+        if (rNative.mbAway) {
+            rNative.mbAway = false;
+            rNative.mbBack = true;
+            rNative.mnBackAtMs = SDL_GetTicks64();
+        }
         // Keys released while another program had the keyboard were never reported to this one.
         for (auto it = maHeldKeys.begin(); it != maHeldKeys.end();)
             it = SdlIsKeyDown(rNative.mpSdl, *it) ? std::next(it) : maHeldKeys.erase(it);
@@ -300,4 +346,15 @@ void SdlBackend::Impl::TranslateWindowEvent(SdlNative& rNative, const SDL_Window
     default:
         break;
     }
+}
+
+void SdlBackend::Impl::LookedAway(SdlNative& rNative, std::vector<BackendEvent>& rEvents) {
+    // A main window whose box is shown loses the keyboard to its box; a box's window is not played in.
+    if (rNative.mpOwner || rNative.mbAway || ShownDialogOf(rNative))
+        return;
+    rNative.mbAway = true;
+    BackendEvent aOut;
+    aOut.eType = BackendEvent::Type::Key;
+    aOut.nCode = KEY_AWAY;
+    rEvents.push_back(aOut);
 }

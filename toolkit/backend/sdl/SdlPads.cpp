@@ -1,18 +1,27 @@
 #include "backend/sdl/SdlPads.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "toolkit/KeyEvent.h"
 
 namespace {
 constexpr uint16_t kDirectionKey[PadRepeat::DIRECTIONS] = {KEY_PAD_UP, KEY_PAD_DOWN, KEY_PAD_LEFT,
                                                            KEY_PAD_RIGHT};
+// Only the steering keys keep the game's pace; up and down keep the desktop's repeats.
+constexpr uint16_t kSteerKey[PadRepeat::DIRECTIONS] = {0, 0, KEY_LEFT, KEY_RIGHT};
 } // namespace
+
+PadRepeat::PadRepeat() : PadRepeat(kDirectionKey) {}
+
+PadRepeat::PadRepeat(const uint16_t (&rKeys)[DIRECTIONS]) {
+    std::copy(std::begin(rKeys), std::end(rKeys), mnKey);
+}
 
 void PadRepeat::Update(const bool (&rHeld)[DIRECTIONS], uint64_t nNowMs, std::vector<uint16_t>& rKeys) {
     for (int i = 0; i < DIRECTIONS; ++i) {
         if (rHeld[i] && !mbHeld[i]) {
-            rKeys.push_back(kDirectionKey[i]);
+            rKeys.push_back(mnKey[i]);
             mnNext[i] = nNowMs + kRepeatDelayMs;
         }
         mbHeld[i] = rHeld[i];
@@ -23,7 +32,7 @@ void PadRepeat::Due(uint64_t nNowMs, std::vector<uint16_t>& rKeys) {
     for (int i = 0; i < DIRECTIONS; ++i) {
         if (!mbHeld[i] || nNowMs < mnNext[i])
             continue;
-        rKeys.push_back(kDirectionKey[i]);
+        rKeys.push_back(mnKey[i]);
         // From the due time, or from now when the loop woke late: never two steps at once.
         mnNext[i] = std::max(mnNext[i] + kRepeatIntervalMs, nNowMs + kRepeatIntervalMs / 2);
     }
@@ -60,7 +69,7 @@ uint16_t SdlPads::MapButton(uint8_t nSdlButton) {
     }
 }
 
-SdlPads::SdlPads() {
+SdlPads::SdlPads() : maSteerRepeat(kSteerKey) {
     // Controllers already plugged in are announced as added by the first events.
     mbReady = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
 }
@@ -199,18 +208,57 @@ bool SdlPads::Translate(const SDL_Event& rEvent, std::vector<BackendEvent>& rEve
     }
 }
 
-void SdlPads::Repeat(std::vector<BackendEvent>& rEvents) {
+void SdlPads::Repeat(std::vector<BackendEvent>& rEvents, uint64_t nNowMs) {
     std::vector<uint16_t> aKeys;
-    maRepeat.Due(SDL_GetTicks64(), aKeys);
+    maRepeat.Due(nNowMs, aKeys);
+    maSteerRepeat.Due(nNowMs, aKeys);
     for (uint16_t nCode : aKeys)
         Push(nCode, rEvents, true);
 }
 
-uint64_t SdlPads::MsToNextWake() const {
-    if (maPads.empty())
-        return UINT64_MAX;
-    const uint64_t nNow = SDL_GetTicks64();
-    const uint64_t nDue = maRepeat.NextDueMs();
+uint64_t SdlPads::MsToNextWake(uint64_t nNow) const {
+    const uint64_t nSteerDue = maSteerRepeat.NextDueMs();
+    const uint64_t nDue = maPads.empty() ? nSteerDue : std::min(nSteerDue, maRepeat.NextDueMs());
     const uint64_t nToDue = nDue == UINT64_MAX ? UINT64_MAX : (nDue > nNow ? nDue - nNow : 0);
-    return std::min(kPollMs, nToDue);
+    return maPads.empty() ? nToDue : std::min(kPollMs, nToDue);
+}
+
+int SdlPads::SteerDirection(int32_t nSdlKey) {
+    switch (nSdlKey) {
+    case SDLK_LEFT:
+        return PadRepeat::LEFT;
+    case SDLK_RIGHT:
+        return PadRepeat::RIGHT;
+    default:
+        return -1;
+    }
+}
+
+bool SdlPads::KeyDown(int32_t nSdlKey, uint64_t nNowMs) {
+    const int nDir = SteerDirection(nSdlKey);
+    if (nDir < 0)
+        return true;
+    if (mbSteerHeld[nDir])
+        return false;
+    mbSteerHeld[nDir] = true;
+    // The press itself goes on as the key event; the repeater only takes the time.
+    std::vector<uint16_t> aAtOnce;
+    maSteerRepeat.Update(mbSteerHeld, nNowMs, aAtOnce);
+    return true;
+}
+
+void SdlPads::KeyUp(int32_t nSdlKey, uint64_t nNowMs) {
+    const int nDir = SteerDirection(nSdlKey);
+    if (nDir < 0 || !mbSteerHeld[nDir])
+        return;
+    mbSteerHeld[nDir] = false;
+    std::vector<uint16_t> aNone;
+    maSteerRepeat.Update(mbSteerHeld, nNowMs, aNone);
+}
+
+void SdlPads::KeyboardLost(uint64_t nNowMs) {
+    for (bool& rHeld : mbSteerHeld)
+        rHeld = false;
+    std::vector<uint16_t> aNone;
+    maSteerRepeat.Update(mbSteerHeld, nNowMs, aNone);
 }

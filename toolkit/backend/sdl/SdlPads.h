@@ -4,7 +4,8 @@
 // and KEY_PAD_REMOVED when a controller is unplugged. Controllers come and go while the program runs.
 // A held direction repeats as a held key does (first at once, then after kRepeatDelayMs every
 // kRepeatIntervalMs), whatever holds it (D-pad or stick, one controller or several); buttons do not
-// repeat. Internal to the SDL backend.
+// repeat. The keyboard's steering keys (the left and right arrows) repeat at the same pace while held,
+// whatever the desktop's own repeat delay and rate. Internal to the SDL backend.
 #include <SDL.h>
 
 #include <cstdint>
@@ -13,12 +14,17 @@
 
 #include "backend/Backend.h"
 
-// Repeats of the four directions held on all controllers together. Pure, for tests.
+// Repeats of the four directions held on all controllers together, or of the keyboard's arrows. Pure,
+// for tests.
 class PadRepeat {
 public:
     static constexpr uint64_t kRepeatDelayMs = 250;
     static constexpr uint64_t kRepeatIntervalMs = 40; // 25 steps a second, a keyboard's usual pace
     enum Direction { UP, DOWN, LEFT, RIGHT, DIRECTIONS };
+
+    // The keys given for the four directions: the controller's by default.
+    PadRepeat();
+    explicit PadRepeat(const uint16_t (&rKeys)[DIRECTIONS]);
 
     // The directions held now; a direction that has just become held gives its key at once.
     void Update(const bool (&rHeld)[DIRECTIONS], uint64_t nNowMs, std::vector<uint16_t>& rKeys);
@@ -28,6 +34,7 @@ public:
     uint64_t NextDueMs() const;
 
 private:
+    uint16_t mnKey[DIRECTIONS] = {};
     bool mbHeld[DIRECTIONS] = {};
     uint64_t mnNext[DIRECTIONS] = {};
 };
@@ -59,10 +66,22 @@ public:
 
     // Takes a controller event (true) and appends what it means; false for any other event.
     bool Translate(const SDL_Event& rEvent, std::vector<BackendEvent>& rEvents);
-    // Appends the repeats due now.
-    void Repeat(std::vector<BackendEvent>& rEvents);
-    // Milliseconds until the loop must wake for the controllers; UINT64_MAX with none open.
-    uint64_t MsToNextWake() const;
+    // Appends the repeats due at nNowMs (SDL's ticks), of the controllers and of the steering keys.
+    void Repeat(std::vector<BackendEvent>& rEvents, uint64_t nNowMs);
+    void Repeat(std::vector<BackendEvent>& rEvents) { Repeat(rEvents, SDL_GetTicks64()); }
+    // Milliseconds from nNowMs until the loop must wake for the controllers or a held steering key;
+    // UINT64_MAX with no controller open and no steering key held.
+    uint64_t MsToNextWake(uint64_t nNowMs) const;
+    uint64_t MsToNextWake() const { return MsToNextWake(SDL_GetTicks64()); }
+
+    // A press of an SDL key at nNowMs: true when it goes on as a key event. A steering key already held
+    // is the desktop's repeat of it, dropped (its repeats come from Repeat); any other key goes on.
+    bool KeyDown(int32_t nSdlKey, uint64_t nNowMs);
+    // A release of an SDL key: a steering key stops repeating.
+    void KeyUp(int32_t nSdlKey, uint64_t nNowMs);
+    // The keyboard went to another program: releases of its keys may never come, so the steering keys
+    // stop repeating; a key still down is taken up again at its next press, the desktop's repeat.
+    void KeyboardLost(uint64_t nNowMs);
 
 private:
     struct Pad {
@@ -75,7 +94,11 @@ private:
     void UpdateHeld(std::vector<BackendEvent>& rEvents);
     static void Push(uint16_t nCode, std::vector<BackendEvent>& rEvents, bool bRepeat = false);
 
+    static int SteerDirection(int32_t nSdlKey);
+
     bool mbReady = false;
     std::map<SDL_JoystickID, Pad> maPads;
     PadRepeat maRepeat;
+    bool mbSteerHeld[PadRepeat::DIRECTIONS] = {};
+    PadRepeat maSteerRepeat;
 };

@@ -47,6 +47,12 @@ public:
     SDL_Rect maWindowed = {0, 0, 0, 0};   // place and size before fullscreen without a window manager
     std::atomic<bool> mbPresented{false}; // it has shown a picture: it can be drawn again from its window
     bool mbRedraw = false;                // exposed, resized or toggled: draw again once the events are read
+    // The player looked away from this main window (SdlInput.cpp): it lost the keyboard to another
+    // program, was minimised or hidden. The click that brings it back is no click for the window.
+    bool mbAway = false;
+    bool mbBack = false; // it got the keyboard back since, at mnBackAtMs (SDL's ticks)
+    uint64_t mnBackAtMs = 0;
+    bool mbDropRelease = false; // the press of the click that brought it back was dropped
 
     // The picture the display is to show (SdlPresent.cpp), one for both threads: the loop composes the
     // window into it, copying in only the rows' spans that differ and noting them there; the present
@@ -206,6 +212,10 @@ struct SdlBackend::Impl {
     void Translate(const SDL_Event& rEvent, std::vector<BackendEvent>& rEvents);
     void TranslateWindowEvent(SdlNative& rNative, const SDL_WindowEvent& rEvent,
                               std::vector<BackendEvent>& rEvents);
+    // The player looked away from rNative (lost the keyboard, minimised, hidden): the focused window is
+    // sent KEY_AWAY, once until rNative has the keyboard again, unless rNative is a box or its box is
+    // shown.
+    void LookedAway(SdlNative& rNative, std::vector<BackendEvent>& rEvents);
 
     // Waiting (SdlWait.cpp)
     // Blocks until the monotonic clock reaches nDeadlineNs (UINT64_MAX: no deadline), the display
