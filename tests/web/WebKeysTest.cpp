@@ -47,3 +47,26 @@ TEST(WebKeys, NamesMapToTheToolkitsCodes) {
         EXPECT_EQ(WebBackend::MapKey(c.pKey, c.bShift, c.bCtrl, c.bAlt), c.nWant);
     }
 }
+
+TEST(WebKeys, PageKeysAreTheControllerKeysAndAwayOnly) {
+    struct Case {
+        int32_t nCode;
+        uint16_t nWant;
+    };
+    const Case aCases[] = {
+        {KEY_PAD_UP, KEY_PAD_UP}, // the first the page may send
+        {KEY_PAD_A, KEY_PAD_A},
+        {KEY_PAD_REMOVED, KEY_PAD_REMOVED},
+        {KEY_AWAY, KEY_AWAY}, // the last
+        {KEY_PAD_UP - 1, 0},  // just below
+        {KEY_AWAY + 1, 0},    // just above
+        {KEY_SPACE, 0},       // a keyboard key comes by its name, never by its code
+        {0, 0},
+        {-1, 0},
+        {0x10000 + KEY_PAD_A, 0}, // no wrap into the range
+    };
+    for (const Case& c : aCases) {
+        SCOPED_TRACE(c.nCode);
+        EXPECT_EQ(WebBackend::PageKey(c.nCode), c.nWant);
+    }
+}

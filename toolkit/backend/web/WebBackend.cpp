@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "toolkit/KeyEvent.h"
+#include "toolkit/MessBox.h"
 #include "toolkit/Pointer.h"
 #include "toolkit/Window.h"
 
 // The page side, in library_web.js.
 extern "C" {
-void qw_init(int nStageWidth, int nStageHeight);
+// nPadBase: KEY_PAD_UP, the first of the codes the page sends by number.
+void qw_init(int nStageWidth, int nStageHeight, int nPadBase);
 double qw_now();
 int qw_time_of_day();
 void qw_wait(double fMs);
@@ -18,6 +21,7 @@ int qw_next_event(int32_t* pOut, char* pKey, int nKeyCap);
 void qw_create(int nId);
 void qw_destroy(int nId);
 void qw_show(int nId, int bVisible);
+void qw_box_text(int nId, const char* pUtf8);
 void qw_title(int nId, const char* pUtf8);
 void qw_geometry(int nId, int nX, int nY, int nWidth, int nHeight);
 void qw_pointer(int nId, int bHand);
@@ -30,6 +34,12 @@ void qw_sound_level(int nPercent);
 
 namespace {
 
+// The page counts its keys from KEY_PAD_UP in this order (library_web_input.js).
+static_assert(KEY_PAD_DOWN == KEY_PAD_UP + 1 && KEY_PAD_LEFT == KEY_PAD_UP + 2 &&
+              KEY_PAD_RIGHT == KEY_PAD_UP + 3 && KEY_PAD_A == KEY_PAD_UP + 4 &&
+              KEY_PAD_START == KEY_PAD_UP + 5 && KEY_PAD_TRIGGER == KEY_PAD_UP + 6 &&
+              KEY_PAD_REMOVED == KEY_PAD_UP + 7 && KEY_AWAY == KEY_PAD_UP + 8);
+
 // The longest the loop may keep the browser waiting while it always has work due: input and
 // animation frames need their turn.
 constexpr uint64_t kMaxBusyMs = 50;
@@ -38,7 +48,8 @@ constexpr uint64_t kPresentIntervalMs = 16;
 constexpr int kEventFields = 6;
 constexpr int kKeyBytes = 32;
 
-enum EventType { kKey = 0, kMove = 1, kDown = 2, kUp = 3, kClose = 4 };
+// kCode: a key the page made itself, by its toolkit code (WebBackend::PageKey).
+enum EventType { kKey = 0, kMove = 1, kDown = 2, kUp = 3, kClose = 4, kCode = 5 };
 
 } // namespace
 
@@ -52,7 +63,7 @@ public:
 };
 
 WebBackend::WebBackend() {
-    qw_init(STAGE_WIDTH, STAGE_HEIGHT);
+    qw_init(STAGE_WIDTH, STAGE_HEIGHT, KEY_PAD_UP);
     mnLastYield = GetMonotonicMs();
     mfWokeAt = qw_now();
 }
@@ -105,6 +116,14 @@ bool WebBackend::WaitEvents(uint64_t nDeadline, std::vector<BackendEvent>& rEven
             rEvents.push_back(aEvent);
             continue;
         }
+        if (aFields[0] == kCode) {
+            aEvent.eType = BackendEvent::Type::Key;
+            aEvent.nCode = PageKey(aFields[2]);
+            aEvent.bRepeat = (nMods & 8) != 0;
+            if (aEvent.nCode != 0)
+                rEvents.push_back(aEvent);
+            continue;
+        }
         WebNative* pNative = Find(aFields[1]);
         if (!pNative)
             continue;
@@ -152,8 +171,15 @@ void WebBackend::DestroyNative(NativeWindow* pBase) {
 }
 
 void WebBackend::ShowNative(NativeWindow* pBase, bool bVisible) {
-    if (auto* pNative = static_cast<WebNative*>(pBase))
-        qw_show(pNative->mnId, bVisible ? 1 : 0);
+    auto* pNative = static_cast<WebNative*>(pBase);
+    if (!pNative)
+        return;
+    // A box's text, for the page's live region: a screen reader reads what the picture shows.
+    if (bVisible) {
+        if (const auto* pBox = dynamic_cast<const MessBox*>(&pNative->mrWindow))
+            qw_box_text(pNative->mnId, pBox->GetMessText().GetBuffer());
+    }
+    qw_show(pNative->mnId, bVisible ? 1 : 0);
 }
 
 void WebBackend::SetNativeTitle(NativeWindow* pBase, const String& rTitle) {

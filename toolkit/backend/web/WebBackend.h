@@ -6,12 +6,17 @@
 //   them (centred), with their title above them;
 // - pixels are handed to the canvas with putImageData, at most once per animation frame;
 // - keys (DOM key names, the letters by what the layout types) map to the toolkit's key codes, the
-//   mouse to client coordinates of the canvas under it;
+//   mouse to client coordinates of the canvas under it; a finger's drag to mouse moves and its tap to
+//   a click; game controllers (the Gamepad API) and the page being hidden or left come as the
+//   toolkit's controller keys and KEY_AWAY;
 // - the monotonic clock is performance.now(); a wait yields to the browser until the deadline or the
 //   next input event (the page is built with ASYNCIFY, so the toolkit's loop, and the nested loop of a
 //   modal box, block here as on the desktop);
 // - sounds play through Web Audio, from the player's first click or key on (the browsers' rule for
-//   audio); the pack's samples are handed to the page once, as float buffers.
+//   audio); the pack's samples are handed to the page once, as float buffers; the audio context is
+//   suspended while nothing has sounded for a second; mute (M) and the volume are the page's, and
+//   remembered by it;
+// - a shown message box's title and text go to the page too, for its live region.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -30,6 +35,10 @@ public:
     // The toolkit key code for a DOM key name (KeyboardEvent.key) and its modifiers; 0 for a key the
     // toolkit has no code for (modifier keys alone, function keys, which stay the browser's).
     static uint16_t MapKey(std::string_view aKey, bool bShift, bool bCtrl, bool bAlt);
+    // The toolkit key code for a key the page makes itself (a game controller's buttons and directions,
+    // the player looking away: KEY_PAD_UP to KEY_AWAY); 0 for any other number, which the page never
+    // sends.
+    static uint16_t PageKey(int32_t nCode);
 
     // The size of the stage in toolkit pixels: every window is placed on it.
     static constexpr int32_t STAGE_WIDTH = 640;

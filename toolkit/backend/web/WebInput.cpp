@@ -54,3 +54,7 @@ uint16_t WebBackend::MapKey(std::string_view aKey, bool bShift, bool bCtrl, bool
     }
     return nCode ? uint16_t(nCode | nMods) : 0;
 }
+
+uint16_t WebBackend::PageKey(int32_t nCode) {
+    return nCode >= KEY_PAD_UP && nCode <= KEY_AWAY ? uint16_t(nCode) : 0;
+}

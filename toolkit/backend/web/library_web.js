@@ -1,11 +1,13 @@
 // The page side of the web backend (an Emscripten JavaScript library). Module.quorvanWeb holds the
 // stage, one record per toolkit top-level window (a canvas in a wrapper, with a caption for its title)
-// and the input queue that the loop drains after each wait.
+// and the input queue that the loop drains after each wait. Sound is in library_web_sound.js, touch,
+// game controllers and the page being left in library_web_input.js.
 mergeInto(LibraryManager.library, {
-  qw_init: function (stageW, stageH) {
+  qw_init__deps: ['$QwSound', '$QwInput'],
+  qw_init: function (stageW, stageH, padBase) {
     const q = {
-      wins: {}, events: [], wake: null, timer: 0, raf: 0, zoom: 1, css: 1, nextZ: 1,
-      firstPicture: null, turns: [], mainId: 0, stageW: stageW, stageH: stageH
+      wins: {}, events: [], wake: null, timer: 0, raf: 0, css: 1, nextZ: 1,
+      firstPicture: null, turns: [], mainId: 0, stageW: stageW, stageH: stageH, frames: 0
     };
     Module.quorvanWeb = q;
     q.stage = document.getElementById('qv-stage');
@@ -19,15 +21,14 @@ mergeInto(LibraryManager.library, {
     q.channel = new MessageChannel();
     q.channel.port1.onmessage = function () { if (q.wake) q.wake(); };
     q.push = function (ev) { q.events.push(ev); if (q.wake) q.wake(); };
-    // The zoom: the largest whole number of device pixels per toolkit pixel at which the stage fits.
+    // A key the page makes itself (a controller's, the player looking away), by its toolkit code.
+    q.pushCode = function (code, repeat) {
+      q.push({t: 5, id: 0, x: code, y: 0, b: 0, m: repeat ? 8 : 0, key: ''});
+    };
+    // The zoom (CSS pixels per toolkit pixel) is the page's layout's where it has one, else 1; the stage
+    // has that size from before the game loads, so nothing moves when the game appears.
     q.fit = function () {
-      const dpr = window.devicePixelRatio || 1;
-      const box = q.stage.parentElement || document.body;
-      const reserve = Module.quorvanReserveHeight || 0;
-      const availW = Math.max(1, box.clientWidth) * dpr;
-      const availH = Math.max(1, window.innerHeight - reserve) * dpr;
-      q.zoom = Math.max(1, Math.floor(Math.min(availW / q.stageW, availH / q.stageH)));
-      q.css = q.zoom / dpr;
+      q.css = Module.quorvanLayout ? Module.quorvanLayout() : 1;
       q.stage.style.width = (q.stageW * q.css) + 'px';
       q.stage.style.height = (q.stageH * q.css) + 'px';
       for (const id in q.wins) q.place(q.wins[id]);
@@ -37,88 +38,36 @@ mergeInto(LibraryManager.library, {
       w.wrap.style.top = (w.y * q.css) + 'px';
       w.canvas.style.width = (w.canvas.width * q.css) + 'px';
       w.canvas.style.height = (w.canvas.height * q.css) + 'px';
+      // The caption scales with its box: a toolkit frame's title bar is 18 pixels.
+      w.caption.style.fontSize = (12 * q.css) + 'px';
+      w.caption.style.lineHeight = (18 * q.css) + 'px';
+      w.caption.style.padding = '0 ' + (8 * q.css) + 'px';
+      if (w.ok) QwInput.placeOk(q, w);
     };
     q.mods = function (e) {
       return (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0);
     };
-    // Keys the page keeps from the browser (scrolling, moving the focus) unless a command key is held.
-    const kept = /^(.|Arrow.*|Enter|Escape|Tab|Backspace)$/;
+    // Keys the page keeps from the browser (scrolling) unless a command key is held. Tab stays the
+    // browser's, so that the keyboard can leave the game for the page's buttons and the address bar.
+    const kept = /^(.|Arrow.*|Enter|Escape|Backspace)$/;
     window.addEventListener('keydown', function (e) {
       if (e.isComposing) return;
+      // A key typed into the page's own controls (its volume, its language) is theirs.
+      const t = e.target;
+      if (t && t.closest && t.closest('input, select, button, a, textarea') && e.key !== 'Escape') return;
       if (!e.ctrlKey && !e.metaKey && !e.altKey && kept.test(e.key)) e.preventDefault();
+      // M is the page's: it mutes what the page plays, and the page remembers it.
+      if ((e.key === 'm' || e.key === 'M') && !e.ctrlKey && !e.metaKey && !e.altKey) {
+        if (!e.repeat) QwSound.toggleMute(q);
+        return;
+      }
       // Modifier bit 8: the key was already down (the browser's repeat).
       q.push({t: 0, id: 0, x: 0, y: 0, b: 0, m: q.mods(e) | (e.repeat ? 8 : 0), key: e.key});
     });
     window.addEventListener('resize', q.fit);
     q.fit();
-
-    // Sound through Web Audio. Browsers let a page start audio only after the player has touched it,
-    // so the audio context is made at the first click or key; sounds started before that are dropped.
-    q.sounds = {};       // id: {rate, channels: [Float32Array, ...]}, as the pack gave them
-    q.buffers = {};      // id: AudioBuffer, once there is a context
-    q.voices = {};       // id: the source still playing it
-    q.level = 1;
-    q.audio = null;
-    q.soundsStarted = 0;
-    q.startAudio = function () {
-      if (q.audio) {
-        if (q.audio.state === 'suspended') q.audio.resume();
-        return;
-      }
-      const Context = window.AudioContext || window.webkitAudioContext;
-      if (!Context) return;
-      q.audio = new Context();
-      q.gain = q.audio.createGain();
-      q.gain.gain.value = q.level;
-      q.gain.connect(q.audio.destination);
-      for (const id in q.sounds) q.makeBuffer(id);
-    };
-    q.makeBuffer = function (id) {
-      const s = q.sounds[id];
-      const frames = s.channels[0].length;
-      if (!frames) return;
-      const buffer = q.audio.createBuffer(s.channels.length, frames, s.rate);
-      for (let c = 0; c < s.channels.length; ++c) buffer.copyToChannel(s.channels[c], c);
-      q.buffers[id] = buffer;
-    };
-    window.addEventListener('pointerdown', q.startAudio, true);
-    window.addEventListener('keydown', q.startAudio, true);
-  },
-
-  // A sound of the pack: frames of 16-bit samples at samples (channels interleaved).
-  qw_sound_load: function (id, rate, channels, samples, frames) {
-    const q = Module.quorvanWeb;
-    const out = [];
-    for (let c = 0; c < channels; ++c) out.push(new Float32Array(frames));
-    const base = samples >> 1;
-    for (let i = 0; i < frames; ++i)
-      for (let c = 0; c < channels; ++c) out[c][i] = HEAP16[base + i * channels + c] / 32768;
-    q.sounds[id] = {rate: rate, channels: out};
-    if (q.audio) q.makeBuffer(id);
-  },
-
-  // Starts a sound from its beginning; the same sound still playing is cut.
-  qw_sound_start: function (id) {
-    const q = Module.quorvanWeb;
-    if (!q.audio || q.audio.state !== 'running' || !q.buffers[id]) return;
-    const old = q.voices[id];
-    if (old) {
-      old.onended = null;
-      try { old.stop(); } catch (e) { /* already ended */ }
-    }
-    const source = q.audio.createBufferSource();
-    source.buffer = q.buffers[id];
-    source.connect(q.gain);
-    source.onended = function () { if (q.voices[id] === source) delete q.voices[id]; };
-    source.start();
-    q.voices[id] = source;
-    ++q.soundsStarted;
-  },
-
-  qw_sound_level: function (percent) {
-    const q = Module.quorvanWeb;
-    q.level = percent / 100;
-    if (q.gain) q.gain.gain.value = q.level;
+    QwSound.init(q);
+    QwInput.init(q, padBase);
   },
 
   qw_now: function () { return performance.now(); },
@@ -172,35 +121,39 @@ mergeInto(LibraryManager.library, {
     wrap.appendChild(canvas);
     q.stage.appendChild(wrap);
     const w = {id: id, wrap: wrap, caption: caption, canvas: canvas, ctx: canvas.getContext('2d'),
-               x: 0, y: 0, pending: null};
+               x: 0, y: 0, pending: null, ok: null};
     if (!q.mainId) {
       q.mainId = id;
       wrap.classList.add('qv-main');
+      canvas.setAttribute('role', 'img');
+      canvas.setAttribute('aria-label', Module.quorvanFieldLabel || 'The game');
     } else {
       wrap.classList.add('qv-box');
+      wrap.setAttribute('role', 'dialog');
+      canvas.setAttribute('role', 'img');
     }
     canvas.dataset.window = String(id);
-    const at = function (e) {
+    w.at = function (clientX, clientY) {
       const r = canvas.getBoundingClientRect();
-      return [Math.floor((e.clientX - r.left) * canvas.width / r.width),
-              Math.floor((e.clientY - r.top) * canvas.height / r.height)];
+      return [Math.floor((clientX - r.left) * canvas.width / r.width),
+              Math.floor((clientY - r.top) * canvas.height / r.height)];
     };
     // DOM buttons 0, 1, 2 and button masks 1, 4, 2 are the toolkit's left (1), middle (2), right (4).
     const button = [1, 2, 4];
     const mask = function (b) { return (b & 1) | ((b & 4) ? 2 : 0) | ((b & 2) ? 4 : 0); };
     canvas.addEventListener('mousemove', function (e) {
-      const p = at(e);
+      const p = w.at(e.clientX, e.clientY);
       q.push({t: 1, id: id, x: p[0], y: p[1], b: mask(e.buttons), m: q.mods(e)});
     });
     canvas.addEventListener('mousedown', function (e) {
       e.preventDefault();
       if (e.button > 2) return;
-      const p = at(e);
+      const p = w.at(e.clientX, e.clientY);
       q.push({t: 2, id: id, x: p[0], y: p[1], b: button[e.button], m: q.mods(e)});
     });
     canvas.addEventListener('mouseup', function (e) {
       if (e.button > 2) return;
-      const p = at(e);
+      const p = w.at(e.clientX, e.clientY);
       q.push({t: 3, id: id, x: p[0], y: p[1], b: button[e.button], m: q.mods(e)});
     });
     canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
@@ -226,6 +179,18 @@ mergeInto(LibraryManager.library, {
       if (Number(k) !== q.mainId && q.wins[k].wrap.style.display !== 'none') ++boxes;
     }
     q.stage.classList.toggle('qv-modal', boxes > 0);
+    if (id !== q.mainId) QwInput.boxShown(q, w, visible);
+  },
+
+  // The text of a box about to be shown: the page's live region reads it out.
+  qw_box_text: function (id, text) {
+    const q = Module.quorvanWeb;
+    const w = q.wins[id];
+    if (!w) return;
+    w.text = UTF8ToString(text);
+    w.canvas.setAttribute('aria-label', w.text);
+    const live = document.getElementById('qv-live');
+    if (live) live.textContent = (w.caption.textContent ? w.caption.textContent + ': ' : '') + w.text;
   },
 
   qw_title: function (id, text) {
@@ -256,7 +221,8 @@ mergeInto(LibraryManager.library, {
   },
 
   // Keeps the picture (RGBA at ptr) to be drawn at the next animation frame; later presents before
-  // that frame replace it, so a canvas is drawn at most once per frame.
+  // that frame replace it, so a canvas is drawn at most once per frame. No present, no frame asked for:
+  // a page whose game shows nothing new costs the browser nothing.
   qw_present: function (id, ptr, width, height) {
     const q = Module.quorvanWeb;
     const w = q.wins[id];
@@ -265,6 +231,7 @@ mergeInto(LibraryManager.library, {
     if (q.raf) return;
     q.raf = requestAnimationFrame(function () {
       q.raf = 0;
+      ++q.frames;
       for (const k in q.wins) {
         const v = q.wins[k];
         const p = v.pending;
