@@ -1,9 +1,15 @@
-// What the page's program asks of the page: the wanted languages and where to report its state.
+// What the page's program asks of the page: the wanted languages (the address's ?lang=, the one chosen
+// on the page before, the browser's) and where to report its state.
 mergeInto(LibraryManager.library, {
   qv_page_languages: function () {
     const wanted = [];
     const asked = new URLSearchParams(window.location.search).get('lang');
     if (asked) wanted.push(asked);
+    // The language the player chose on the page before (its menu), remembered.
+    try {
+      const kept = window.localStorage.getItem('quorvan.lang');
+      if (kept) wanted.push(kept);
+    } catch (e) { /* storage refused: the browser's languages */ }
     for (const l of (navigator.languages || [navigator.language || ''])) wanted.push(l);
     return allocateUTF8(wanted.join('\n'));
   },
