@@ -1,19 +1,21 @@
 // The quorvan page's program: the game's start-up (host/StartUp.h) with what is the browser's around
 // it. The resource pack is preloaded into the page's file system, the language is the first of the
 // address's ?lang=xx and the browser's languages that the pack has, the game is linked into the page,
-// and the page is told how the game is.
+// the pack's sounds are rendered from their effect text first, and the page is told how the game is.
 #include <emscripten.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "backend/Backend.h"
 #include "backend/BackendTable.h"
 #include "game/PluginInterface.h"
 #include "host/StartUp.h"
 #include "host/web/WebLanguage.h"
+#include "host/web/WebSounds.h"
 #include "toolkit/Application.h"
 #include "toolkit/ResMgr.h"
 #include "toolkit/ResPack.h"
@@ -43,6 +45,12 @@ int main() {
     char* pWanted = qv_page_languages();
     const std::string aLang = PickLanguage(pWanted ? pWanted : "", respack::ListLanguages(kPackDir));
     std::free(pWanted);
+
+    // The pack's sounds come as effect text: rendered here, as the desktop's pack tool renders them.
+    std::vector<std::string> aSoundErrors;
+    MakePackSounds(kPackDir, aSoundErrors);
+    for (const std::string& rError : aSoundErrors)
+        std::fprintf(stderr, "quorvan: %s; that sound stays silent\n", rError.c_str());
 
     std::string aError;
     std::unique_ptr<ResMgr> pMgr = OpenGamePack(kPackDir, aLang, aError);
