@@ -6,26 +6,22 @@
 //   the pointing hand over a pilot; a click on a pilot opens its box, centred over the game, titled;
 //   the first click starts Web Audio; OK closes the box, a click starts play; sounds play; space fires (the gauge's last box turns dark red); P pauses (the
 //   field stands still) and P again plays on; left alone, the game runs to game over and back to the
-//   title; ?lang= and the browser's language pick the texts.
+//   title; ?lang= and the browser's language pick the texts; then the parts in page.mjs, pads.mjs and
+//   site.mjs.
 // Prints the figures (time to the first title picture, a play turn's cost) and leaves screenshots.
 //
 // Usage: node browser.mjs --site DIR --ref TITLE.rgb --trace TITLE.log --out DIR [--chromium PATH]
-import {spawn} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
 import puppeteer from 'puppeteer-core';
 
-const kWidth = 640;
-const kHeight = 480;
-const kGaugeLast = [282, 8]; // the gauge's last box (five rockets)
-const kGaugeFree = [0x00, 0x80, 0x00];
-const kGaugeUsed = [0x80, 0x00, 0x00];
-const kPilot = [70, 220];   // the first pilot's portrait on the title screen
-const kStartClick = [300, 300];
-const kShipOutline = [318, 440, [0x14, 0x14, 0x1E]]; // the ship at its start, once the caption is over
-const kTitlePortrait = [57, 211, [0x50, 0xDC, 0xFF]]; // the first pilot's box on the title screen
+import {check, failed, gamePixels, kGaugeFree, kGaugeLast, kGaugeUsed, kHeight, kPilot, kShipOutline, kStartClick,
+        kTitlePortrait, kWidth, openPage, pagePoint, pixelAt, sleep, startServer, waitForPixel} from './lib.mjs';
+import {pageTests} from './page.mjs';
+import {padTests} from './pads.mjs';
+import {siteTests} from './site.mjs';
 
 function parseArgs(argv) {
   const args = {chromium: '/usr/bin/chromium'};
@@ -38,37 +34,6 @@ function parseArgs(argv) {
   for (const need of ['site', 'ref', 'trace', 'out'])
     if (!args[need]) throw new Error(`--${need} is missing`);
   return args;
-}
-
-let failures = 0;
-function check(ok, what) {
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
-  if (!ok) ++failures;
-  return ok;
-}
-
-function sleep(ms) {
-  return new Promise((resolve) => setTimeout(resolve, ms));
-}
-
-// python3's http.server on port 0 (the system picks a free one); resolves to [process, port].
-function startServer(site) {
-  return new Promise((resolve, reject) => {
-    const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', site],
-                         {stdio: ['ignore', 'pipe', 'pipe']});
-    let seen = '';
-    const timer = setTimeout(() => reject(new Error('the server did not start: ' + seen)), 10000);
-    server.stdout.on('data', (chunk) => {
-      seen += chunk;
-      const m = /port (\d+)/.exec(seen);
-      if (m) {
-        clearTimeout(timer);
-        resolve([server, Number(m[1])]);
-      }
-    });
-    server.stderr.on('data', () => {}); // the request log
-    server.on('exit', (code) => reject(new Error(`the server ended (${code}): ${seen}`)));
-  });
 }
 
 // The texts the headless run drew: T text CLASS X Y RRGGBB "TEXT" lines of its --trace log, in the
@@ -141,68 +106,6 @@ function compareTitle(page, ref, texts) {
           `text "${texts[k].text}" at ${texts[k].x},${texts[k].y}: ink ${a.n} against ${b.n}, ` +
           `box ${a.left}-${a.right} x ${a.top}-${a.bottom} against ${b.left}-${b.right} x ${b.top}-${b.bottom}`);
   }
-}
-
-// The game canvas's pixels as RGB bytes, read back from the canvas itself.
-async function gamePixels(page) {
-  const data = await page.evaluate(() => {
-    const q = Module.quorvanWeb;
-    const c = q.wins[q.mainId].canvas;
-    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-    let s = '';
-    for (let i = 0; i < d.length; i += 4) s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
-    return [c.width, c.height, btoa(s)];
-  });
-  if (data[0] !== kWidth || data[1] !== kHeight) throw new Error(`the game canvas is ${data[0]} x ${data[1]}`);
-  return Buffer.from(data[2], 'base64');
-}
-
-async function pixelAt(page, x, y) {
-  return page.evaluate((x, y) => {
-    const q = Module.quorvanWeb;
-    return Array.from(q.wins[q.mainId].canvas.getContext('2d').getImageData(x, y, 1, 1).data.slice(0, 3));
-  }, x, y);
-}
-
-async function waitForPixel(page, x, y, rgb, ms) {
-  const until = Date.now() + ms;
-  let got = null;
-  while (Date.now() < until) {
-    got = await pixelAt(page, x, y);
-    if (got.every((v, i) => v === rgb[i])) return [true, got];
-    await sleep(25);
-  }
-  return [false, got];
-}
-
-// Page coordinates of a point in a window's client area (the canvas is zoomed).
-async function pagePoint(page, x, y, selector = '.qv-main canvas') {
-  return page.evaluate((sel, x, y) => {
-    const c = document.querySelector(sel);
-    const r = c.getBoundingClientRect();
-    return [r.left + (x + 0.5) * r.width / c.width, r.top + (y + 0.5) * r.height / c.height];
-  }, selector, x, y);
-}
-
-async function openPage(browser, url, problems, languages) {
-  const page = await browser.newPage();
-  await page.setViewport({width: 1400, height: 1300});
-  page.on('console', (m) => { if (m.type() === 'error') problems.push(`console error: ${m.text()}`); });
-  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
-  page.on('requestfailed', (r) => problems.push(`request failed: ${r.url()}`));
-  page.on('request', (r) => {
-    const u = new URL(r.url());
-    if (u.protocol !== 'data:' && u.hostname !== '127.0.0.1') problems.push(`fetched from another host: ${r.url()}`);
-  });
-  if (languages)
-    await page.evaluateOnNewDocument((langs) => {
-      Object.defineProperty(navigator, 'languages', {get: () => langs});
-      Object.defineProperty(navigator, 'language', {get: () => langs[0]});
-    }, languages);
-  await page.goto(url, {waitUntil: 'load'});
-  await page.waitForFunction(() => window.Module && Module.quorvanWeb && Module.quorvanWeb.firstPicture !== null,
-                             {timeout: 30000});
-  return page;
 }
 
 async function main() {
@@ -352,7 +255,7 @@ async function main() {
     ];
     for (const [query, languages, want] of cases) {
       const langProblems = [];
-      const p = await openPage(browser, base + query, langProblems, languages);
+      const p = await openPage(browser, base + query, langProblems, {languages});
       const got = await p.evaluate(() => Module.quorvanLanguage);
       const pageLang = await p.evaluate(() => document.documentElement.lang);
       check(got === want && pageLang === want && langProblems.length === 0,
@@ -361,6 +264,12 @@ async function main() {
             (langProblems.length ? ': ' + langProblems.join('; ') : ''));
       await p.close();
     }
+
+    // The page as a web game: layout, touch, looking away, what it remembers (page.mjs); controllers
+    // (pads.mjs); loading, failures, transfer and the offline copy (site.mjs).
+    await pageTests(browser, base, args.out);
+    await padTests(browser, base);
+    await siteTests(browser, base, args.site, args.out);
 
     console.log(`figure\tfirst title picture after load\t${firstPicture.toFixed(0)} ms`);
     console.log(`figure\tplay turn with a present (median of ${played.length})\t${turnMs.toFixed(3)} ms: ` +
@@ -371,8 +280,8 @@ async function main() {
     server.kill();
     fs.rmSync(profile, {recursive: true, force: true});
   }
-  if (failures) {
-    console.log(`browser test: ${failures} check(s) failed`);
+  if (failed()) {
+    console.log(`browser test: ${failed()} check(s) failed`);
     process.exit(1);
   }
   console.log('browser test: all checks passed');
