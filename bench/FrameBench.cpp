@@ -33,6 +33,7 @@
 #include "objects/Explosion.h"
 #include "objects/Gegner.h"
 #include "objects/Munition.h"
+#include "src/WindowInternal.h"
 #include "status/ScoreWindow.h"
 #include "support/HeadlessGame.h"
 #include "toolkit/ResMgr.h"
@@ -138,7 +139,7 @@ public:
     // that is shown.
     void PaintFrame() {
         mpWin->Invalidate(0);
-        mpWin->ImplPaintTree();
+        WindowInternal::PaintTree(*mpWin);
         static_cast<const OutputDevice&>(*mpWin).GetPixelData();
     }
 

@@ -26,6 +26,7 @@
 #include "backend/headless/HeadlessBackend.h"
 #include "backend/sdl/SdlChanges.h"
 #include "backend/sdl/SdlPicture.h"
+#include "src/WindowInternal.h"
 #include "toolkit/Application.h"
 #include "toolkit/Pen.h"
 #include "toolkit/Wallpaper.h"
@@ -106,7 +107,7 @@ void Straight(benchmark::State& rState) {
     const size_t nPitch = size_t(kW) * size_t(nZoom) * sizeof(uint32_t);
     std::vector<uint8_t> aSurface(nPitch * size_t(kH) * size_t(nZoom));
     for (auto _ : rState) {
-        aScene.aTop.ComposeZoomed(aSurface.data(), nPitch, nZoom);
+        WindowInternal::ComposeZoomed(aScene.aTop, aSurface.data(), nPitch, nZoom);
         benchmark::DoNotOptimize(aSurface.data());
     }
 }
@@ -138,7 +139,8 @@ void Compared(benchmark::State& rState) {
     int nFrame = 0;
     for (auto _ : rState) {
         PlayFrame(aScene, nFrame++);
-        aScene.aTop.ComposeZoomed(reinterpret_cast<uint8_t*>(aBack.data()), size_t(kW) * sizeof(uint32_t), 1);
+        WindowInternal::ComposeZoomed(aScene.aTop, reinterpret_cast<uint8_t*>(aBack.data()),
+                                      size_t(kW) * sizeof(uint32_t), 1);
         std::fill(aColumns.begin(), aColumns.end(), uint8_t(0));
         for (int32_t y = 0; y < kH; ++y) {
             const uint32_t* pA = aShown.data() + size_t(y) * kW;

@@ -9,6 +9,7 @@
 
 #include "backend/Backend.h"
 #include "host/Options.h"
+#include "src/WindowInternal.h"
 #include "toolkit/Application.h"
 #include "toolkit/Window.h"
 
@@ -58,8 +59,8 @@ LoopStats::Step* LoopStats::ImplStep(const Window& rWindow) {
     if (!mpFile || !rWindow.IsTopLevel())
         return nullptr;
     if (mnGameSerial == 0)
-        mnGameSerial = rWindow.ImplGetSerial();
-    if (rWindow.ImplGetSerial() != mnGameSerial)
+        mnGameSerial = rWindow.GetSerial();
+    if (rWindow.GetSerial() != mnGameSerial)
         return nullptr;
     const size_t nIndex = size_t((Application::GetNow() - mnStartMs) / kStepMs);
     if (nIndex >= maSteps.size())
@@ -94,8 +95,9 @@ void LoopStats::ImplCheckShown(const Window& rGameWindow) {
         return;
     Backend* pBackend = Application::GetBackend();
     uint64_t nHandedNs = 0, nShownNs = 0;
-    if (!pBackend || !rGameWindow.ImplGetNative() ||
-        !pBackend->GetShown(rGameWindow.ImplGetNative(), nHandedNs, nShownNs) || nHandedNs < mnKeyPaintNs)
+    if (!pBackend || !WindowInternal::GetNative(rGameWindow) ||
+        !pBackend->GetShown(WindowInternal::GetNative(rGameWindow), nHandedNs, nShownNs) ||
+        nHandedNs < mnKeyPaintNs)
         return;
     maKey.nLatencyNs = nShownNs > mnKeyArrivalNs ? nShownNs - mnKeyArrivalNs : 0;
     maKeys.push_back(maKey);

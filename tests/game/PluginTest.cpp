@@ -78,7 +78,7 @@ TEST_F(PluginTest, StartQuorvanOpensTheGameWindowThatClosingFreesWithItsResource
     EXPECT_EQ(aRecorder.aBoxes[0].aText, text::Description(0));
     EXPECT_EQ(aRecorder.TextsOf(text::kCaption + " 1").size(), 1u);
 
-    const uint64_t nSerial = pGame->ImplGetSerial();
+    const uint64_t nSerial = pGame->GetSerial();
     aBackend.QueueClose(pGame);
     aBackend.RunSteps();
     EXPECT_FALSE(Application::IsAlive(nSerial));

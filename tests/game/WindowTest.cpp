@@ -74,7 +74,7 @@ TEST_F(GameTest, PlaceDialogCentresTheBoxOverTheOuterWindow) {
 }
 
 TEST_F(GameTest, CloseHidesAndDeletesTheWindowAndItsResourceManager) {
-    const uint64_t nSerial = pWin->ImplGetSerial();
+    const uint64_t nSerial = pWin->GetSerial();
     pBackend->QueueClose(pWin);
     pBackend->RunSteps();
     EXPECT_FALSE(Application::IsAlive(nSerial));

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "SdlWindowFixture.h"
+#include "src/WindowInternal.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ protected:
     void ShowMarks(const std::vector<Mark>& rMarks, const std::string& rShot) {
         mpWindow->maMarks = rMarks;
         mpWindow->Invalidate();
-        ASSERT_TRUE(RunUntil([this] { return !mpWindow->ImplNeedsPresent(); })) << "not presented";
+        ASSERT_TRUE(RunUntil([this] { return !WindowInternal::NeedsPresent(*mpWindow); })) << "not presented";
         std::string aWhy;
         EXPECT_TRUE(ScreenShowsThePicture(rShot, aWhy)) << aWhy;
     }
@@ -96,7 +97,7 @@ TEST_F(SdlChangedPictureTest, ShowsEachPictureAcrossResizesExposesAndFullscreen)
     // A box over the picture goes away: the display lost what it covered.
     ProbeBox aCover(mpWindow.get(), "quorvan sdl changes cover");
     aCover.Show();
-    ASSERT_TRUE(RunUntil([&] { return !aCover.ImplNeedsPresent(); }));
+    ASSERT_TRUE(RunUntil([&] { return !WindowInternal::NeedsPresent(aCover); }));
     Idle(200);
     aCover.Hide();
     ASSERT_NO_FATAL_FAILURE(Change("an uncovering"));

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "SdlWindowFixture.h"
+#include "src/WindowInternal.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ TEST_F(SdlWindowTest, ABoxIsADialogOfItsWindowCentredOverItAndKeptAboveIt) {
     ProbeBox aBox(mpWindow.get(), kBoxTitle);
     aBox.Show();
     aBox.GrabFocus();
-    ASSERT_TRUE(RunUntil([&] { return !aBox.ImplNeedsPresent() && !IdOf(kBoxTitle).empty(); }));
+    ASSERT_TRUE(RunUntil([&] { return !WindowInternal::NeedsPresent(aBox) && !IdOf(kBoxTitle).empty(); }));
     Idle(200);
     const unsigned long nGame = ParseId(WindowId()), nBox = ParseId(IdOf(kBoxTitle));
     ASSERT_NE(nGame, 0u);
@@ -76,7 +77,7 @@ TEST_F(SdlWindowTest, ABoxGoesBackToTheMiddleWhenItsWindowIsResized) {
     ProbeBox aBox(mpWindow.get(), kBoxTitle);
     aBox.Show();
     aBox.GrabFocus();
-    ASSERT_TRUE(RunUntil([&] { return !aBox.ImplNeedsPresent() && !IdOf(kBoxTitle).empty(); }));
+    ASSERT_TRUE(RunUntil([&] { return !WindowInternal::NeedsPresent(aBox) && !IdOf(kBoxTitle).empty(); }));
     Idle(200);
     const unsigned long nGame = ParseId(WindowId()), nBox = ParseId(IdOf(kBoxTitle));
     ASSERT_NE(nGame, 0u);
@@ -126,7 +127,7 @@ TEST_F(SdlWindowTest, AMinimisedBoxAndItsWindowComeBackAtOnce) {
     ProbeBox aBox(mpWindow.get(), kBoxTitle);
     aBox.Show();
     aBox.GrabFocus();
-    ASSERT_TRUE(RunUntil([&] { return !aBox.ImplNeedsPresent() && !IdOf(kBoxTitle).empty(); }));
+    ASSERT_TRUE(RunUntil([&] { return !WindowInternal::NeedsPresent(aBox) && !IdOf(kBoxTitle).empty(); }));
     Idle(200);
     const unsigned long nGame = ParseId(WindowId()), nBox = ParseId(IdOf(kBoxTitle));
     ASSERT_NE(nGame, 0u);

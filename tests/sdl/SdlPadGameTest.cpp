@@ -22,6 +22,7 @@
 #include "objects/Fighter.h"
 #include "objects/Gegner.h"
 #include "objects/Munition.h"
+#include "src/WindowInternal.h"
 #include "toolkit/Application.h"
 #include "toolkit/MessBox.h"
 #include "toolkit/ResMgr.h"
@@ -101,7 +102,7 @@ protected:
         std::unique_ptr<ResMgr> pMgr = ResMgr::OpenPack(QUORVAN_PACK_DIR, "en", GameResources(), aErrors);
         ASSERT_NE(pMgr, nullptr) << (aErrors.empty() ? std::string("no error") : aErrors[0]);
         mpWin = new MyWindow(nullptr, pMgr.release());
-        ASSERT_TRUE(RunUntil([this] { return !mpWin->ImplNeedsPresent(); })) << "never presented";
+        ASSERT_TRUE(RunUntil([this] { return !WindowInternal::NeedsPresent(*mpWin); })) << "never presented";
     }
     void TearDown() override {
         maPad.reset();
@@ -177,7 +178,7 @@ TEST_F(SdlPadGameTest, AWholeGameFromTheControllerAlone) {
         << "the first D-pad key shows the highlight";
     Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
     ASSERT_TRUE(RunUntil([&] { return mpWin->nPadHero == 1; }, 2000));
-    RunUntil([&] { return !mpWin->ImplNeedsPresent(); }, 2000);
+    RunUntil([&] { return !WindowInternal::NeedsPresent(*mpWin); }, 2000);
     RunFor(100);
     const XGeometry aGeo = QueryGeometry("-name 'Quorvan'");
     const Bitmap aTitle = Screenshot("pad-title.png");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "SdlWindowFixture.h"
+#include "src/WindowInternal.h"
 
 namespace {
 
@@ -189,7 +190,7 @@ TEST_P(SdlPictureTest, FollowsTheWindowThroughFullscreenAndResizes) {
     // A window over the picture goes away again: the uncovered part shows the picture.
     ProbeBox aCover(mpWindow.get(), "quorvan sdl cover");
     aCover.Show();
-    ASSERT_TRUE(RunUntil([&] { return !aCover.ImplNeedsPresent(); }));
+    ASSERT_TRUE(RunUntil([&] { return !WindowInternal::NeedsPresent(aCover); }));
     Idle(200);
     aCover.Hide();
     EXPECT_TRUE(ScreenShowsThePicture("sdl-" + aTag + "-uncovered.png", aWhy)) << "uncovered: " << aWhy;

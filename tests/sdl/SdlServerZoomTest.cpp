@@ -18,6 +18,7 @@
 #include <string>
 
 #include "SdlWindowFixture.h"
+#include "src/WindowInternal.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ TEST_F(SdlWindowTest, TheServerZoomsThePicturesUnlessItLacksRender) {
     for (const std::vector<Mark>& rMarks : kSteps) {
         mpWindow->maMarks = rMarks;
         mpWindow->Invalidate();
-        ASSERT_TRUE(RunUntil([this] { return !mpWindow->ImplNeedsPresent(); }));
+        ASSERT_TRUE(RunUntil([this] { return !WindowInternal::NeedsPresent(*mpWindow); }));
         EXPECT_TRUE(ScreenShowsThePicture("sdl-server-step" + std::to_string(++nStep) + ".png", aWhy))
             << "step " << nStep << ": " << aWhy;
     }
@@ -108,7 +109,7 @@ TEST_F(SdlWindowTest, TheServerZoomsThePicturesUnlessItLacksRender) {
                 mpWindow->maMarks.push_back({Point(x, y), 0x123456});
         auto ShownNs = [this] {
             uint64_t nHanded = 0, nShown = 0;
-            mpBackend->GetShown(mpWindow->ImplGetNative(), nHanded, nShown);
+            mpBackend->GetShown(WindowInternal::GetNative(*mpWindow), nHanded, nShown);
             return nShown;
         };
         const uint64_t nShownBefore = ShownNs();
@@ -130,7 +131,7 @@ TEST_F(SdlWindowTest, TheServerZoomsThePicturesUnlessItLacksRender) {
     EXPECT_TRUE(ScreenShowsThePicture("sdl-server-bars.png", aWhy)) << aWhy;
     mpWindow->maMarks = {{Point(1, 1), 0xFFFFFF}, {Point(kClientW - 2, 100), 0xFFFF00}};
     mpWindow->Invalidate();
-    ASSERT_TRUE(RunUntil([this] { return !mpWindow->ImplNeedsPresent(); }));
+    ASSERT_TRUE(RunUntil([this] { return !WindowInternal::NeedsPresent(*mpWindow); }));
     EXPECT_TRUE(ScreenShowsThePicture("sdl-server-bars-changed.png", aWhy)) << aWhy;
     const XGeometry aGeo = QueryGeometry("-id " + aId);
     const Bitmap aShot = Screenshot("sdl-server-bars-edges.png");

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "SdlWindowFixture.h"
+#include "src/WindowInternal.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ TEST_F(SdlWindowTest, A16BitDisplayShowsThePicturesThroughARenderer) {
     Open(1, "quorvan sdl 16 bit");
     mpWindow->maMarks = {{Point(10, 10), 0xFFFFFF}};
     mpWindow->Invalidate();
-    RunUntil([this] { return !mpWindow->ImplNeedsPresent(); });
+    RunUntil([this] { return !WindowInternal::NeedsPresent(*mpWindow); });
     Idle(300);
     std::fflush(stderr);
     dup2(nSaved, fileno(stderr));

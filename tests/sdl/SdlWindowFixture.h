@@ -19,6 +19,7 @@
 #include "XClient.h"
 #include "backend/sdl/SdlBackend.h"
 #include "media/PngCodec.h"
+#include "src/WindowInternal.h"
 #include "support/ToolkitPrint.h"
 #include "toolkit/Application.h"
 #include "toolkit/Bitmap.h"
@@ -147,7 +148,7 @@ protected:
                                  POSSIZE_POSSIZE);
         mpChild->Show();
         mpWindow->Show();
-        ASSERT_TRUE(RunUntil([this] { return !mpWindow->ImplNeedsPresent(); }))
+        ASSERT_TRUE(RunUntil([this] { return !WindowInternal::NeedsPresent(*mpWindow); }))
             << "the window was never presented";
         Application::Yield(false);
     }

@@ -28,7 +28,7 @@ void HeadlessGame::OpenWindow(Window* pWin) {
 
 void HeadlessGame::Adopt(Window* pWin) {
     mpWin = pWin;
-    mnSerial = pWin->ImplGetSerial();
+    mnSerial = pWin->GetSerial();
 }
 
 void HeadlessGame::StartPlay() {

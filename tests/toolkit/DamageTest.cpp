@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "DrawWorlds.h"
+#include "src/WindowInternal.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ TEST_F(DamageTest, RandomDrawingMatchesPlainDrawingAfterEveryStep) {
         std::vector<uint32_t> aShown, aNow;
         std::vector<uint64_t> aRows;
         aTracked.pWin->Compose(aShown);
-        aTracked.pWin->TakeChangedRows(aRows);
+        WindowInternal::TakeChangedRows(*aTracked.pWin, aRows);
 
         for (int32_t nStep = 0; nStep < 4000; ++nStep) {
             const Step aStep = aSteps.Make(aSteps.PickKind(aWeights));
@@ -43,7 +44,7 @@ TEST_F(DamageTest, RandomDrawingMatchesPlainDrawingAfterEveryStep) {
             aStep.aDo(aPlain);
             ASSERT_TRUE(SamePictures(aTracked, aPlain)) << "after step " << nStep << ": " << aStep.aWhat;
             aTracked.pWin->Compose(aNow);
-            aTracked.pWin->TakeChangedRows(aRows);
+            WindowInternal::TakeChangedRows(*aTracked.pWin, aRows);
             ASSERT_TRUE(ChangedRowsReported(aNow, aShown, aRows, aTracked.pWin->GetOutputSizePixel()))
                 << "after step " << nStep << ": " << aStep.aWhat;
             aShown.swap(aNow);
@@ -65,7 +66,7 @@ TEST_F(DamageTest, ChangedRowsAreTheDrawnRowsOfTheWindowAndItsChildren) {
     aTop.Show();
     std::vector<uint64_t> aRows;
     auto Reported = [&]() {
-        aTop.TakeChangedRows(aRows);
+        WindowInternal::TakeChangedRows(aTop, aRows);
         std::vector<int32_t> aList;
         for (int32_t y = 0; y < 150; ++y)
             if ((aRows[size_t(y) / 64] >> (y % 64)) & 1)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DrawWorlds.h"
+#include "src/WindowInternal.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ TEST_F(DeferredDrawingTest, RandomFramesMatchPlainDrawingWheneverTheyAreLookedAt
         std::vector<uint32_t> aShown, aNow, aPlainNow;
         std::vector<uint64_t> aRows;
         aHeld.pWin->Compose(aShown);
-        aHeld.pWin->TakeChangedRows(aRows);
+        WindowInternal::TakeChangedRows(*aHeld.pWin, aRows);
         std::string aSince; // the steps since the last look
 
         for (int32_t nStep = 0; nStep < 6000; ++nStep) {
@@ -69,7 +70,7 @@ TEST_F(DeferredDrawingTest, RandomFramesMatchPlainDrawingWheneverTheyAreLookedAt
                     aPlain.pWin->Compose(aPlainNow);
                     ASSERT_EQ(FirstDifference(aNow, aPlainNow, aHeld.pWin->GetOutputSizePixel().Width()), "")
                         << "window at step " << nStep << " after" << aSince;
-                    aHeld.pWin->TakeChangedRows(aRows);
+                    WindowInternal::TakeChangedRows(*aHeld.pWin, aRows);
                     ASSERT_TRUE(ChangedRowsReported(aNow, aShown, aRows, aHeld.pWin->GetOutputSizePixel()))
                         << "at step " << nStep << " after" << aSince;
                     aShown.swap(aNow);

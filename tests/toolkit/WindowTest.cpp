@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ToolkitTestSupport.h"
+#include "src/WindowInternal.h"
 #include "support/ToolkitPrint.h"
 
 namespace {
@@ -176,7 +177,8 @@ TEST_F(WindowTest, ComposedZoomedEveryPixelIsASquareAndTheRowPaddingStaysUntouch
         SCOPED_TRACE("zoom " + std::to_string(nZoom));
         const size_t nRow = 640u * size_t(nZoom) + 5; // five pixels of padding at each row's end
         std::vector<uint32_t> aSurface(nRow * 480u * size_t(nZoom), kPad);
-        aTop.ComposeZoomed(reinterpret_cast<uint8_t*>(aSurface.data()), nRow * sizeof(uint32_t), nZoom);
+        WindowInternal::ComposeZoomed(aTop, reinterpret_cast<uint8_t*>(aSurface.data()),
+                                      nRow * sizeof(uint32_t), nZoom);
         int nBad = 0;
         for (size_t y = 0; y < 480u * size_t(nZoom); ++y) {
             for (size_t x = 0; x < nRow; ++x) {
@@ -326,7 +328,7 @@ TEST_F(WindowTest, CloseMayDeleteItsOwnWindowSafely) {
     auto* pWin = new SelfDeleting(bDeleted);
     pWin->Show();
     pWin->mpBar->Show();
-    const uint64_t nSerial = pWin->ImplGetSerial();
+    const uint64_t nSerial = pWin->GetSerial();
     Timer aOther;
     int nOtherFired = 0;
     aOther.SetTimeout(50);

@@ -6,6 +6,7 @@
 
 #include "LoopContext.h"
 #include "PixelSpans.h"
+#include "WindowInternal.h"
 #include "backend/Backend.h"
 #include "toolkit/MessBox.h"
 #include "toolkit/ToolkitObserver.h"
@@ -26,7 +27,7 @@ bool IsPaintPending(const Window& rWin) {
 }
 
 uint64_t PresentDue(const Window& rTop, uint64_t nNow) {
-    if (!rTop.IsVisible() || !rTop.ImplNeedsPresent())
+    if (!rTop.IsVisible() || !WindowInternal::NeedsPresent(rTop))
         return UINT64_MAX;
     LoopContext& rLoop = LoopContext::Get();
     const uint64_t nInterval = rLoop.RequireBackend("presenting a window").GetPresentInterval();
@@ -74,7 +75,7 @@ void Deliver(const BackendEvent& rEvent) {
         // box closes now and the window once no box runs.
         if (rEvent.eType == BackendEvent::Type::Close) {
             rLoop.mpCloseAfterBox = pTop;
-            rLoop.mnCloseAfterBox = pTop->ImplGetSerial();
+            rLoop.mnCloseAfterBox = pTop->GetSerial();
             pModal->Close();
         }
         return;
@@ -84,7 +85,7 @@ void Deliver(const BackendEvent& rEvent) {
         return;
     }
     Point aLocal;
-    Window* pTarget = pTop->ImplFindWindow(rEvent.aPos, aLocal);
+    Window* pTarget = WindowInternal::FindWindow(*pTop, rEvent.aPos, aLocal);
     if (!pTarget)
         return;
     const MouseEvent aMouse(aLocal, rEvent.nButtons);
@@ -107,7 +108,7 @@ void Deliver(const BackendEvent& rEvent) {
 std::vector<std::pair<Window*, uint64_t>> TopLevelSnapshot() {
     std::vector<std::pair<Window*, uint64_t>> aList;
     for (Window* p : LoopContext::Get().GetTopLevels())
-        aList.emplace_back(p, p->ImplGetSerial());
+        aList.emplace_back(p, p->GetSerial());
     return aList;
 }
 
@@ -135,7 +136,7 @@ void ServeCloseAfterBox() {
 void PaintAll() {
     for (auto& [pWin, nSerial] : TopLevelSnapshot()) {
         if (Application::IsAlive(nSerial) && pWin->IsVisible())
-            pWin->ImplPaintTree();
+            WindowInternal::PaintTree(*pWin);
     }
 }
 
@@ -143,14 +144,15 @@ void PresentAll() {
     Backend& rBackend = LoopContext::Get().RequireBackend("presenting a window");
     const uint64_t nNow = rBackend.GetMonotonicMs();
     for (auto& [pWin, nSerial] : TopLevelSnapshot()) {
-        if (!Application::IsAlive(nSerial) || PresentDue(*pWin, nNow) > nNow || !pWin->ImplGetNative())
+        if (!Application::IsAlive(nSerial) || PresentDue(*pWin, nNow) > nNow ||
+            !WindowInternal::GetNative(*pWin))
             continue;
-        rBackend.Present(pWin->ImplGetNative(), *pWin);
+        rBackend.Present(WindowInternal::GetNative(*pWin), *pWin);
         if (ToolkitObserver* pObserver = Application::GetObserver();
             pObserver && Application::IsAlive(nSerial))
             pObserver->OnPresent(*pWin);
         if (Application::IsAlive(nSerial)) {
-            pWin->ImplSetPresented();
+            WindowInternal::SetPresented(*pWin);
             LoopContext::Get().SetLastPresent(*pWin, nNow);
         }
     }

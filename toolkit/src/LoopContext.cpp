@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "WindowInternal.h"
 #include "backend/Backend.h"
 #include "media/FontRaster.h"
 #include "toolkit/Application.h"
@@ -66,8 +67,8 @@ void LoopContext::SetFocus(Window* pWindow) {
     Window* pOldTop = mpFocus ? mpFocus->GetTopLevel() : nullptr;
     mpFocus = pWindow;
     Window* pTop = pWindow ? pWindow->GetTopLevel() : nullptr;
-    if (pTop && pTop != pOldTop && pTop->IsVisible() && pTop->ImplGetNative())
-        RequireBackend("focusing a window").FocusNative(pTop->ImplGetNative());
+    if (pTop && pTop != pOldTop && pTop->IsVisible() && WindowInternal::GetNative(*pTop))
+        RequireBackend("focusing a window").FocusNative(WindowInternal::GetNative(*pTop));
 }
 
 bool LoopContext::GetLastPresent(const Window& rTop, uint64_t& rWhen) const {

@@ -212,11 +212,11 @@ MessBox* MessBox::GetExecuting() {
 int16_t MessBox::Execute() {
     if (mbInExecute)
         return RET_CANCEL;
-    const uint64_t nSerial = ImplGetSerial();
+    const uint64_t nSerial = GetSerial();
     if (ToolkitObserver* pObserver = Application::GetObserver())
         pObserver->OnBoxExecute(*this);
     Window* pFocus = Application::GetFocusWindow();
-    const uint64_t nFocusSerial = pFocus ? pFocus->ImplGetSerial() : 0;
+    const uint64_t nFocusSerial = pFocus ? pFocus->GetSerial() : 0;
 
     mbInExecute = true;
     mbEnd = false;

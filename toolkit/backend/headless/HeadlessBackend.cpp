@@ -2,6 +2,7 @@
 
 #include "backend/BackendTable.h"
 #include "media/PngCodec.h"
+#include "src/WindowInternal.h"
 #include "toolkit/Application.h"
 #include "toolkit/Window.h"
 
@@ -102,8 +103,8 @@ void HeadlessBackend::SetBorder(int32_t nLeft, int32_t nTop, int32_t nRight, int
     mnBorder[3] = nBottom;
     // Frames that exist already get the new widths, as when a window manager reports them.
     for (Window* pTop : Application::GetTopLevelWindows()) {
-        if (pTop->ImplGetNative())
-            pTop->ImplSetBorder(nLeft, nTop, nRight, nBottom);
+        if (WindowInternal::GetNative(*pTop))
+            WindowInternal::SetBorder(*pTop, nLeft, nTop, nRight, nBottom);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "backend/sdl/SdlPresenter.h"
 #include "backend/sdl/SdlWindows.h"
 #include "backend/sdl/SdlX11.h"
+#include "src/WindowInternal.h"
 #include "toolkit/Window.h"
 
 namespace {
@@ -97,7 +98,7 @@ void SdlBackend::Impl::UpdateFrame(SdlNative& rNative) {
             std::copy(aBorder, aBorder + 4, mnLearnedBorder);
             rNative.mbBorderKnown = true;
             mbBorderLearned = true;
-            rNative.mpWindow->ImplSetBorder(nLeft, nTop, nRight, nBottom);
+            WindowInternal::SetBorder(*rNative.mpWindow, nLeft, nTop, nRight, nBottom);
             // A window manager's frame is known only once the box is mapped; SDL places the client
             // area by it, so the box is centred again with it.
             if (rNative.mpOwner && rNative.mbShown)
@@ -111,7 +112,7 @@ void SdlBackend::Impl::UpdateFrame(SdlNative& rNative) {
     const Point aOuter = MapToClient(aFrame, nX, nY);
     if (aOuter != rNative.maOuterPos) {
         rNative.maOuterPos = aOuter;
-        rNative.mpWindow->ImplSetPos(aOuter);
+        WindowInternal::SetPos(*rNative.mpWindow, aOuter);
     }
 }
 
@@ -214,7 +215,7 @@ bool SdlBackend::Impl::Realize(SdlNative& rNative) {
     // window, which the user may resize: the picture then zooms to fit.
     Window* pParent = rNative.mpWindow->GetParent();
     Window* pOwnerTop = pParent ? pParent->GetTopLevel() : nullptr;
-    auto* pOwner = pOwnerTop ? static_cast<SdlNative*>(pOwnerTop->ImplGetNative()) : nullptr;
+    auto* pOwner = pOwnerTop ? static_cast<SdlNative*>(WindowInternal::GetNative(*pOwnerTop)) : nullptr;
     const bool bDialog = pParent != nullptr;
     const Uint32 nFlags = SDL_WINDOW_HIDDEN | (bDialog ? SDL_WINDOW_SKIP_TASKBAR : SDL_WINDOW_RESIZABLE);
     const int nW = std::max(1, rNative.maClient.Width() * nScale);

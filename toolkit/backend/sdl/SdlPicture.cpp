@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "src/WindowInternal.h"
 #include "toolkit/Window.h"
 
 SdlPixels::~SdlPixels() {
@@ -45,7 +46,7 @@ void SdlPixels::resize(size_t nCount) {
     mnCount = nCount;
 }
 
-void SdlPicture::Compose(const Window& rWindow, std::mutex& rLock, uint64_t nHandedNs) {
+void SdlPicture::Compose(Window& rWindow, std::mutex& rLock, uint64_t nHandedNs) {
     const Size aSize = rWindow.GetOutputSizePixel();
     if (aSize.Width() <= 0 || aSize.Height() <= 0)
         return;
@@ -59,18 +60,19 @@ void SdlPicture::Compose(const Window& rWindow, std::mutex& rLock, uint64_t nHan
         maChanged.Reset(aSize.Height());
         mbAllChanged = true;
         maRow.resize(nWidth);
-        rWindow.TakeChangedRows(maWritten);
-        rWindow.ComposeZoomed(reinterpret_cast<uint8_t*>(maPixels.data()), nWidth * sizeof(uint32_t), 1);
+        WindowInternal::TakeChangedRows(rWindow, maWritten);
+        WindowInternal::ComposeZoomed(rWindow, reinterpret_cast<uint8_t*>(maPixels.data()),
+                                      nWidth * sizeof(uint32_t), 1);
         mnHandedNs = nHandedNs;
         return;
     }
     // Only the rows written since the last picture can differ from it; the others are not even read.
-    rWindow.TakeChangedRows(maWritten);
+    WindowInternal::TakeChangedRows(rWindow, maWritten);
     SdlChanges::Span aSpans[SdlChanges::kMaxSpans];
     for (int32_t y = 0; y < aSize.Height(); ++y) {
         if (!((maWritten[size_t(y) >> 6] >> (y & 63)) & 1))
             continue;
-        const uint32_t* pRow = rWindow.ComposeRow(y, maRow.data());
+        const uint32_t* pRow = WindowInternal::ComposeRow(rWindow, y, maRow.data());
         uint32_t* pPicture = maPixels.data() + size_t(y) * nWidth;
         const size_t nSpans = SdlChanges::CompareRow(pPicture, pRow, aSize.Width(), aSpans);
         if (nSpans == 0)

@@ -67,7 +67,7 @@ public:
     // thread never takes half a picture, and only ever while pixels are copied in; it is not held on
     // return. Allocates only when the size changes. Loop thread, the only one that writes the picture:
     // reading it needs no lock there.
-    void Compose(const Window& rWindow, std::mutex& rLock, uint64_t nHandedNs);
+    void Compose(Window& rWindow, std::mutex& rLock, uint64_t nHandedNs);
     // Writes the part rPart (in picture pixels) zoomed by nZoom (nearest pixel), the picture's top left
     // corner at (nX, nY), into the nOutW x nOutH pixels at pDest, whose rows lie nPitch bytes apart;
     // clipped to the output. Returns the output rectangle written, empty when the part lies outside.

@@ -98,7 +98,7 @@ void SdlBackend::Impl::NextPresentInterval() {
 
 void SdlBackend::Impl::Draw(SdlNative& rNative) {
     rNative.mbRedraw = false;
-    const Window& rWin = *rNative.mpWindow;
+    Window& rWin = *rNative.mpWindow;
     const Size aSize = rWin.GetOutputSizePixel();
     if (aSize.Width() <= 0 || aSize.Height() <= 0)
         return;

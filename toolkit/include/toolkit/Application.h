@@ -46,7 +46,7 @@ public:
 
     static const std::vector<Window*>& GetTopLevelWindows();
     static Window* GetFocusWindow();
-    // True while the window (by serial, see Window::ImplGetSerial) still exists.
+    // True while the window (by serial, see Window::GetSerial) still exists.
     static bool IsAlive(uint64_t nSerial);
 
     // Replaces the loop's whole state (backend, observer, quit flag, windows, focus, the running box,

@@ -75,38 +75,11 @@ public:
     const Window* GetTopLevel() const;
 
     // Writes this window's client area with its visible children, recursively, into rPixels
-    // (resized to the output size).
+    // (resized to the output size): the picture a top-level window shows.
     void Compose(std::vector<uint32_t>& rPixels) const;
-    // The same picture written straight into a surface, each pixel as an nZoom x nZoom square (nZoom at
-    // least 1): pDest holds rows of at least output width x nZoom pixels, nPitch bytes apart.
-    void ComposeZoomed(uint8_t* pDest, size_t nPitch, int32_t nZoom) const;
-    // Row nRow (0 <= nRow < output height) of the same picture: the window's own row with its visible
-    // children over it, composed into pBuffer (output width pixels), or where no child lies over the
-    // row the window's own pixels, not copied; returns where the row is. A backend that keeps the
-    // picture itself composes it row by row into a buffer that stays in the cache and compares it there.
-    const uint32_t* ComposeRow(int32_t nRow, uint32_t* pBuffer) const;
 
-    // The rows of that picture that may differ from what it was when this was last asked: a bit for
-    // each in rRows (resized to the output height in 64-bit words, then set). Every row when a child
-    // window moved, was resized, shown, hidden or destroyed since. For the one backend that shows the
-    // window; it starts counting afresh.
-    void TakeChangedRows(std::vector<uint64_t>& rRows) const;
-
-    // Toolkit internals, used by the event loop and the backends.
-    NativeWindow* ImplGetNative() const { return mpNative; }
-    void ImplSetNative(NativeWindow* p) { mpNative = p; }
-    uint64_t ImplGetSerial() const { return mnSerial; }
-    // The topmost visible window (this or a descendant) under a point in this window's client
-    // coordinates; rLocal receives the point in that window's coordinates. Null when outside.
-    Window* ImplFindWindow(const Point& rPos, Point& rLocal);
-    // Called by a backend when the frame's border widths become known or change.
-    void ImplSetBorder(int32_t nLeft, int32_t nTop, int32_t nRight, int32_t nBottom);
-    // Called by a backend when the window manager moved the frame.
-    void ImplSetPos(const Point& rPos) { maPos = rPos; }
-    // Repaints if invalid and visible (erase, then Paint); then its visible children the same way.
-    void ImplPaintTree();
-    bool ImplNeedsPresent() const { return mbNeedsPresent; }
-    void ImplSetPresented() { mbNeedsPresent = false; }
+    // A number that names this window while it exists and no other after it (Application::IsAlive).
+    uint64_t GetSerial() const { return mnSerial; }
 
 protected:
     // For FloatingWindow: a window with a parent that is still top-level.
@@ -117,16 +90,13 @@ protected:
     void ImplSetText(const String& rText, bool bNotify);
 
 private:
-    // Marks the top-level window's picture as changed in every row (TakeChangedRows).
-    void ImplLayoutChanged() const;
-    void ImplTakeChangedRows(uint64_t* pRows, int32_t nOffY, int32_t nRows) const;
+    // What the loop and the backends do with a window (src/WindowInternal.h).
+    friend class WindowInternal;
+
+    // Marks the top-level window's picture as changed in every row (WindowInternal::TakeChangedRows).
+    void ImplLayoutChanged();
 
     void ImplInit(Window* pParent, uint32_t nStyle, bool bFloating);
-    // Composes row nRow of the picture (in pRow, a whole row) with the visible children of this window over
-    // it; the window's origin lies at (nOffX, nOffY) of the picture, its children clipped to
-    // [nClipX0, nClipX1) x [nClipY0, nClipY1) of it.
-    void ImplComposeRow(uint32_t* pRow, int32_t nRow, int32_t nOffX, int32_t nOffY, int32_t nClipX0,
-                        int32_t nClipY0, int32_t nClipX1, int32_t nClipY1) const;
 
     Window* mpParent = nullptr;
     std::vector<Window*> maChildren;
@@ -138,7 +108,7 @@ private:
     bool mbVisible = false;
     bool mbInvalid = false;
     bool mbNeedsPresent = false;
-    mutable bool mbLayoutChanged = true; // a child window moved, showed, hid or went (TakeChangedRows)
+    bool mbLayoutChanged = true; // a child window moved, showed, hid or went (TakeChangedRows)
     Point maPos;
     int32_t mnBorderLeft = 0, mnBorderTop = 0, mnBorderRight = 0, mnBorderBottom = 0;
     String maText;
