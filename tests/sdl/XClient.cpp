@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <poll.h>
 
 #include <atomic>
@@ -259,4 +260,75 @@ bool XForgetfulManager::Started() const {
 
 int XForgetfulManager::MapRequests() const {
     return mpImpl->nRequests;
+}
+
+unsigned long XFindWindow(const char* pTitle) {
+    Display* pDisplay = XOpenDisplay(nullptr);
+    if (!pDisplay)
+        return 0;
+    const ::Window nWin = FindByName(pDisplay, DefaultRootWindow(pDisplay), pTitle);
+    XCloseDisplay(pDisplay);
+    return nWin;
+}
+
+std::vector<uint32_t> XReadWindow(unsigned long nWindow, int& rWidth, int& rHeight) {
+    rWidth = rHeight = 0;
+    std::vector<uint32_t> aPixels;
+    Display* pDisplay = XOpenDisplay(nullptr);
+    if (!pDisplay)
+        return aPixels;
+    // A window that went meanwhile is an error reply, not the end of the test.
+    auto* pOld = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    XWindowAttributes aAttributes;
+    if (XGetWindowAttributes(pDisplay, nWindow, &aAttributes) && aAttributes.map_state == IsViewable) {
+        XImage* pImage = XGetImage(pDisplay, nWindow, 0, 0, unsigned(aAttributes.width),
+                                   unsigned(aAttributes.height), AllPlanes, ZPixmap);
+        if (pImage) {
+            rWidth = aAttributes.width;
+            rHeight = aAttributes.height;
+            aPixels.resize(size_t(rWidth) * size_t(rHeight));
+            for (int y = 0; y < rHeight; ++y)
+                for (int x = 0; x < rWidth; ++x)
+                    aPixels[size_t(y) * size_t(rWidth) + size_t(x)] =
+                        uint32_t(XGetPixel(pImage, x, y)) & 0xFFFFFFu;
+            XDestroyImage(pImage);
+        }
+    }
+    XSync(pDisplay, False);
+    XSetErrorHandler(pOld);
+    XCloseDisplay(pDisplay);
+    return aPixels;
+}
+
+bool XIsViewable(unsigned long nWindow) {
+    Display* pDisplay = XOpenDisplay(nullptr);
+    if (!pDisplay)
+        return false;
+    auto* pOld = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    XWindowAttributes aAttributes;
+    const bool bViewable =
+        XGetWindowAttributes(pDisplay, nWindow, &aAttributes) && aAttributes.map_state == IsViewable;
+    XSync(pDisplay, False);
+    XSetErrorHandler(pOld);
+    XCloseDisplay(pDisplay);
+    return bViewable;
+}
+
+bool XFillWindow(unsigned long nWindow, uint32_t nColor) {
+    Display* pDisplay = XOpenDisplay(nullptr);
+    if (!pDisplay)
+        return false;
+    XWindowAttributes aAttributes;
+    bool bDone = false;
+    if (XGetWindowAttributes(pDisplay, nWindow, &aAttributes)) {
+        GC pGc = XCreateGC(pDisplay, nWindow, 0, nullptr);
+        XSetForeground(pDisplay, pGc, nColor);
+        XFillRectangle(pDisplay, nWindow, pGc, 0, 0, unsigned(aAttributes.width),
+                       unsigned(aAttributes.height));
+        XFreeGC(pDisplay, pGc);
+        bDone = true;
+    }
+    XSync(pDisplay, False);
+    XCloseDisplay(pDisplay);
+    return bDone;
 }

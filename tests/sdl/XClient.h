@@ -2,6 +2,7 @@
 // A small X client for the real-window tests, in its own translation unit because the X headers define
 // names (Window, Time) that the toolkit uses for classes. Window ids are the X ids of client windows,
 // as xdotool prints them.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,18 @@ unsigned long XTransientFor(unsigned long nWindow);
 
 // The atom names of a window's property of type ATOM (_NET_WM_WINDOW_TYPE, _NET_WM_STATE).
 std::vector<std::string> XAtomProperty(unsigned long nWindow, const char* pProperty);
+
+// The top-level window whose title is pTitle (searched from the root down); 0 when there is none.
+unsigned long XFindWindow(const char* pTitle);
+
+// The pixels the server shows in window nWindow, read straight from it: 0x00RRGGBB, rWidth x rHeight,
+// row by row. Empty when they cannot be read (no display, no such window, not mapped).
+std::vector<uint32_t> XReadWindow(unsigned long nWindow, int& rWidth, int& rHeight);
+// True when window nWindow is mapped and all its ancestors are (it shows on the screen).
+bool XIsViewable(unsigned long nWindow);
+// Paints all of window nWindow in nColor on the server, as a window whose content was lost shows
+// anything. False when the display cannot be opened.
+bool XFillWindow(unsigned long nWindow, uint32_t nColor);
 
 // The window that has the keyboard focus (0 for none or the root).
 unsigned long XFocusWindow();
