@@ -7,8 +7,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "backend/Backend.h"
 #include "host/Options.h"
+#include "src/Backend.h"
 #include "src/WindowInternal.h"
 #include "toolkit/Application.h"
 #include "toolkit/Window.h"

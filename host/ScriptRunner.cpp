@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <vector>
 
-#include "backend/Backend.h"
 #include "backend/ScriptSteps.h"
 #include "host/ShotFile.h"
 #include "media/PngCodec.h"
+#include "src/Backend.h"
 #include "toolkit/Application.h"
 #include "toolkit/Color.h"
 #include "toolkit/EdgeRules.h"

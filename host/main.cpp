@@ -16,7 +16,6 @@
 #include <utility>
 #include <vector>
 
-#include "backend/Backend.h"
 #include "backend/BackendTable.h"
 #include "game/ResourceIds.h"
 #include "host/LoopStats.h"
@@ -26,6 +25,7 @@
 #include "host/Script.h"
 #include "host/ScriptRunner.h"
 #include "host/StartUp.h"
+#include "src/Backend.h"
 #include "toolkit/Application.h"
 #include "toolkit/EdgeRules.h"
 #include "toolkit/Language.h"

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "backend/Backend.h"
 #include "backend/BackendTable.h"
 #include "game/PluginInterface.h"
 #include "host/StartUp.h"
 #include "host/web/WebLanguage.h"
 #include "host/web/WebSounds.h"
+#include "src/Backend.h"
 #include "toolkit/Application.h"
 #include "toolkit/ResMgr.h"
 #include "toolkit/ResPack.h"

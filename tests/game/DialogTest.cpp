@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "GameFixture.h"
-#include "backend/Backend.h"
 #include "objects/Bombe.h"
 #include "objects/Fighter.h"
 #include "objects/Gegner.h"
 #include "objects/Munition.h"
+#include "src/Backend.h"
 #include "status/ScoreWindow.h"
 #include "toolkit/KeyEvent.h"
 #include "toolkit/MessBox.h"

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "backend/Backend.h"
 #include "backend/BackendTable.h"
 #include "backend/headless/HeadlessBackend.h"
+#include "src/Backend.h"
 #include "toolkit/Toolkit.h"
 
 TEST(BackendTableTest, NamesPickTheirBackendAndUnknownNamesAreRefused) {

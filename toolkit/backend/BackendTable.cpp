@@ -1,6 +1,6 @@
 #include "backend/BackendTable.h"
 
-#include "backend/Backend.h"
+#include "src/Backend.h"
 
 const BackendEntry* FindBackend(std::string_view aName) {
     for (const BackendEntry& rEntry : GetBackendTable()) {

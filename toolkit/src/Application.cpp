@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Backend.h"
 #include "LoopContext.h"
 #include "PixelSpans.h"
 #include "WindowInternal.h"
-#include "backend/Backend.h"
 #include "toolkit/MessBox.h"
 #include "toolkit/ToolkitObserver.h"
 #include "toolkit/Window.h"

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Backend.h"
 #include "WindowInternal.h"
-#include "backend/Backend.h"
 #include "media/FontRaster.h"
 #include "toolkit/Application.h"
 #include "toolkit/Window.h"

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Backend.h"
 #include "LoopContext.h"
-#include "backend/Backend.h"
 #include "toolkit/Application.h"
 #include "toolkit/ToolkitObserver.h"
 

@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "Backend.h"
 #include "LoopContext.h"
-#include "backend/Backend.h"
 #include "toolkit/ToolkitObserver.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "Backend.h"
 #include "LoopContext.h"
-#include "backend/Backend.h"
 #include "toolkit/Application.h"
 
 void TimerQueue::Start(Timer& rTimer, uint64_t nNow) {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Backend.h"
 #include "LoopContext.h"
 #include "WindowInternal.h"
-#include "backend/Backend.h"
 #include "toolkit/Application.h"
 #include "toolkit/ToolkitObserver.h"
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "backend/Backend.h"
 #include "backend/ScriptSteps.h"
+#include "src/Backend.h"
 
 class HeadlessBackend : public Backend, public ScriptSteps {
 public:

@@ -21,7 +21,7 @@
 #include <string>
 
 #include "SdlAudio.h"
-#include "backend/Backend.h"
+#include "src/Backend.h"
 #include "toolkit/Point.h"
 #include "toolkit/Size.h"
 

@@ -12,7 +12,7 @@
 #include <map>
 #include <vector>
 
-#include "backend/Backend.h"
+#include "src/Backend.h"
 
 // Repeats of the four directions held on all controllers together, or of the keyboard's arrows. Pure,
 // for tests.

@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "backend/Backend.h"
+#include "src/Backend.h"
 
 class WebBackend : public Backend {
 public:

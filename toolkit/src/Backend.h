@@ -1,6 +1,8 @@
 #pragma once
 // The contract between the portable toolkit core and a backend. The core calls only these operations;
-// each backend lives in its own folder and is the only code that touches its platform.
+// each backend lives in a folder of its own under toolkit/backend/ (beside the table that links them,
+// backend/BackendTable.h) and is the only code that touches its platform. Internal to the toolkit: the
+// backends, and the host that installs one, include it; the game never does.
 #include <cstdint>
 #include <map>
 #include <string>
