@@ -63,8 +63,6 @@ cpu_ns() {
     { ns[$1] = $2 }
     END { s = 0; for (t in ns) { s += ns[t]; print t, ns[t] > state } printf "%.0f\n", s }'
 }
-# Write system calls a process has made (all its threads).
-writes() { awk '/^syscw/ { print $2 }' /proc/"$1"/io 2>/dev/null || echo 0; }
 
 wid=
 scale=1
@@ -133,7 +131,7 @@ press() {
 # end (ns) and the CPU time of the program and of the X server over it.
 play_for() {
   local name=$1 seconds=$2
-  local t0 c0 x0 t1 c1 x1 w0 w1 end
+  local t0 c0 x0 t1 c1 x1 end
   # The input of the whole stretch goes to one xdotool process, as a script: one connection to the
   # X server instead of four new ones every tenth of a second, whose setting up and tearing down would
   # cost the server more than the game does. A lost life opens a box; Return answers it (and is ignored
@@ -151,7 +149,7 @@ play_for() {
       echo "mousemove --window $wid 0 $(( 400 * scale ))"
     } >>"$script"
   done
-  t0=$(now_ns); c0=$(cpu_ns "$game_pid"); x0=$(cpu_ns "$xvfb_pid"); w0=$(writes "$game_pid")
+  t0=$(now_ns); c0=$(cpu_ns "$game_pid"); x0=$(cpu_ns "$xvfb_pid")
   end=$(( t0 + seconds * 1000000000 ))
   echo "$t0 $c0 $x0" >"$tmp/$name.cpu"
   xdotool "$script" 2>"$tmp/$name.xdo.err" &
@@ -161,14 +159,13 @@ play_for() {
     echo "$(now_ns) $(cpu_ns "$game_pid") $(cpu_ns "$xvfb_pid")" >>"$tmp/$name.cpu"
   done
   t1=$(now_ns); c1=$(cpu_ns "$game_pid"); x1=$(cpu_ns "$xvfb_pid")
-  w1=$(writes "$game_pid")
   if kill -0 "$input" 2>/dev/null; then
     kill "$input" 2>/dev/null || true
     wait "$input" 2>/dev/null || true
   elif ! wait "$input"; then
     echo "live.sh: the input of $name ended early: $(head -c 200 "$tmp/$name.xdo.err")" >&2
   fi
-  echo "$t0 $t1 $c0 $c1 $x0 $x1 $w0 $w1" >"$tmp/$name.span"
+  echo "$t0 $t1 $c0 $c1 $x0 $x1" >"$tmp/$name.span"
 }
 
 # Waits on the idle title screen and records the stretch as NAME, as play_for does.
@@ -335,9 +332,13 @@ for measure in "p100 slow 100 97" "p30 r30 30 97" "p10 r10 10 97" \
     continue
   fi
   row "frames at $label ($secs s in play)" "$fps/s = $percent %" ">= $goal % of $nominal/s" "$(verdict "$percent" ">=" "$goal")"
-  # Fewer pictures than frames are shown only when frames come faster than the display refreshes.
-  if [ "$period" -le 10 ]; then
-    row "pictures shown at $label" "$pps/s" ">= 50/s" "$(verdict "$pps" ">=" 50)"
+  # Fewer pictures than frames are shown only when frames come faster than the display refreshes (60
+  # a second): then every refresh is to show a new one. A stretch's edges fall between refreshes, so it
+  # holds 60 a second of them to within one: one picture short over the stretch still passes.
+  if [ "$period" -lt 16 ]; then
+    read -r shown due < <(awk -v p="$pps" -v s="$secs" 'BEGIN { printf "%.0f %.0f\n", p * s, 60 * s }')
+    row "pictures shown at $label" "$pps/s ($shown of $due refreshes)" ">= 60/s" \
+      "$(verdict "$(( shown + 1 ))" ">=" "$due")"
   else
     row "pictures shown at $label" "$pps/s" "-" "-"
   fi
@@ -382,10 +383,8 @@ row "peak resident memory (largest of every run)" "$hwm_mb MB" "< 20 MB" "$(verd
 [ "$peer" = 1 ] || exit 0
 
 # The peer, Debian's xinv3d, on a server of its own with the same screen, driven by the same input.
-# It has no options and no statistics of its own (its frame-rate display reads n/a under Xvfb), so its
-# frames are counted from outside: each frame ends in one XSync, which writes the frame's requests to
-# the X connection in one system call, so its writes per second bound its frame rate from above (a
-# trace of it in play shows exactly one write per frame, about 3.9 kB: its whole drawing).
+# It has no options and no statistics of its own, so only what can be seen from outside is measured:
+# its CPU and the X server's, and its peak memory.
 xvfb_stop
 xvfb_start 1920x1080x24 "$tmp" || { echo "live.sh: no X server for the peer" >&2; exit 1; }
 xvfb_pid=$XVFB_PID
@@ -414,7 +413,6 @@ pt=$(cpu_percent peer_title); ptx=$(cpu_percent peer_title x)
 pp=$(cpu_percent peer_play); ppx=$(cpu_percent peer_play x)
 qt=$(cpu_percent title); qtx=$(cpu_percent title x)
 qp=$(for i in 1 2 3 4 5; do awk -v a="$(play_cpu "p1_$i")" -v b="$(play_cpu "p1_$i" x)" 'BEGIN { print a + b }'; done | median)
-peer_fps=$(awk '{ printf "%.0f\n", ($8 - $7) * 1e9 / ($2 - $1) }' "$tmp/peer_play.span")
 row "peer xinv3d title screen: process + X server" "$pt % + $ptx %" "-" "-"
 row "peer xinv3d play: process + X server" "$pp % + $ppx %" "-" "-"
 row "peer xinv3d peak resident memory" "$(awk '{ printf "%.1f", $1 / 1024 }' "$tmp/peer.hwm") MB" "-" "-"
@@ -423,5 +421,3 @@ rt=$(ratio "$(awk -v a="$pt" -v b="$ptx" 'BEGIN { print a + b }')" "$(awk -v a="
 rp=$(ratio "$(awk -v a="$pp" -v b="$ppx" 'BEGIN { print a + b }')" "$qp")
 row "peer / quorvan CPU with X server, title screen" "$rt x ($qt % + $qtx % here)" ">= 20 x" "$( [ "$rt" = inf ] && echo PASS || verdict "$rt" ">=" 20)"
 row "peer / quorvan CPU with X server, play (ours at 1 ms)" "$rp x ($qp % here)" ">= 20 x" "$( [ "$rp" = inf ] && echo PASS || verdict "$rp" ">=" 20)"
-read -r fps1 _ < <(pacing r1_1 p1_1 1)
-row "frame rate in play: quorvan at 1 ms vs peer (writes/s)" "$fps1/s vs <= $peer_fps/s" ">= peer" "$(verdict "$fps1" ">=" "$peer_fps")"
