@@ -14,8 +14,8 @@
 
 #include "TestResources.h"
 #include "backend/headless/HeadlessBackend.h"
-#include "journal/Journal.h"
 #include "game/MyWindow.h"
+#include "journal/Journal.h"
 #include "toolkit/Application.h"
 #include "toolkit/KeyEvent.h"
 
@@ -106,7 +106,7 @@ protected:
         Application::SetBackend(&pPlay->GetBackend());
         Application::ResetQuit();
         MyWindow* pWin = new MyWindow(nullptr, new TestResMgr(nullptr));
-        const uint64_t nSerial = pWin->ImplGetSerial();
+        const uint64_t nSerial = pWin->GetSerial();
         pWin->Show(TRUE);
         Application::Execute();
         if (Application::IsAlive(nSerial))

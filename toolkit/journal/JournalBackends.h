@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "JournalFormat.h"
-#include "backend/Backend.h"
+#include "src/Backend.h"
 
 // Hands every call on to the wrapped backend.
 class ForwardingBackend : public Backend {

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "Journal.h"
-#include "backend/Backend.h"
+#include "src/Backend.h"
 
 constexpr const char* kJournalMagic = "quorvan-journal 1";
 // The longest line a journal holds; a longer one is broken.
