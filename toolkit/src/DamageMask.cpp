@@ -1,14 +1,5 @@
 #include "DamageMask.h"
 
-namespace {
-
-// The bits of chunks nFrom to nTo (inclusive) of one word, 0 <= nFrom <= nTo <= 63.
-inline uint64_t ChunkBits(int32_t nFrom, int32_t nTo) {
-    return (~uint64_t(0) >> (63 - (nTo - nFrom))) << nFrom;
-}
-
-} // namespace
-
 void DamageMask::Resize(int32_t nWidth, int32_t nHeight) {
     mnWidth = nWidth;
     mnHeight = nHeight;
@@ -16,23 +7,6 @@ void DamageMask::Resize(int32_t nWidth, int32_t nHeight) {
     mnWords = (nChunks + 63) / 64;
     maChunks.assign(size_t(nHeight) * size_t(mnWords), 0);
     maRows.Resize(nHeight);
-}
-
-void DamageMask::Mark(int32_t nX0, int32_t nX1, int32_t nY0, int32_t nY1) {
-    maRows.Add(nY0, nY1);
-    const int32_t nC0 = nX0 >> kChunkShift, nC1 = (nX1 - 1) >> kChunkShift;
-    uint64_t* pRow = maChunks.data() + size_t(nY0) * size_t(mnWords);
-    if (mnWords == 1) {
-        // A device up to 2048 pixels wide: one word a row.
-        const uint64_t nBits = ChunkBits(nC0, nC1);
-        for (int32_t y = nY0; y < nY1; ++y)
-            pRow[y - nY0] |= nBits;
-        return;
-    }
-    for (int32_t y = nY0; y < nY1; ++y, pRow += mnWords) {
-        for (int32_t k = nC0 / 64; k <= nC1 / 64; ++k)
-            pRow[k] |= ChunkBits(std::max(nC0, k * 64) - k * 64, std::min(nC1, k * 64 + 63) - k * 64);
-    }
 }
 
 void DamageMask::MarkAll() {
@@ -48,19 +22,6 @@ void DamageMask::MarkAll() {
 void DamageMask::Clear() {
     maRows.ForEach(
         [&](int32_t y) { std::fill_n(maChunks.data() + size_t(y) * size_t(mnWords), mnWords, uint64_t(0)); });
-    maRows.Clear();
-}
-
-void DamageMask::MoveTo(DamageMask& rOther) {
-    maRows.ForEach([&](int32_t y) {
-        uint64_t* pFrom = maChunks.data() + size_t(y) * size_t(mnWords);
-        uint64_t* pTo = rOther.maChunks.data() + size_t(y) * size_t(mnWords);
-        for (int32_t k = 0; k < mnWords; ++k) {
-            pTo[k] |= pFrom[k];
-            pFrom[k] = 0;
-        }
-    });
-    rOther.maRows.Add(maRows);
     maRows.Clear();
 }
 

@@ -52,13 +52,36 @@ public:
     // A device of nWidth x nHeight pixels, nothing marked.
     void Resize(int32_t nWidth, int32_t nHeight);
     // Marks the chunks that meet [nX0, nX1) x [nY0, nY1), a rectangle within the device that is not empty.
-    void Mark(int32_t nX0, int32_t nX1, int32_t nY0, int32_t nY1);
+    void Mark(int32_t nX0, int32_t nX1, int32_t nY0, int32_t nY1) {
+        MarkIn(*this, nullptr, nX0, nX1, nY0, nY1);
+    }
+    // Marks the same in two masks of the same size at once: every drawing call marks two.
+    static void MarkBoth(DamageMask& rA, DamageMask& rB, int32_t nX0, int32_t nX1, int32_t nY0, int32_t nY1) {
+        MarkIn(rA, &rB, nX0, nX1, nY0, nY1);
+    }
     // Marks every chunk of every row.
     void MarkAll();
     // Unmarks everything.
     void Clear();
     // Adds this mask's marks to rOther (of the same size) and clears this one.
-    void MoveTo(DamageMask& rOther);
+    void MoveTo(DamageMask& rOther) {
+        MoveTo(rOther, [](int32_t, int32_t, int32_t) {});
+    }
+    // The same, calling rFunc(y, nX0, nX1) for each run of this mask on the way (see ForEachRun).
+    template <typename F>
+    void MoveTo(DamageMask& rOther, F&& rFunc) {
+        maRows.ForEach([&](int32_t y) {
+            ForEachRun(y, [&](int32_t nX0, int32_t nX1) { rFunc(y, nX0, nX1); });
+            uint64_t* pFrom = maChunks.data() + size_t(y) * size_t(mnWords);
+            uint64_t* pTo = rOther.maChunks.data() + size_t(y) * size_t(mnWords);
+            for (int32_t k = 0; k < mnWords; ++k) {
+                pTo[k] |= pFrom[k];
+                pFrom[k] = 0;
+            }
+        });
+        rOther.maRows.Add(maRows);
+        maRows.Clear();
+    }
 
     // The rows with a chunk marked (a row may be in it with none left marked).
     const RowSet& Rows() const { return maRows; }
@@ -81,6 +104,29 @@ public:
     }
 
 private:
+    static void MarkIn(DamageMask& rA, DamageMask* pB, int32_t nX0, int32_t nX1, int32_t nY0, int32_t nY1) {
+        rA.maRows.Add(nY0, nY1);
+        if (pB)
+            pB->maRows.Add(nY0, nY1);
+        const int32_t nC0 = nX0 >> kChunkShift, nC1 = (nX1 - 1) >> kChunkShift;
+        const size_t nWords = size_t(rA.mnWords), nFirst = size_t(nY0) * nWords;
+        uint64_t* pA = rA.maChunks.data() + nFirst;
+        uint64_t* pB2 = pB ? pB->maChunks.data() + nFirst : nullptr;
+        for (int32_t k = nC0 / 64; k <= nC1 / 64; ++k) {
+            const uint64_t nBits =
+                ChunkBits(std::max(nC0, k * 64) - k * 64, std::min(nC1, k * 64 + 63) - k * 64);
+            for (size_t i = size_t(k); i < size_t(nY1 - nY0) * nWords; i += nWords) {
+                pA[i] |= nBits;
+                if (pB2)
+                    pB2[i] |= nBits;
+            }
+        }
+    }
+    // The bits of chunks nFrom to nTo (inclusive) of one word, 0 <= nFrom <= nTo <= 63.
+    static uint64_t ChunkBits(int32_t nFrom, int32_t nTo) {
+        return (~uint64_t(0) >> (63 - (nTo - nFrom))) << nFrom;
+    }
+
     int32_t mnWidth = 0, mnHeight = 0;
     int32_t mnWords = 0; // mask words per row, 64 chunks each
     std::vector<uint64_t> maChunks;

@@ -113,8 +113,7 @@ void OutputDevice::Internal::Mark(int32_t nX0, int32_t nX1, int32_t nY0, int32_t
     // go the full way and set them afresh (a window that is only copied to stays here).
     if (!mbUniform && maCopyOut.aRecord.nTarget == 0)
         return;
-    maSinceFill.Mark(nX0, nX1, nY0, nY1);
-    maCopyOut.aSince.Mark(nX0, nX1, nY0, nY1);
+    DamageMask::MarkBoth(maSinceFill, maCopyOut.aSince, nX0, nX1, nY0, nY1);
 }
 
 void OutputDevice::Internal::FillWhole(uint32_t nColor) {
@@ -124,13 +123,10 @@ void OutputDevice::Internal::FillWhole(uint32_t nColor) {
     uint32_t* pPix = maPixels.data();
     if (mbTracking && mbUniform && mnUniformColor == nColor) {
         // Only what was drawn since the last whole fill differs from it; it is now to be copied out too.
-        maSinceFill.Rows().ForEach([&](int32_t y) {
-            uint32_t* pLine = pPix + size_t(y) * nW;
-            maSinceFill.ForEachRun(
-                y, [&](int32_t nX0, int32_t nX1) { PixelSpans::Fill(pLine + nX0, nX1 - nX0, nColor); });
-        });
         maWritten.Add(maSinceFill.Rows());
-        maSinceFill.MoveTo(maCopyOut.aSince);
+        maSinceFill.MoveTo(maCopyOut.aSince, [&](int32_t y, int32_t nX0, int32_t nX1) {
+            PixelSpans::Fill(pPix + size_t(y) * nW + nX0, nX1 - nX0, nColor);
+        });
         return;
     }
     PixelSpans::FillRows(pPix, nW, nH, nW, nColor);

@@ -97,12 +97,3 @@ void TextShades::NoteStanding(const TextLook& rLook, const Point& rPos, int32_t 
     pFree->bStands = true;
     ++mnStanding;
 }
-
-void TextShades::ForgetIn(int32_t nX0, int32_t nX1, int32_t nY0, int32_t nY1) {
-    for (StandingText& r : maStanding) {
-        if (r.bStands && r.nX0 < nX1 && nX0 < r.nX1 && r.nY0 < nY1 && nY0 < r.nY1) {
-            r.bStands = false;
-            --mnStanding;
-        }
-    }
-}

@@ -46,7 +46,14 @@ public:
     int32_t CountStanding() const { return mnStanding; }
 
 private:
-    void ForgetIn(int32_t nX0, int32_t nX1, int32_t nY0, int32_t nY1);
+    void ForgetIn(int32_t nX0, int32_t nX1, int32_t nY0, int32_t nY1) {
+        for (StandingText& r : maStanding) {
+            if (r.bStands && r.nX0 < nX1 && nX0 < r.nX1 && r.nY0 < nY1 && nY0 < r.nY1) {
+                r.bStands = false;
+                --mnStanding;
+            }
+        }
+    }
 
     uint32_t maShades[256] = {};
     uint32_t mnShadesFill = 0, mnShadesColor = 0;
