@@ -177,9 +177,10 @@ TEST_F(SdlSoundTest, NoAudioDeviceIsOneReasonAndSilence) {
     EXPECT_EQ(aRockets.Count(), 1u) << "the game goes on without sound";
 }
 
-// The device opens with the first sound, not before; it closes once sounds have been quiet for a while
-// (its thread stops waking the program) and opens again for the next sound, which is then heard in
-// full; nothing closes while a sound plays.
+// The device opens with the first sound, not before, on the mixer's device thread (the sound asks and
+// returns); it closes once sounds have been quiet for kQuietCloseMs (its thread stops waking the
+// program), not before, and opens again for the next sound, which is then heard in full; nothing closes
+// while a sound plays.
 TEST_F(SdlSoundTest, QuietDeviceClosesAndTheNextSoundOpensItAgain) {
     const std::string aOut = maDir + "/reopened.raw";
     setenv("SDL_AUDIODRIVER", "disk", 1);
@@ -192,27 +193,27 @@ TEST_F(SdlSoundTest, QuietDeviceClosesAndTheNextSoundOpensItAgain) {
     EXPECT_FALSE(pAudio->IsDeviceOpen()) << "opened before the first sound";
     EXPECT_EQ(pAudio->CloseDueNs(), UINT64_MAX) << "nothing to close before the first sound";
     pAudio->Start(7); // no such sound: opens nothing
-    EXPECT_FALSE(pAudio->IsDeviceOpen());
-    timespec aTs;
-    clock_gettime(CLOCK_MONOTONIC, &aTs);
-    const uint64_t nNow = uint64_t(aTs.tv_sec) * 1000000000ull + uint64_t(aTs.tv_nsec);
+    EXPECT_FALSE(pAudio->WaitForDevice(true, 100)) << "a sound that is not there opened the device";
+    const uint64_t nNow = SdlBackend::MonotonicNs();
     const uint64_t nQuietNs = SdlAudio::kQuietCloseMs * 1000000ull;
 
     pAudio->Start(1);
-    ASSERT_TRUE(pAudio->IsDeviceOpen()) << "the first sound opens the device";
+    ASSERT_TRUE(pAudio->WaitForDevice(true, 2000)) << "the first sound did not open the device within 2 s";
     const uint64_t nDue = pAudio->CloseDueNs();
     EXPECT_GE(nDue, nNow + 100000000ull + nQuietNs) << "counted from the end of the sound";
-    pAudio->CloseIfQuiet(nDue - 1);
+    EXPECT_LE(nDue, SdlBackend::MonotonicNs() + 100000000ull + nQuietNs)
+        << "counted from the end of the sound";
+    // Open until its time, closed soon after it.
+    SleepMs(long((nDue - SdlBackend::MonotonicNs()) / 1000000ull) - 200);
     EXPECT_TRUE(pAudio->IsDeviceOpen()) << "closed before its time";
-    pAudio->CloseIfQuiet(nDue);
-    EXPECT_FALSE(pAudio->IsDeviceOpen());
+    EXPECT_TRUE(pAudio->WaitForDevice(false, 200 + 500)) << "still open 0.5 s after its time";
+    EXPECT_GE(SdlBackend::MonotonicNs(), nDue) << "closed before its time";
     EXPECT_EQ(pAudio->CloseDueNs(), UINT64_MAX) << "nothing to wait for once closed";
-    pAudio->CloseIfQuiet(UINT64_MAX - 1); // closing twice does nothing
 
     // The disk driver starts its file afresh when the device opens again: the file holds what was
     // played since.
     pAudio->Start(1);
-    EXPECT_TRUE(pAudio->IsDeviceOpen());
+    EXPECT_TRUE(pAudio->WaitForDevice(true, 2000)) << "the next sound did not open the device again";
     SleepMs(400);
     pAudio.reset();
     const std::vector<int16_t> aPlayed = ReadSamples(aOut);
@@ -237,6 +238,7 @@ TEST_F(SdlSoundTest, DeviceThatCannotOpenForTheFirstSoundIsOneLineAndSilence) {
     ASSERT_NE(pAudio, nullptr) << aWhy;
     testing::internal::CaptureStderr();
     pAudio->Start(1);
+    EXPECT_FALSE(pAudio->WaitForDevice(true, 2000));
     const std::string aFirst = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(pAudio->IsDeviceOpen());
     EXPECT_EQ(aFirst.rfind("quorvan: no sound: no audio device (", 0), 0u) << aFirst;
@@ -247,6 +249,7 @@ TEST_F(SdlSoundTest, DeviceThatCannotOpenForTheFirstSoundIsOneLineAndSilence) {
     testing::internal::CaptureStderr();
     SleepMs(60);
     pAudio->Start(1);
+    EXPECT_FALSE(pAudio->WaitForDevice(true, 200));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_FALSE(pAudio->IsDeviceOpen());
     EXPECT_EQ(pAudio->CloseDueNs(), UINT64_MAX);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -73,7 +74,8 @@ inline void AddClipped(int16_t& rOut, int32_t nSample, int32_t nLevel) {
 } // namespace
 
 void SdlAudio::AddVoices(std::map<uint16_t, Sound> aSounds) {
-    maVoices.reserve(aSounds.size());
+    Shared& r = *mpShared;
+    r.aVoices.reserve(aSounds.size());
     for (auto& [nId, rSound] : aSounds) {
         if (rSound.nChannels < 1 || rSound.nChannels > 2 || rSound.nRate <= 0)
             continue; // the pack refuses these; such a sound stays silent
@@ -83,8 +85,8 @@ void SdlAudio::AddVoices(std::map<uint16_t, Sound> aSounds) {
         aVoice.nFrames = aVoice.aSamples.size() / size_t(aVoice.nChannels);
         if (aVoice.nFrames == 0)
             continue;
-        maVoice[nId] = maVoices.size();
-        maVoices.push_back(std::move(aVoice));
+        r.aVoiceOf[nId] = r.aVoices.size();
+        r.aVoices.push_back(std::move(aVoice));
     }
 }
 
@@ -96,22 +98,24 @@ std::unique_ptr<SdlAudio> SdlAudio::WithoutDevice(std::map<uint16_t, Sound> aSou
 
 std::unique_ptr<SdlAudio> SdlAudio::Open(std::map<uint16_t, Sound> aSounds, std::string& rWhy) {
     std::unique_ptr<SdlAudio> pAudio(new SdlAudio());
-    {
-        QuietStderr aQuiet;
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            rWhy = std::string("no audio device (") + SDL_GetError() + ")";
-            return nullptr;
-        }
-    }
-    pAudio->mbAudioStarted = true;
     pAudio->AddVoices(std::move(aSounds));
-    // The device itself opens with the first sound (Start): opening it asks the sound server for a
-    // stream and starts SDL's audio thread, none of which the game needs before it plays something.
-    pAudio->mbWithDevice = true;
+    Shared& r = *pAudio->mpShared;
+    pAudio->maThread = std::thread(DeviceThread, pAudio->mpShared);
+    std::unique_lock<std::mutex> aLock(r.aLock);
+    // Starting SDL's audio asks the sound server whether it is there; one that does not answer within
+    // the wait is found out later, by the device thread, which says so then.
+    r.aChanged.wait_for(aLock, std::chrono::milliseconds(kStartWaitMs), [&r] { return r.bStarted; });
+    r.bNotWaited = !r.bStarted;
+    if (r.bStarted && r.bSilent) {
+        rWhy = r.aWhy;
+        aLock.unlock();
+        pAudio->maThread.join();
+        return nullptr;
+    }
     return pAudio;
 }
 
-bool SdlAudio::OpenDevice(std::string& rWhy) {
+uint32_t SdlAudio::OpenDevice(Shared* pShared, std::string& rWhy) {
     QuietStderr aQuiet;
     SDL_AudioSpec aWant;
     SDL_zero(aWant);
@@ -120,52 +124,163 @@ bool SdlAudio::OpenDevice(std::string& rWhy) {
     aWant.channels = kChannels;
     aWant.samples = kBufferFrames;
     aWant.callback = Callback;
-    aWant.userdata = this;
+    aWant.userdata = pShared;
     SDL_AudioSpec aHave;
     // No change allowed: SDL converts for a device that wants another format, so the mixer always
     // writes what it was made for.
     const SDL_AudioDeviceID nDevice = SDL_OpenAudioDevice(nullptr, 0, &aWant, &aHave, 0);
     if (nDevice == 0) {
         rWhy = std::string("no audio device (") + SDL_GetError() + ")";
-        return false;
+        return 0;
     }
-    mnDevice = nDevice;
     SDL_PauseAudioDevice(nDevice, 0);
-    return true;
+    return nDevice;
+}
+
+void SdlAudio::DeviceThread(std::shared_ptr<Shared> pShared) {
+    Shared& r = *pShared;
+    bool bStarted = false;
+    {
+        QuietStderr aQuiet;
+        bStarted = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    }
+    std::unique_lock<std::mutex> aLock(r.aLock);
+    r.bStarted = true;
+    if (!bStarted) {
+        r.aWhy = std::string("no audio device (") + SDL_GetError() + ")";
+        r.bSilent = true;
+        // Open has returned already when starting took longer than its wait: the one line is said here.
+        if (r.bNotWaited && !r.bStop)
+            std::fprintf(stderr, "quorvan: no sound: %s; the game plays silent\n", r.aWhy.c_str());
+    }
+    r.aChanged.notify_all();
+    uint32_t nDevice = 0;
+    while (bStarted && !r.bStop) {
+        const uint64_t nNow = SdlBackend::MonotonicNs();
+        const uint64_t nCloseAt = r.bOpen ? r.nQuietAtNs + kQuietCloseMs * kNsPerMs : UINT64_MAX;
+        const bool bOpenDue = r.bWanted && !r.bOpen && !r.bSilent && nNow >= r.nRetryAtNs;
+        if (bOpenDue) {
+            aLock.unlock();
+            std::string aWhy;
+            const uint32_t nOpened = OpenDevice(pShared.get(), aWhy);
+            aLock.lock();
+            const uint64_t nOpenedAt = SdlBackend::MonotonicNs();
+            r.bWanted = false;
+            if (nOpened == 0) {
+                // A device that cannot be opened for the first sound is not there: one line says so and
+                // the game plays silent from then on, as without an audio driver. One that has gone
+                // since is asked again a while later, not at every sound.
+                if (!r.bOpenedOnce) {
+                    r.bSilent = true;
+                    std::fprintf(stderr, "quorvan: no sound: %s; the game plays silent\n", aWhy.c_str());
+                } else {
+                    r.nRetryAtNs = nOpenedAt + kQuietCloseMs * kNsPerMs;
+                }
+                for (Voice& rVoice : r.aVoices)
+                    rVoice.bPlaying = false;
+            } else {
+                nDevice = nOpened;
+                r.bOpen = true;
+                r.bOpenedOnce = true;
+                // What waited too long for the device is not heard late.
+                for (Voice& rVoice : r.aVoices) {
+                    if (rVoice.bPlaying && rVoice.nStartNs + kLateMs * kNsPerMs < nOpenedAt)
+                        rVoice.bPlaying = false;
+                }
+            }
+            r.aChanged.notify_all();
+            continue;
+        }
+        if (r.bOpen && nNow >= nCloseAt) {
+            // Its thread has mixed the last sound out long ago, as a rule; a sound that opened the device
+            // late may still play, and is waited for.
+            bool bPlaying = false;
+            for (const Voice& rVoice : r.aVoices)
+                bPlaying = bPlaying || rVoice.bPlaying;
+            if (bPlaying) {
+                r.nQuietAtNs = nNow;
+                continue;
+            }
+            r.bOpen = false;
+            aLock.unlock();
+            SDL_CloseAudioDevice(nDevice);
+            nDevice = 0;
+            aLock.lock();
+            r.aChanged.notify_all();
+            continue;
+        }
+        uint64_t nWakeNs = nCloseAt;
+        if (r.bWanted && !r.bOpen && !r.bSilent)
+            nWakeNs = std::min(nWakeNs, r.nRetryAtNs);
+        if (nWakeNs == UINT64_MAX)
+            r.aChanged.wait(aLock);
+        else
+            r.aChanged.wait_for(aLock, std::chrono::nanoseconds(nWakeNs - nNow));
+    }
+    aLock.unlock();
+    if (nDevice != 0)
+        SDL_CloseAudioDevice(nDevice);
+    if (bStarted)
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    aLock.lock();
+    r.bOpen = false;
+    r.bEnded = true;
+    r.aChanged.notify_all();
 }
 
 SdlAudio::~SdlAudio() {
-    if (mnDevice != 0)
-        SDL_CloseAudioDevice(mnDevice);
-    if (mbAudioStarted)
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (!maThread.joinable())
+        return;
+    Shared& r = *mpShared;
+    std::unique_lock<std::mutex> aLock(r.aLock);
+    r.bStop = true;
+    r.aChanged.notify_all();
+    const bool bEnded =
+        r.aChanged.wait_for(aLock, std::chrono::milliseconds(kEndWaitMs), [&r] { return r.bEnded; });
+    aLock.unlock();
+    if (bEnded)
+        maThread.join();
+    else
+        maThread.detach(); // held by a server that does not answer; it keeps what it uses
 }
 
 uint64_t SdlAudio::CloseDueNs() const {
-    return mnDevice != 0 ? mnQuietAtNs + kQuietCloseMs * kNsPerMs : UINT64_MAX;
+    std::lock_guard<std::mutex> aLock(mpShared->aLock);
+    return mpShared->bOpen ? mpShared->nQuietAtNs + kQuietCloseMs * kNsPerMs : UINT64_MAX;
 }
 
-void SdlAudio::CloseIfQuiet(uint64_t nNowNs) {
-    if (mnDevice == 0 || nNowNs < CloseDueNs())
-        return;
-    // Its thread has mixed the last sound out long ago: every voice is done.
-    SDL_CloseAudioDevice(mnDevice);
-    mnDevice = 0;
+bool SdlAudio::IsDeviceOpen() const {
+    std::lock_guard<std::mutex> aLock(mpShared->aLock);
+    return mpShared->bOpen;
+}
+
+bool SdlAudio::WaitForDevice(bool bOpen, uint64_t nTimeoutMs) const {
+    Shared& r = *mpShared;
+    std::unique_lock<std::mutex> aLock(r.aLock);
+    r.aChanged.wait_for(aLock, std::chrono::milliseconds(nTimeoutMs),
+                        [&r, bOpen] { return r.bOpen == bOpen || (bOpen && r.bSilent); });
+    return r.bOpen == bOpen;
 }
 
 void SdlAudio::Callback(void* pUser, uint8_t* pStream, int nLen) {
-    auto* pAudio = static_cast<SdlAudio*>(pUser);
+    Shared& r = *static_cast<Shared*>(pUser);
     std::memset(pStream, 0, size_t(nLen));
     auto* pOut = reinterpret_cast<int16_t*>(pStream);
     const int nSamples = nLen / int(sizeof(int16_t));
-    pAudio->MixInto(pOut, nSamples / kChannels);
-    if (pAudio->mpWatch)
-        pAudio->mpWatch(pAudio->mpWatchUser, pOut, nSamples);
+    std::lock_guard<std::mutex> aLock(r.aLock);
+    Mix(r, pOut, nSamples / kChannels);
+    if (r.pWatch)
+        r.pWatch(r.pWatchUser, pOut, nSamples);
 }
 
 void SdlAudio::MixInto(int16_t* pOut, int nFrames) {
-    const int32_t nLevel = mnLevel;
-    for (Voice& rVoice : maVoices) {
+    std::lock_guard<std::mutex> aLock(mpShared->aLock);
+    Mix(*mpShared, pOut, nFrames);
+}
+
+void SdlAudio::Mix(Shared& rShared, int16_t* pOut, int nFrames) {
+    const int32_t nLevel = rShared.nLevel;
+    for (Voice& rVoice : rShared.aVoices) {
         if (!rVoice.bPlaying)
             continue;
         const size_t nTake = std::min(size_t(nFrames), rVoice.nFrames - rVoice.nPos);
@@ -189,56 +304,35 @@ void SdlAudio::MixInto(int16_t* pOut, int nFrames) {
 }
 
 void SdlAudio::Start(uint16_t nId) {
-    const auto it = maVoice.find(nId);
-    if (it == maVoice.end())
+    Shared& r = *mpShared;
+    const auto it = r.aVoiceOf.find(nId);
+    if (it == r.aVoiceOf.end())
         return;
-    Voice& rVoice = maVoices[it->second];
     const uint64_t nNow = SdlBackend::MonotonicNs();
-    if (mbWithDevice && mnDevice == 0) {
-        // Not opened yet, or closed for quiet: open it. A device that cannot be opened for the first
-        // sound is not there: one line says so and the game plays silent from then on, as without an
-        // audio driver. One that has gone since is asked again a while later, not at every sound.
-        if (nNow < mnRetryAtNs)
-            return;
-        std::string aWhy;
-        if (!OpenDevice(aWhy)) {
-            if (!mbOpenedOnce) {
-                mbWithDevice = false;
-                std::fprintf(stderr, "quorvan: no sound: %s; the game plays silent\n", aWhy.c_str());
-                return;
-            }
-            mnRetryAtNs = nNow + kQuietCloseMs * kNsPerMs;
-            return;
-        }
-        mbOpenedOnce = true;
-    }
-    if (!mbWithDevice && mbAudioStarted)
+    std::lock_guard<std::mutex> aLock(r.aLock);
+    const bool bDevice = maThread.joinable();
+    if (bDevice && r.bSilent)
         return; // its device could not be opened: nothing plays
-    mnQuietAtNs = std::max<uint64_t>(mnQuietAtNs, nNow + uint64_t(rVoice.nFrames) * 1000000000ull / kRate);
-    if (mnDevice != 0)
-        SDL_LockAudioDevice(mnDevice);
+    Voice& rVoice = r.aVoices[it->second];
+    r.nQuietAtNs = std::max<uint64_t>(r.nQuietAtNs, nNow + uint64_t(rVoice.nFrames) * 1000000000ull / kRate);
     rVoice.nPos = 0;
     rVoice.bPlaying = true;
-    if (mnDevice != 0)
-        SDL_UnlockAudioDevice(mnDevice);
+    rVoice.nStartNs = nNow;
+    if (bDevice && !r.bOpen && !r.bWanted && nNow >= r.nRetryAtNs) {
+        r.bWanted = true;
+        r.aChanged.notify_all();
+    }
 }
 
 void SdlAudio::SetLevel(int32_t nPercent) {
-    const int nLevel = std::clamp(nPercent, 0, 100) * kMaxLevel / 100;
-    if (mnDevice != 0)
-        SDL_LockAudioDevice(mnDevice);
-    mnLevel = nLevel;
-    if (mnDevice != 0)
-        SDL_UnlockAudioDevice(mnDevice);
+    std::lock_guard<std::mutex> aLock(mpShared->aLock);
+    mpShared->nLevel = std::clamp(nPercent, 0, 100) * kMaxLevel / 100;
 }
 
 void SdlAudio::WatchMix(MixWatch pWatch, void* pUser) {
-    if (mnDevice != 0)
-        SDL_LockAudioDevice(mnDevice);
-    mpWatch = pWatch;
-    mpWatchUser = pUser;
-    if (mnDevice != 0)
-        SDL_UnlockAudioDevice(mnDevice);
+    std::lock_guard<std::mutex> aLock(mpShared->aLock);
+    mpShared->pWatch = pWatch;
+    mpShared->pWatchUser = pUser;
 }
 
 // The SDL backend's sound service, on SdlAudio.

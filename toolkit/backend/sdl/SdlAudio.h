@@ -15,12 +15,22 @@
 // SDL's audio thread wakes for every buffer, paused or not (86 times a second), which on an idle title
 // screen is all the program does. So the device is opened by the first sound, not when the mixer is
 // made, and closed once kQuietCloseMs have passed since the last sound ended, to be opened again by the
-// next sound: that sound then starts after the opening (a few ms; the loop waits for it), every later
-// one as before.
+// next sound.
+//
+// Opening, closing and starting SDL's audio wait on the sound server, with no end when it has stopped
+// answering (a hung or suspended server). So none of it happens on the loop's thread: a device thread
+// of the mixer's own starts SDL's audio, opens the device when a sound asks for it and closes it when it
+// has been quiet. A sound started while the device opens is heard once it is open (a few ms late), or
+// not at all when that took more than kLateMs; the loop never waits for the device, so a server that
+// stalls costs its sounds and nothing else. Ending the mixer waits kEndWaitMs at most for the device
+// thread; one still held by the server is left to it (with what it uses), and SDL's audio with it.
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "toolkit/Sound.h"
@@ -32,31 +42,36 @@ public:
     static constexpr int kChannels = 2;
     static constexpr int kMaxLevel = 128;
     static constexpr uint64_t kQuietCloseMs = 2000;
+    static constexpr uint64_t kLateMs = 200;
+    static constexpr uint64_t kStartWaitMs = 500;
+    static constexpr uint64_t kEndWaitMs = 250;
 
-    // Starts SDL's audio and keeps every sound, converted to kRate where it has another rate (the samples
-    // of a sound at kRate are taken over as they are); the device opens with the first sound. Null with a
-    // one-line reason in rWhy when there is no audio driver; nothing is left open then. A device that
-    // cannot be opened for the first sound is reported then, on stderr in one line, and the mixer stays
-    // silent.
+    // Keeps every sound, converted to kRate where it has another rate (the samples of a sound at kRate
+    // are taken over as they are), and starts the device thread, which starts SDL's audio; the device
+    // opens with the first sound. Waits kStartWaitMs at most for SDL's audio: null with a one-line reason
+    // in rWhy when there is no audio driver (nothing is left open then). One that fails later, or a
+    // device that cannot be opened for the first sound, is reported then, on stderr in one line, and the
+    // mixer stays silent.
     static std::unique_ptr<SdlAudio> Open(std::map<uint16_t, Sound> aSounds, std::string& rWhy);
     // The same mixer without a device: nothing plays unless the caller mixes (MixInto). For checks of
     // the mixing.
     static std::unique_ptr<SdlAudio> WithoutDevice(std::map<uint16_t, Sound> aSounds);
-    // Closes the device (which stops the audio thread) and SDL's audio.
+    // Has the device thread close the device and end SDL's audio, waiting kEndWaitMs at most.
     ~SdlAudio();
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
 
-    // Starts sound nId on its voice from its beginning; an id without a sound is ignored. Opens the
-    // device when it is not open (the first sound, or closed for quiet); when that fails the sound stays
-    // silent.
+    // Starts sound nId on its voice from its beginning; an id without a sound is ignored. Asks the device
+    // thread to open the device when it is not open (the first sound, or closed for quiet), and returns
+    // without waiting for it.
     void Start(uint16_t nId);
     // When the device is to be closed for quiet (monotonic ns), UINT64_MAX while none is open.
     uint64_t CloseDueNs() const;
-    // Closes the device when that time has come (nNowNs, monotonic). Loop thread.
-    void CloseIfQuiet(uint64_t nNowNs);
     // Whether a device is open now (for checks).
-    bool IsDeviceOpen() const { return mnDevice != 0; }
+    bool IsDeviceOpen() const;
+    // Waits at most nTimeoutMs until the device is open (bOpen) or closed, or (bOpen) the mixer has
+    // gone silent for good; whether it is as asked. For checks.
+    bool WaitForDevice(bool bOpen, uint64_t nTimeoutMs) const;
     // Master level 0 to 100 on every voice, at once for what plays.
     void SetLevel(int32_t nPercent);
 
@@ -75,32 +90,51 @@ public:
     void MixInto(int16_t* pOut, int nFrames);
 
 private:
-    SdlAudio() = default;
-    // Keeps the sounds as voices. A sound SDL cannot convert to kRate stays silent (the pack checked
-    // it).
-    void AddVoices(std::map<uint16_t, Sound> aSounds);
-    static void Callback(void* pUser, uint8_t* pStream, int nLen);
-    // Opens the device as Open asked for it and starts it; false (rWhy says why) when it cannot.
-    bool OpenDevice(std::string& rWhy);
-
     struct Voice {
         std::vector<int16_t> aSamples; // at kRate, nChannels interleaved
         int nChannels = 1;
         size_t nFrames = 0;
-        size_t nPos = 0; // next frame to mix (audio lock)
+        size_t nPos = 0; // next frame to mix
         bool bPlaying = false;
+        uint64_t nStartNs = 0; // when it was started (monotonic)
+    };
+    // What the loop, the device thread and SDL's audio thread share, under aLock; the device thread
+    // holds it too, so that a thread left to a stalled server never points at freed memory.
+    struct Shared {
+        mutable std::mutex aLock;
+        mutable std::condition_variable aChanged; // any of the below changed
+        std::map<uint16_t, size_t> aVoiceOf;      // sound id -> its voice (fixed once made)
+        std::vector<Voice> aVoices;
+        int nLevel = kMaxLevel;
+        MixWatch pWatch = nullptr;
+        void* pWatchUser = nullptr;
+        uint64_t nQuietAtNs = 0;  // when the last sound started ends (monotonic ns)
+        uint64_t nRetryAtNs = 0;  // a failed reopening is tried again from then on
+        bool bStarted = false;    // SDL's audio has started (or failed: aWhy)
+        bool bNotWaited = false;  // Open returned before it had: the device thread tells a failure
+        bool bSilent = false;     // no driver, or no device for the first sound: nothing plays
+        bool bWanted = false;     // a sound waits for the device
+        bool bOpen = false;       // the device is open
+        bool bOpenedOnce = false; // it has been opened (it may be closed for quiet since)
+        bool bStop = false;       // the mixer is ending
+        bool bEnded = false;      // the device thread is done
+        std::string aWhy;         // why SDL's audio did not start
     };
 
-    bool mbAudioStarted = false;        // Open started SDL's audio (ended with the mixer)
-    bool mbWithDevice = false;          // plays through a device (false: a mixer made for checking only,
-                                        // or one whose device could not be opened for the first sound)
-    bool mbOpenedOnce = false;          // the device has been opened (it may be closed for quiet since)
-    uint32_t mnDevice = 0;              // the open device; 0 without one, or closed for quiet
-    uint64_t mnQuietAtNs = 0;           // when the last sound started ends (monotonic ns)
-    uint64_t mnRetryAtNs = 0;           // a failed reopening is tried again from then on
-    std::map<uint16_t, size_t> maVoice; // sound id -> its voice, the index in maVoices
-    std::vector<Voice> maVoices;
-    int mnLevel = kMaxLevel; // audio lock
-    MixWatch mpWatch = nullptr;
-    void* mpWatchUser = nullptr;
+    SdlAudio() : mpShared(std::make_shared<Shared>()) {}
+    // Keeps the sounds as voices. A sound SDL cannot convert to kRate stays silent (the pack checked
+    // it).
+    void AddVoices(std::map<uint16_t, Sound> aSounds);
+    static void Callback(void* pUser, uint8_t* pStream, int nLen);
+    // The device thread: starts SDL's audio, then opens and closes the device as sounds ask, until the
+    // mixer ends; then closes it and ends SDL's audio.
+    static void DeviceThread(std::shared_ptr<Shared> pShared);
+    // Opens the device as Open asked for it and starts it; 0 (rWhy says why) when it cannot. Device
+    // thread, without the lock.
+    static uint32_t OpenDevice(Shared* pShared, std::string& rWhy);
+    // MixInto under the lock already held.
+    static void Mix(Shared& rShared, int16_t* pOut, int nFrames);
+
+    std::shared_ptr<Shared> mpShared;
+    std::thread maThread; // the device thread; not joinable for a mixer without a device
 };

@@ -203,11 +203,6 @@ bool SdlBackend::WaitEvents(uint64_t nDeadline, std::vector<BackendEvent>& rEven
         const uint64_t nPadMs = r.mpPads ? r.mpPads->MsToNextWake() : UINT64_MAX;
         if (nPadMs != UINT64_MAX)
             nWakeNs = std::min(nWakeNs, nNow + nPadMs * kNsPerMs);
-        // The sound device closes once it has been quiet a while, and the loop wakes for that.
-        if (mpAudio) {
-            mpAudio->CloseIfQuiet(nNow);
-            nWakeNs = std::min(nWakeNs, mpAudio->CloseDueNs());
-        }
         r.mbLoopOnFrames = bFrames;
         if (r.Sleep(nWakeNs, bRead && !bFrames))
             r.mbPumpDue = true;
