@@ -18,6 +18,7 @@
 
 #include "backend/BackendTable.h"
 #include "game/ResourceIds.h"
+#include "host/EndWatch.h"
 #include "host/LoopStats.h"
 #include "host/Options.h"
 #include "host/PluginLoader.h"
@@ -209,6 +210,8 @@ int PrepareReplayShots(const Options& rOptions, std::string& rOutDir) {
 }
 
 int Run(const Options& rCommandLine) {
+    // Made first, so that it outlives the backend and the plug-in: their teardown is what it bounds.
+    EndWatch aEndWatch;
     std::string aDir, aLang, aError;
     // A replay plays in the language it was recorded in.
     RunJournal aJournal;
@@ -295,11 +298,17 @@ int Run(const Options& rCommandLine) {
         Application::SetBackend(nullptr);
         return Fail(aError);
     }
+    // The statistics as soon as the loop has returned, before the windows go: closing them talks to the
+    // display server, which may have stopped answering; from then on the teardown is bounded (a
+    // journal is finished after it, as it records to the end).
     PlayGame(GetPlaySettings(rOptions), std::move(pMgr), aLoader.GetStart(), bStats ? &aStats : nullptr, {},
-             EndJournal);
+             [&] {
+                 EndJournal();
+                 if (bStats && !aStats.Write(aError))
+                     nStatus = Fail(aError);
+                 aEndWatch.Arm(nStatus);
+             });
     Application::SetBackend(nullptr);
-    if (bStats && !aStats.Write(aError))
-        nStatus = Fail(aError);
     if (!aJournal.Finish(aError) && nStatus == 0)
         nStatus = Fail(aError);
     return nStatus;

@@ -15,37 +15,9 @@ here=$(dirname "$0")
 trap '[ -z "$pid" ] || kill -9 "$pid" 2>/dev/null; stop_pulse; rm -rf "$work"' EXIT
 failures=0
 . "$here/../shell/tree.sh"
+. "$here/game.sh"
 make_tree "$work/tree" real
 start_pulse "$work/pa" || exit 1
-
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
-
-# Starts the program with statistics; fails the case when its window is not up within 20 s.
-start() {
-  QUORVAN_STATS="$work/stats" "$work/tree/bin/quorvan" --lang en >"$work/stdout" 2>"$work/stderr" &
-  pid=$!
-  local win
-  for _ in $(seq 200); do
-    win=$(xdotool search --name '^Quorvan$' 2>/dev/null | head -1)
-    # Without a window manager nothing gives the window the keyboard.
-    if [ -n "$win" ] && xdotool windowfocus "$win"; then
-      # Title screen to play: the first pilot, its box answered, the second screen clicked, the level's
-      # caption waited out.
-      sleep 0.5
-      xdotool mousemove --window "$win" 70 220 click 1
-      sleep 0.5
-      xdotool key Return
-      sleep 0.5
-      xdotool mousemove --window "$win" 320 240 click 1
-      sleep 3.5
-      return 0
-    fi
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  fail "$1: no game window within 20 s; stderr: $(head -c 300 "$work/stderr")"
-  return 1
-}
 
 # Keys that start sounds (Space fires) and move the ship, 0.1 s apart; the screen 0.3 s after them
 # must differ from the one before them, each time.
@@ -63,48 +35,23 @@ play() {
   done
 }
 
-# TERM, then the end within 1 s (waiting 5 s at most), exit status 0, the statistics written.
-stop_and_check() {
-  local name=$1 t0 elapsed got
-  t0=$(now_ms)
-  kill -TERM "$pid"
-  for _ in $(seq 500); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.01
-  done
-  elapsed=$(($(now_ms) - t0))
-  if kill -0 "$pid" 2>/dev/null; then
-    fail "$name: still running 5 s after SIGTERM"
-    kill -9 "$pid"
-  fi
-  wait "$pid"
-  got=$?
-  pid=
-  [ "$elapsed" -le 1000 ] || fail "$name: ended $elapsed ms after SIGTERM, expected within 1000 ms"
-  [ "$got" -eq 0 ] || fail "$name: exit status $got, expected 0; stderr: $(head -c 300 "$work/stderr")"
-  [ ! -s "$work/stderr" ] || fail "$name: wrote to stderr: $(head -c 300 "$work/stderr")"
-  grep -q '^step_ms ' "$work/stats" 2>/dev/null || fail "$name: the statistics were not written"
-  echo "$name: ended $elapsed ms after SIGTERM"
-  rm -f "$work/stats"
-}
-
 # The device is open (a shot's sound) when the server stalls; 2.5 s of quiet later the device thread
 # closes it (and waits on the server there), and the keys' sounds ask for it again.
-if start "stalled while open"; then
+if start_game "stalled while open"; then
   xdotool key space
   sleep 0.3
   kill -STOP "$pulse_pid"
   sleep 2.6
   play "stalled while open"
-  stop_and_check "stalled while open"
+  stop_timed "stalled while open" TERM
   kill -CONT "$pulse_pid"
 fi
 
 # The server is stalled before the program starts: starting its audio waits on the server.
 kill -STOP "$pulse_pid"
-if start "stalled before the first sound"; then
+if start_game "stalled before the first sound"; then
   play "stalled before the first sound"
-  stop_and_check "stalled before the first sound"
+  stop_timed "stalled before the first sound" TERM
 fi
 kill -CONT "$pulse_pid"
 

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# An X server that stops answering (SIGSTOP on the test's own Xvfb, as a hung or suspended server is):
+# each stop signal still ends the program within 1 s, with exit status 0 and the loop statistics
+# written, with the game on its title screen. Paths of the build come in the
+# environment (see CMakeLists.txt).
+set -u
+here=$(dirname "$0")
+top=$(cd "$here/../.." && pwd)
+work=$(mktemp -d)
+pid=
+. "$top/scripts/xvfb.sh"
+trap '[ -z "$pid" ] || kill -9 "$pid" 2>/dev/null; [ -z "$XVFB_PID" ] || kill -CONT "$XVFB_PID" 2>/dev/null; xvfb_stop; rm -rf "$work"' EXIT
+command -v Xvfb >/dev/null || { echo "Xvfb is not installed"; exit 77; }
+failures=0
+. "$here/../shell/tree.sh"
+. "$here/game.sh"
+make_tree "$work/tree" real
+xvfb_start 1024x768x24 "$work" || exit 1
+export DISPLAY=$XVFB_DISPLAY
+
+# name | signal | what the game does when the server stops
+while IFS='|' read -r name sig moment; do
+  [ -n "$name" ] || continue
+  title_only=$([ "$moment" = title ] && echo 1 || echo 0) start_game "$name" || continue
+  [ "$moment" = title ] || xdotool key space Left Left space
+  sleep 0.5
+  kill -STOP "$XVFB_PID"
+  sleep 1
+  stop_timed "$name" "$sig"
+  kill -CONT "$XVFB_PID"
+  sleep 0.5
+done <<CASES
+TERM on the title screen|TERM|title
+INT on the title screen|INT|title
+CASES
+
+echo "X server stall: $failures failures"
+[ "$failures" -eq 0 ]
