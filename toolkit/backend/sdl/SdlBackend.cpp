@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "backend/sdl/SdlGoneWindows.h"
 #include "backend/sdl/SdlPresenter.h"
 #include "backend/sdl/SdlWindows.h"
 #include "backend/sdl/SdlX11.h"
@@ -242,6 +243,8 @@ bool SdlBackend::Impl::Realize(SdlNative& rNative) {
     }
     rNative.mnId = SDL_GetWindowID(rNative.mpSdl);
     maWindows[rNative.mnId] = &rNative;
+    // Destroyed by another client, it closes as by its close button (SdlGoneWindows.h).
+    SdlWatchWindow(rNative.mpSdl);
     return true;
 }
 
@@ -258,6 +261,7 @@ void SdlBackend::Impl::Unrealize(SdlNative& rNative) {
     // What the way of presenting holds goes before the window it shows on.
     rNative.mpPresenter.reset();
     rNative.mnWay = 0;
+    SdlReleaseGone(rNative.mpSdl); // SDL hides a window before it destroys it
     SDL_DestroyWindow(rNative.mpSdl);
     rNative.mpSdl = nullptr;
     rNative.maShownSize = Size();
@@ -283,8 +287,10 @@ void SdlBackend::ShowNative(NativeWindow* pBase, bool bVisible) {
         return;
     if (!bVisible) {
         pNative->mbShown = false;
-        if (pNative->mpSdl)
+        if (pNative->mpSdl) {
+            SdlReleaseGone(pNative->mpSdl);
             SDL_HideWindow(pNative->mpSdl);
+        }
         return;
     }
     const bool bFirst = r.mnScale == 0 && pNative->maClient.Width() > 0 && pNative->maClient.Height() > 0;

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "backend/sdl/SdlBackend.h"
+#include "backend/sdl/SdlGoneWindows.h"
 #include "backend/sdl/SdlWindows.h"
 #include "backend/sdl/SdlX11.h"
 #include "toolkit/KeyEvent.h"
@@ -164,6 +165,8 @@ void SdlBackend::Impl::Translate(const SDL_Event& rEvent, std::vector<BackendEve
     switch (rEvent.type) {
     case SDL_SYSWMEVENT: {
         // Comes just before the SDL event that the same server event makes, if any.
+        if (rEvent.syswm.msg)
+            SdlNoteGoneWindow(*rEvent.syswm.msg);
         const SdlRawKey aKey = rEvent.syswm.msg ? SdlReadRawKey(*rEvent.syswm.msg) : SdlRawKey();
         mbNextPressHeld = false;
         mnNextPressNs = 0;

@@ -19,6 +19,7 @@
 #include <system_error>
 #include <utility>
 
+#include "backend/sdl/SdlGoneWindows.h"
 #include "backend/sdl/SdlWindows.h"
 #include "backend/sdl/SdlX11.h"
 #include "toolkit/Window.h"
@@ -62,7 +63,9 @@ void SdlBackend::Impl::Show(SdlNative& rNative) {
             NoteShown(rNative, aShown.nHandedNs);
             return;
         }
-        if (aShown.eResult == SdlShown::Result::Nothing)
+        // Nothing more shows in a window another client destroyed (SdlGoneWindows.h), and its failures
+        // say nothing: the loop closes it.
+        if (aShown.eResult == SdlShown::Result::Nothing || SdlIsGone(rNative.mpSdl))
             return;
         // A way that does not apply to the window goes without a word; one that failed is named once.
         if (!aWhy.empty() && !mbWayNoted[rNative.mnWay]) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "backend/sdl/SdlGoneWindows.h"
 #include "backend/sdl/SdlWindows.h"
 #include "backend/sdl/SdlX11.h"
 
@@ -123,6 +124,15 @@ void SdlBackend::Impl::ReadEvents(std::vector<BackendEvent>& rEvents) {
                 if (rEvents[i].nArrivalNs == 0 || rEvents[i].nArrivalNs > nRead)
                     rEvents[i].nArrivalNs = nRead;
             }
+        }
+    }
+    // A window another client destroyed closes as by its frame's close button.
+    for (const auto& [nId, pNative] : maWindows) {
+        if (SdlTakeGone(pNative->mpSdl)) {
+            BackendEvent aClose;
+            aClose.eType = BackendEvent::Type::Close;
+            aClose.pWindow = pNative->mpWindow;
+            rEvents.push_back(aClose);
         }
     }
 }

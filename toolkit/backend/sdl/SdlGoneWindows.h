@@ -1,0 +1,31 @@
+#pragma once
+// Windows of the program that another client destroyed (XDestroyWindow, as `xdotool windowclose`
+// does). Such a window ends as its frame's close button would close it: the loop asks here which have
+// gone (SdlTakeGone) and closes them. The requests sent to a window between its end and the loop's
+// hearing of it (SDL's own, the input extension's, a present) fail with BadWindow or BadDrawable, and
+// later so do those on what was made for it meanwhile (a graphics context, a picture: BadGC, a Render
+// error). An error handler takes an error about one of our windows as that window's end, and once one
+// has gone every error as part of that end, not the program's (Xlib's default handler prints it and
+// exits with status 1); before that, every other error goes on to the handler set before. Kept in its
+// own translation unit for the windowing system's names.
+#include <cstdint>
+
+struct SDL_Window;
+struct SDL_SysWMmsg;
+
+// Notes pWindow as one of ours (after it is made, on the loop thread), and on the first call puts the
+// error handler on its display. Up to kMaxWatchedWindows windows in a run are watched; later ones end
+// the program on such an error as before.
+void SdlWatchWindow(SDL_Window* pWindow);
+// Takes a server event: a DestroyNotify of a watched window marks it gone.
+void SdlNoteGoneWindow(const SDL_SysWMmsg& rMessage);
+// True once for a watched window that has gone since it was noted; the later calls say false.
+bool SdlTakeGone(SDL_Window* pWindow);
+// Whether pWindow has gone (any thread): nothing more is shown in it, and its failures say nothing.
+bool SdlIsGone(SDL_Window* pWindow);
+// Before SDL hides or destroys pWindow (loop thread): when it has gone, SDL, which waits for the
+// server to say that a window it hides is unmapped, finds that said already (the server never says it
+// of a window that is not there). Does nothing for a window that is there.
+void SdlReleaseGone(SDL_Window* pWindow);
+
+constexpr int kMaxWatchedWindows = 256;
