@@ -13,6 +13,7 @@
 
 #include "backend/sdl/SdlGoneWindows.h"
 #include "backend/sdl/SdlPresenter.h"
+#include "backend/sdl/SdlScreen.h"
 #include "backend/sdl/SdlWindows.h"
 #include "backend/sdl/SdlX11.h"
 #include "src/WindowInternal.h"
@@ -162,6 +163,10 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const Options& rOptions, std::str
         rError = std::string("cannot open the display: ") + SDL_GetError();
         return nullptr;
     }
+    if (!SdlScreenTakesPictures(rError)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
     // The server's own key reports, to tell a held key from a new press across focus changes.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     pImpl->mpPads = std::make_unique<SdlPads>();
@@ -243,7 +248,6 @@ bool SdlBackend::Impl::Realize(SdlNative& rNative) {
     }
     rNative.mnId = SDL_GetWindowID(rNative.mpSdl);
     maWindows[rNative.mnId] = &rNative;
-    // Destroyed by another client, it closes as by its close button (SdlGoneWindows.h).
     SdlWatchWindow(rNative.mpSdl);
     return true;
 }
@@ -261,8 +265,7 @@ void SdlBackend::Impl::Unrealize(SdlNative& rNative) {
     // What the way of presenting holds goes before the window it shows on.
     rNative.mpPresenter.reset();
     rNative.mnWay = 0;
-    SdlReleaseGone(rNative.mpSdl); // SDL hides a window before it destroys it
-    SDL_DestroyWindow(rNative.mpSdl);
+    SdlDestroyWindow(rNative.mpSdl);
     rNative.mpSdl = nullptr;
     rNative.maShownSize = Size();
     rNative.mbShowAll = true;
@@ -287,10 +290,8 @@ void SdlBackend::ShowNative(NativeWindow* pBase, bool bVisible) {
         return;
     if (!bVisible) {
         pNative->mbShown = false;
-        if (pNative->mpSdl) {
-            SdlReleaseGone(pNative->mpSdl);
-            SDL_HideWindow(pNative->mpSdl);
-        }
+        if (pNative->mpSdl)
+            SdlHideWindow(pNative->mpSdl);
         return;
     }
     const bool bFirst = r.mnScale == 0 && pNative->maClient.Width() > 0 && pNative->maClient.Height() > 0;
@@ -310,8 +311,11 @@ void SdlBackend::ShowNative(NativeWindow* pBase, bool bVisible) {
         return;
     // A window manager takes the fullscreen state from a window before it maps; without one the
     // backend covers the screen with the window once it is shown.
-    const bool bStartFullscreen = bFirst && r.maOptions.bFullscreen;
     const bool bWindowManager = SdlHasWindowManager(pNative->mpSdl);
+    const bool bStartFullscreen =
+        bFirst && (r.maOptions.bFullscreen ||
+                   (bWindowManager && !pNative->mpOwner &&
+                    SdlStartFullscreenToFit(pNative->maClient, kFrameAllowanceWidth, kFrameAllowanceHeight)));
     if (bStartFullscreen && bWindowManager)
         r.SetFullscreen(*pNative, true);
     if (pNative->mpOwner)

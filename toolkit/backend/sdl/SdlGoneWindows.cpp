@@ -93,7 +93,9 @@ bool SdlIsGone(SDL_Window* pWindow) {
     return pEntry && pEntry->eState.load() >= kGone;
 }
 
-void SdlReleaseGone(SDL_Window* pWindow) {
+namespace {
+
+void ReleaseGone(SDL_Window* pWindow) {
     SDL_SysWMinfo aInfo;
     SDL_VERSION(&aInfo.version);
     if (!SdlIsGone(pWindow) || !SDL_GetWindowWMInfo(pWindow, &aInfo) || aInfo.subsystem != SDL_SYSWM_X11)
@@ -105,4 +107,16 @@ void SdlReleaseGone(SDL_Window* pWindow) {
     aEvent.xunmap.event = aInfo.info.x11.window;
     aEvent.xunmap.window = aInfo.info.x11.window;
     XPutBackEvent(aInfo.info.x11.display, &aEvent);
+}
+
+} // namespace
+
+void SdlHideWindow(SDL_Window* pWindow) {
+    ReleaseGone(pWindow);
+    SDL_HideWindow(pWindow);
+}
+
+void SdlDestroyWindow(SDL_Window* pWindow) {
+    ReleaseGone(pWindow);
+    SDL_DestroyWindow(pWindow);
 }

@@ -13,7 +13,8 @@
 struct SDL_Window;
 struct SDL_SysWMmsg;
 
-// Notes pWindow as one of ours (after it is made, on the loop thread), and on the first call puts the
+// Notes pWindow as one of ours (after it is made, on the loop thread; it closes as by its close button
+// when another client destroys it), and on the first call puts the
 // error handler on its display. Up to kMaxWatchedWindows windows in a run are watched; later ones end
 // the program on such an error as before.
 void SdlWatchWindow(SDL_Window* pWindow);
@@ -23,9 +24,10 @@ void SdlNoteGoneWindow(const SDL_SysWMmsg& rMessage);
 bool SdlTakeGone(SDL_Window* pWindow);
 // Whether pWindow has gone (any thread): nothing more is shown in it, and its failures say nothing.
 bool SdlIsGone(SDL_Window* pWindow);
-// Before SDL hides or destroys pWindow (loop thread): when it has gone, SDL, which waits for the
-// server to say that a window it hides is unmapped, finds that said already (the server never says it
-// of a window that is not there). Does nothing for a window that is there.
-void SdlReleaseGone(SDL_Window* pWindow);
+// SDL_HideWindow and SDL_DestroyWindow (which hides first), also for a window that has gone: SDL waits
+// for the server to say that a window it hides is unmapped, which the server never says of a window
+// that is not there; for such a window it finds that said already. Loop thread.
+void SdlHideWindow(SDL_Window* pWindow);
+void SdlDestroyWindow(SDL_Window* pWindow);
 
 constexpr int kMaxWatchedWindows = 256;

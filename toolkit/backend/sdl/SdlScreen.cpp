@@ -1,0 +1,50 @@
+#include "backend/sdl/SdlScreen.h"
+
+#include <SDL.h>
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Bits a pixel of the X display's default visual, asked on a connection of its own; 0 when that
+// cannot be asked.
+int XDisplayDepth() {
+    Display* pDisplay = XOpenDisplay(nullptr);
+    if (!pDisplay)
+        return 0;
+    const int nDepth = DefaultDepth(pDisplay, DefaultScreen(pDisplay));
+    XCloseDisplay(pDisplay);
+    return nDepth;
+}
+
+} // namespace
+
+bool SdlScreenTakesPictures(std::string& rWhy) {
+    SDL_DisplayMode aMode;
+    if (SDL_GetDesktopDisplayMode(0, &aMode) != 0)
+        return true;
+    int nBits = int(SDL_BITSPERPIXEL(aMode.format));
+    // SDL names no pixel format for a display of a palette (an X server's 8-bit visual).
+    const char* pDriver = SDL_GetCurrentVideoDriver();
+    if (aMode.format == SDL_PIXELFORMAT_UNKNOWN && pDriver && std::strcmp(pDriver, "x11") == 0)
+        nBits = XDisplayDepth();
+    if (nBits == 0 || nBits >= kLeastBitsPerPixel)
+        return true;
+    rWhy = "the display shows " + std::to_string(nBits) + " bits a pixel; the game needs " +
+           std::to_string(kLeastBitsPerPixel) + " or more";
+    return false;
+}
+
+bool SdlStartFullscreenToFit(const Size& rClient, int32_t nBorderW, int32_t nBorderH) {
+    SDL_Rect aUsable;
+    if (SDL_GetDisplayUsableBounds(0, &aUsable) != 0 ||
+        (rClient.Width() + nBorderW <= aUsable.w && rClient.Height() + nBorderH <= aUsable.h))
+        return false;
+    std::fprintf(stderr,
+                 "quorvan: the window (%d x %d and its frame) does not fit the room for windows on the "
+                 "screen (%d x %d): playing fullscreen (F11 for a window)\n",
+                 int(rClient.Width()), int(rClient.Height()), aUsable.w, aUsable.h);
+    return true;
+}
