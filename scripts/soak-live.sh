@@ -4,20 +4,28 @@
 # message boxes, pointer moves and clicks over the game window. It checks that the program never stops,
 # that its resident memory after the first minute grows by no more than 2 MB, that nothing reaches
 # stderr, and that it exits 0 when its window is closed. Prints its figures at the end.
-# Usage: scripts/soak-live.sh MINUTES [SEED]    (the build in $QUORVAN_BUILD, default build)
+# With --stall the sounds play through a private PulseAudio server (tests/reliability/pulse.sh), and
+# at random moments, 5 to 20 s apart, the sound server or the X server is stopped (SIGSTOP) for a
+# while (sound 0.5 to 4 s, X 0.2 to 2 s) and continued: the game must play on through each and after.
+# Usage: scripts/soak-live.sh [--stall] MINUTES [SEED]    (the build in $QUORVAN_BUILD, default build)
 # A few minutes run in scripts/test.sh; an hour on demand: scripts/soak-live.sh 60
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUORVAN_BUILD:-"$top/build"}
+stall=
+if [ "${1:-}" = --stall ]; then
+  stall=1
+  shift
+fi
 if [ $# -lt 1 ] || ! [[ $1 =~ ^[0-9]+$ ]] || [ "$1" -lt 2 ] || { [ $# -ge 2 ] && ! [[ $2 =~ ^[0-9]+$ ]]; }; then
-  echo "usage: soak-live.sh MINUTES [SEED]   (MINUTES 2 or more: the first minute is the warm-up)" >&2
+  echo "usage: soak-live.sh [--stall] MINUTES [SEED]   (MINUTES 2 or more: the first minute is the warm-up)" >&2
   exit 2
 fi
 minutes=$1
 seed=${2:-$(date +%s)}
 
 if [ -z "${QUORVAN_SOAK_LIVE_INNER:-}" ]; then
-  for tool in xdotool Xvfb; do
+  for tool in xdotool Xvfb ${stall:+pulseaudio}; do
     command -v "$tool" >/dev/null || { echo "soak-live: $tool is missing (scripts/deps.sh)" >&2; exit 1; }
   done
   [ -x "$build/bin/quorvan-xclose" ] || { echo "soak-live: build first ($build/bin/quorvan-xclose missing)" >&2; exit 1; }
@@ -26,7 +34,7 @@ if [ -z "${QUORVAN_SOAK_LIVE_INNER:-}" ]; then
   cmake --install "$build" --prefix "$prefix" >"$prefix/install.log" 2>&1 ||
     { echo "soak-live: cmake --install failed:" >&2; cat "$prefix/install.log" >&2; exit 1; }
   QUORVAN_SOAK_LIVE_INNER="$prefix" bash "$top/scripts/xvfb-run-test.sh" --screen 1024x768x24 \
-    bash "$0" "$minutes" "$seed"
+    bash "$0" ${stall:+--stall} "$minutes" "$seed"
   exit $?
 fi
 
@@ -41,9 +49,16 @@ problem() {
   problems=$((problems + 1))
 }
 
+pulse_pid=
+if [ -n "$stall" ]; then
+  [ -n "${XVFB_PID:-}" ] || { echo "soak-live: --stall needs the X server's process (XVFB_PID)" >&2; exit 1; }
+  . "$top/tests/reliability/pulse.sh"
+  start_pulse "$work/pulse" || exit 1
+  trap 'stop_pulse; rm -rf "$prefix"' EXIT
+fi
 "$prefix/bin/quorvan" --lang en >"$work/stdout" 2>"$work/stderr" &
 pid=$!
-trap 'kill "$pid" 2>/dev/null; rm -rf "$prefix"' EXIT
+trap 'kill "$pid" 2>/dev/null; [ -z "$stall" ] || { kill -CONT "$XVFB_PID" 2>/dev/null; stop_pulse; }; rm -rf "$prefix"' EXIT
 win=
 for _ in $(seq 200); do
   win=$(xdotool search --name '^Quorvan$' 2>/dev/null | head -1) && [ -n "$win" ] && break
@@ -59,6 +74,7 @@ start=$(date +%s)
 end=$((start + minutes * 60))
 warm=$((start + 60))
 actions=0 samples=0 rss_warm=0 rss_max=0 rss_min=0 next_sample=$((start + 5))
+stalls_x=0 stalls_sound=0 stalled_ms=0 next_stall=$((start + 5 + RANDOM % 16))
 while [ "$(date +%s)" -lt "$end" ]; do
   if ! kill -0 "$pid" 2>/dev/null; then
     problem "the program stopped after $(($(date +%s) - start)) s"
@@ -73,6 +89,19 @@ while [ "$(date +%s)" -lt "$end" ]; do
   actions=$((actions + 1))
   sleep "0.0$((RANDOM % 9 + 1))"
   now=$(date +%s)
+  if [ -n "$stall" ] && [ "$now" -ge "$next_stall" ]; then
+    next_stall=$((now + 5 + RANDOM % 16))
+    if [ $((RANDOM % 2)) -eq 0 ]; then
+      victim=$pulse_pid ms=$((500 + RANDOM % 3501)) stalls_sound=$((stalls_sound + 1))
+    else
+      victim=$XVFB_PID ms=$((200 + RANDOM % 1801)) stalls_x=$((stalls_x + 1))
+    fi
+    kill -STOP "$victim"
+    sleep "$((ms / 1000)).$(printf %03d $((ms % 1000)))"
+    kill -CONT "$victim"
+    stalled_ms=$((stalled_ms + ms))
+    now=$(date +%s)
+  fi
   if [ "$now" -ge "$next_sample" ]; then
     next_sample=$((now + 5))
     r=$(rss)
@@ -119,5 +148,6 @@ if [ -s "$work/stderr" ]; then
 fi
 echo "soak-live: $minutes min, seed $seed, $actions actions; resident memory after the first minute" \
   "$rss_warm kB, then $rss_min to $rss_max kB over $samples samples (growth $growth kB);" \
+  ${stall:+"stalls: $stalls_sound of the sound server, $stalls_x of the X server, $stalled_ms ms in all;"} \
   "exit status $status; $problems problem(s)"
 [ "$problems" -eq 0 ]

@@ -33,5 +33,6 @@ bash "$top/scripts/sanitize.sh" "$here-sanitize"
 QUORVAN_FUZZ_BUILD="$here-fuzz" bash "$top/scripts/fuzz.sh" 60
 QUORVAN_SANITIZE_BUILD="$here-sanitize" bash "$top/scripts/soak.sh" 50000
 # The live soak: the installed program in a real window, played at random for two minutes with a fixed
-# seed, so that a run can be repeated (scripts/soak-live.sh MINUTES SEED plays longer or other games).
-QUORVAN_BUILD="$here" bash "$top/scripts/soak-live.sh" 2 11
+# seed, so that a run can be repeated (scripts/soak-live.sh MINUTES SEED plays longer or other games),
+# with its sound server and its X server stopped and continued at random moments.
+QUORVAN_BUILD="$here" bash "$top/scripts/soak-live.sh" --stall 2 11

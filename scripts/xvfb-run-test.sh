@@ -2,7 +2,7 @@
 # Runs a command under a private Xvfb (scripts/xvfb.sh) and stops the server afterwards. With
 # --wm openbox a window manager runs on the server too, started before the command and ready (it
 # manages new windows: a probe window came and went) when the command starts; the command sees QUORVAN_TEST_WM set to
-# its name (empty without one). Each --server-arg ARG goes to the server (e.g. -extension RENDER). With
+# its name (empty without one), and the server's process as XVFB_PID. Each --server-arg ARG goes to the server (e.g. -extension RENDER). With
 # --server-user USER the server runs as that user, which takes root.
 # Usage: scripts/xvfb-run-test.sh [--screen WxHxDEPTH] [--wm openbox] [--server-arg ARG]...
 #                                 [--server-user USER] COMMAND [ARGS...]
@@ -113,7 +113,7 @@ if [ "$wm" = openbox ]; then
 fi
 
 set +e
-env -u WAYLAND_DISPLAY DISPLAY="$XVFB_DISPLAY" SDL_VIDEODRIVER=x11 QUORVAN_TEST_WM="$wm" "$@"
+env -u WAYLAND_DISPLAY DISPLAY="$XVFB_DISPLAY" XVFB_PID="$XVFB_PID" SDL_VIDEODRIVER=x11 QUORVAN_TEST_WM="$wm" "$@"
 rc=$?
 set -e
 exit $rc
