@@ -161,12 +161,12 @@ void RowByRow(benchmark::State& rState) {
     aScene.aPanel.Hide();
     SdlPicture aPicture;
     SdlChanges aChanges;
-    std::mutex aLock;
+    SdlPictureLock aLock;
     int nFrame = 0;
     for (auto _ : rState) {
         PlayFrame(aScene, nFrame++);
         aPicture.Compose(aScene.aTop, aLock, uint64_t(nFrame));
-        std::lock_guard<std::mutex> aTaken(aLock);
+        std::lock_guard<SdlPictureLock> aTaken(aLock);
         aChanges.Find(aPicture.maChanged);
         aPicture.TakeChanges();
         benchmark::DoNotOptimize(aChanges.Rects().data());

@@ -11,7 +11,7 @@
 
 class EndWatch {
 public:
-    static constexpr int kGraceMs = 600;
+    static constexpr int kGraceMs = 500;
 
     EndWatch() = default;
     // Disarms the watch: the teardown is done.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # An X server that stops answering (SIGSTOP on the test's own Xvfb, as a hung or suspended server is):
 # each stop signal still ends the program within 1 s, with exit status 0 and the loop statistics
-# written, with the game on its title screen. Paths of the build come in the
+# written, in play and with the game on its title screen. Paths of the build come in the
 # environment (see CMakeLists.txt).
 set -u
 here=$(dirname "$0")
@@ -30,6 +30,9 @@ while IFS='|' read -r name sig moment; do
   kill -CONT "$XVFB_PID"
   sleep 0.5
 done <<CASES
+TERM in play|TERM|play
+INT in play|INT|play
+HUP in play|HUP|play
 TERM on the title screen|TERM|title
 INT on the title screen|INT|title
 CASES

@@ -91,7 +91,7 @@ TEST_F(SdlPictureComposeTest, ComposingWithCompareMatchesAFullComposeAndNotesEve
 
     std::mt19937 aRandom(4711);
     SdlPicture aPicture;
-    std::mutex aLock;
+    SdlPictureLock aLock;
     std::vector<uint32_t> aTaken, aFull; // the picture as last taken; the window composed afresh
     Size aTakenSize;
     int nNoted = 0;

@@ -179,7 +179,7 @@ protected:
     SDL_Window* mpWindow = nullptr;
     unsigned long mnXWindow = 0;
     std::unique_ptr<SdlPicture> mpPicture = std::make_unique<SdlPicture>();
-    std::mutex maLock;
+    SdlPictureLock maLock;
     std::unique_ptr<SdlPresenter> mpPresenter;
 };
 

@@ -243,7 +243,7 @@ bool SdlBackend::Impl::Realize(SdlNative& rNative) {
     {
         // Where the X server can map it, the picture is composed in memory it reads the changed parts
         // from (SdlX11.h); from its next size on, which is its first.
-        std::lock_guard<std::mutex> aPictureLock(rNative.maPictureLock);
+        std::lock_guard<SdlPictureLock> aPictureLock(rNative.maPictureLock);
         rNative.maPicture.maPixels.SetShared(SdlCanSharePictures(rNative.mpSdl));
     }
     rNative.mnId = SDL_GetWindowID(rNative.mpSdl);

@@ -46,12 +46,12 @@ void SdlPixels::resize(size_t nCount) {
     mnCount = nCount;
 }
 
-void SdlPicture::Compose(Window& rWindow, std::mutex& rLock, uint64_t nHandedNs) {
+void SdlPicture::Compose(Window& rWindow, SdlPictureLock& rLock, uint64_t nHandedNs) {
     const Size aSize = rWindow.GetOutputSizePixel();
     if (aSize.Width() <= 0 || aSize.Height() <= 0)
         return;
     const size_t nWidth = size_t(aSize.Width());
-    std::unique_lock<std::mutex> aLock(rLock, std::defer_lock);
+    std::unique_lock<SdlPictureLock> aLock(rLock, std::defer_lock);
     if (aSize != maSize) {
         // The buffers take memory only when the window's size changes.
         aLock.lock();

@@ -51,6 +51,10 @@ private:
     uint64_t mnGeneration = 0;
 };
 
+// The lock of a window's picture: timed, so that the loop can give up a frame when the present thread
+// holds the picture for longer than a display server takes to answer (SdlPresent.cpp).
+using SdlPictureLock = std::timed_mutex;
+
 class SdlPicture {
 public:
     // Guarded by the lock given to Compose, which the present thread holds while it takes the changes
@@ -67,7 +71,7 @@ public:
     // thread never takes half a picture, and only ever while pixels are copied in; it is not held on
     // return. Allocates only when the size changes. Loop thread, the only one that writes the picture:
     // reading it needs no lock there.
-    void Compose(Window& rWindow, std::mutex& rLock, uint64_t nHandedNs);
+    void Compose(Window& rWindow, SdlPictureLock& rLock, uint64_t nHandedNs);
     // Writes the part rPart (in picture pixels) zoomed by nZoom (nearest pixel), the picture's top left
     // corner at (nX, nY), into the nOutW x nOutH pixels at pDest, whose rows lie nPitch bytes apart;
     // clipped to the output. Returns the output rectangle written, empty when the part lies outside.

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <iterator>
 #include <string>
@@ -23,6 +24,14 @@
 #include "backend/sdl/SdlWindows.h"
 #include "backend/sdl/SdlX11.h"
 #include "toolkit/Window.h"
+
+namespace {
+
+// The longest the loop waits for the present thread to let go of a picture: a round takes a few ms, a
+// busy server's some tens.
+constexpr int kPictureWaitMs = 100;
+
+} // namespace
 
 const SdlBackend::Impl::Way SdlBackend::Impl::kWays[3] = {
     {&SdlMakeServerPresenter,
@@ -105,6 +114,14 @@ void SdlBackend::Impl::Draw(SdlNative& rNative) {
     const Size aSize = rWin.GetOutputSizePixel();
     if (aSize.Width() <= 0 || aSize.Height() <= 0)
         return;
+    // The present thread holds the picture while the display server reads it; a server that does not
+    // answer holds it there. The loop then gives up this frame (drawn again later) and goes on with
+    // input, timers and stop signals, instead of waiting for the server with it.
+    if (!rNative.maPictureLock.try_lock_for(std::chrono::milliseconds(kPictureWaitMs))) {
+        rNative.mbRedraw = true;
+        return;
+    }
+    rNative.maPictureLock.unlock();
     rNative.maPicture.Compose(rWin, rNative.maPictureLock, MonotonicNs());
     {
         std::lock_guard<std::mutex> aHandoff(maHandoffLock);

@@ -17,10 +17,10 @@
 #include <mutex>
 #include <string>
 
+#include "backend/sdl/SdlPicture.h"
 #include "toolkit/Size.h"
 
 struct SDL_Window;
-class SdlPicture;
 
 // What one Show did.
 struct SdlShown {
@@ -42,7 +42,7 @@ public:
     // and whenever the window, the zoom or the picture's size differ from the last Show) and takes the
     // changes, holding rLock while it reads the picture's pixels. Returns once the display has done it.
     // With the SDL lock, on the thread that presents.
-    virtual SdlShown Show(SdlPicture& rPicture, std::mutex& rLock, bool bAll) = 0;
+    virtual SdlShown Show(SdlPicture& rPicture, SdlPictureLock& rLock, bool bAll) = 0;
 };
 
 // The ways, each for one SDL window, made when a window is first shown through it. Null when the window

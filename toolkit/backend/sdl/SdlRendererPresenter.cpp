@@ -21,7 +21,7 @@ public:
     RendererPresenter(const RendererPresenter&) = delete;
     RendererPresenter& operator=(const RendererPresenter&) = delete;
 
-    SdlShown Show(SdlPicture& rPicture, std::mutex& rLock, bool bAll) override;
+    SdlShown Show(SdlPicture& rPicture, SdlPictureLock& rLock, bool bAll) override;
 
 private:
     SDL_Renderer* mpRenderer;
@@ -32,11 +32,11 @@ private:
     int32_t mnTextureZoom = 1;
 };
 
-SdlShown RendererPresenter::Show(SdlPicture& rPicture, std::mutex& rLock, bool /*bAll: always all*/) {
+SdlShown RendererPresenter::Show(SdlPicture& rPicture, SdlPictureLock& rLock, bool /*bAll: always all*/) {
     SdlShown aShown;
     Size aSize;
     {
-        std::lock_guard<std::mutex> aPictureLock(rLock);
+        std::lock_guard<SdlPictureLock> aPictureLock(rLock);
         aSize = rPicture.maSize;
     }
     if (aSize.Width() <= 0 || aSize.Height() <= 0)
@@ -60,7 +60,7 @@ SdlShown RendererPresenter::Show(SdlPicture& rPicture, std::mutex& rLock, bool /
     if (SDL_LockTexture(mpTexture, nullptr, &pTexels, &nPitch) != 0)
         return aShown;
     {
-        std::lock_guard<std::mutex> aPictureLock(rLock);
+        std::lock_guard<SdlPictureLock> aPictureLock(rLock);
         // The loop gave the picture a new size meanwhile: it queued that one too, and the next round
         // shows it with a texture to fit.
         if (rPicture.maSize != aSize) {

@@ -18,7 +18,7 @@ public:
     ServerPresenter(SDL_Window* pWindow, std::unique_ptr<SdlServerCopy> pCopy)
         : mpWindow(pWindow), mpCopy(std::move(pCopy)) {}
 
-    SdlShown Show(SdlPicture& rPicture, std::mutex& rLock, bool bAll) override;
+    SdlShown Show(SdlPicture& rPicture, SdlPictureLock& rLock, bool bAll) override;
 
 private:
     SDL_Window* mpWindow;
@@ -31,7 +31,7 @@ private:
     std::vector<SDL_Rect> maSent;
 };
 
-SdlShown ServerPresenter::Show(SdlPicture& rPicture, std::mutex& rLock, bool bAll) {
+SdlShown ServerPresenter::Show(SdlPicture& rPicture, SdlPictureLock& rLock, bool bAll) {
     SdlShown aShown;
     if (!mpCopy->Fits(mpWindow)) {
         // SDL put the window on another X window: the copy starts afresh there.
@@ -47,7 +47,7 @@ SdlShown ServerPresenter::Show(SdlPicture& rPicture, std::mutex& rLock, bool bAl
     int nOutW = 0, nOutH = 0;
     SDL_GetWindowSizeInPixels(mpWindow, &nOutW, &nOutH);
     const Size aOut(nOutW, nOutH);
-    std::unique_lock<std::mutex> aPictureLock(rLock);
+    std::unique_lock<SdlPictureLock> aPictureLock(rLock);
     const Size aSize = rPicture.maSize;
     if (aSize.Width() <= 0 || aSize.Height() <= 0)
         return aShown;

@@ -44,7 +44,7 @@ class SurfacePresenter : public SdlPresenter {
 public:
     explicit SurfacePresenter(SDL_Window* pWindow) : mpWindow(pWindow) {}
 
-    SdlShown Show(SdlPicture& rPicture, std::mutex& rLock, bool bAll) override;
+    SdlShown Show(SdlPicture& rPicture, SdlPictureLock& rLock, bool bAll) override;
 
 private:
     SDL_Window* mpWindow;
@@ -59,7 +59,7 @@ private:
     std::vector<SDL_Rect> maSent; // the changed rectangles zoomed into the surface
 };
 
-SdlShown SurfacePresenter::Show(SdlPicture& rPicture, std::mutex& rLock, bool bAll) {
+SdlShown SurfacePresenter::Show(SdlPicture& rPicture, SdlPictureLock& rLock, bool bAll) {
     SdlShown aShown;
     // Asking for the surface may talk to the display (a new one after a resize): before the lock.
     SDL_Surface* pSurface = SDL_GetWindowSurface(mpWindow);
@@ -72,7 +72,7 @@ SdlShown SurfacePresenter::Show(SdlPicture& rPicture, std::mutex& rLock, bool bA
     const Size aOut(pSurface->w, pSurface->h);
     SdlBackend::Viewport aView;
     {
-        std::lock_guard<std::mutex> aPictureLock(rLock);
+        std::lock_guard<SdlPictureLock> aPictureLock(rLock);
         const Size aSize = rPicture.maSize;
         if (aSize.Width() <= 0 || aSize.Height() <= 0)
             return aShown;

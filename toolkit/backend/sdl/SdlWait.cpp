@@ -28,6 +28,8 @@ constexpr uint64_t kBatchSlackNs = 7 * kNsPerMs;
 // Deadlines this close to the one before (twice running) are a frame timer's: the game's 30 ms speed
 // and faster.
 constexpr uint64_t kFrameGapNs = 34 * kNsPerMs;
+// A loop that has not slept for this long lets a waiting stop signal in outside its sleep.
+constexpr uint64_t kLetInNs = 100 * kNsPerMs;
 
 // Notes that the loop woke for nDeadlineNs: it becomes rLastNs, and its gap to the one before rGapNs
 // (UINT64_MAX when that is not known or later).
@@ -62,6 +64,7 @@ bool SdlBackend::Impl::Sleep(uint64_t nDeadlineNs, bool bDisplay) {
         sigset_t aBlocked;
         pthread_sigmask(SIG_SETMASK, &mpSignals->WaitMask(), &aBlocked);
         SDL_WaitEventTimeout(nullptr, nMs);
+        mnLastSleepNs = MonotonicNs();
         pthread_sigmask(SIG_SETMASK, &aBlocked, nullptr);
         return true;
     }
@@ -86,6 +89,7 @@ bool SdlBackend::Impl::Sleep(uint64_t nDeadlineNs, bool bDisplay) {
     // The stop signals are blocked outside this call, so one that arrives before it is not lost: ppoll
     // opens them atomically and returns at once with EINTR.
     const int nReady = ppoll(aFds, nFds, pTimeout, &mpSignals->WaitMask());
+    mnLastSleepNs = MonotonicNs();
     if (nReady == 0)
         return false;
     if (nDone < nFds && (aFds[nDone].revents & POLLIN)) {
@@ -177,7 +181,10 @@ bool SdlBackend::WaitEvents(uint64_t nDeadline, std::vector<BackendEvent>& rEven
     const uint64_t nDeadlineNs = nDeadline >= UINT64_MAX / kNsPerMs ? UINT64_MAX : nDeadline * kNsPerMs;
     const size_t nBefore = rEvents.size();
     for (;;) {
-        if (SdlStopSignals::Pending())
+        // The stop signals come in only in the sleep; a loop that has not slept for a while (its frames
+        // overdue, each given up on a display server that does not answer) lets them in here.
+        if (SdlStopSignals::Pending() ||
+            (MonotonicNs() - r.mnLastSleepNs > kLetInNs && r.mpSignals->LetIn() != 0))
             return false;
         bool bRead = false;
         {

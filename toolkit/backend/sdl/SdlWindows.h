@@ -62,7 +62,7 @@ public:
     // the only wait for the display under it). mbQueued and the two times of the shown picture are
     // guarded by the backend's handoff lock.
     SdlPicture maPicture;
-    std::mutex maPictureLock;
+    SdlPictureLock maPictureLock;
     bool mbQueued = false; // the loop composed a picture that the present thread has not taken yet
     uint64_t mnShownHandedNs = 0;
     uint64_t mnShownNs = 0;
@@ -93,6 +93,7 @@ struct SdlBackend::Impl {
     // the loop called SDL since the last pump, or 10 ms passed (SDL's own delayed work, controllers).
     bool mbPumpDue = true;
     uint64_t mnLastPumpNs = 0;
+    uint64_t mnLastSleepNs = 0; // when the loop last slept (SdlWait.cpp), 0 before it has
     // The loop called SDL outside the pump: what SDL read from the display meanwhile waits in its
     // queues, so the next turn pumps.
     void CalledSdl() { mbPumpDue = true; }
