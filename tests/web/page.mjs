@@ -1,6 +1,7 @@
 // The page as a web game: the zoom and layout for each viewport (and no jump while loading), the phone
 // played by touch (its box OK for a finger, drag steers, tap fires, its pause button), looking away
-// (hidden page, lost focus) pausing the game and silencing the audio, Tab left to the browser, and what
+// (hidden page, lost focus) pausing the game and silencing the audio, Tab left to the browser, the
+// keyboard alone from the title screen into play, and what
 // a reload keeps (mute, volume, language). Each part in a browser context of its own (own storage).
 import path from 'node:path';
 
@@ -205,6 +206,38 @@ async function awayTests(browser, base) {
   await context.close();
 }
 
+// Keyboard only, title to play: the arrows move the highlight, Return picks (the box says whom), Return
+// closes the box, and a Return held on from there (the browser's repeat) does not start play; a fresh
+// one does.
+async function keyboardTests(browser, base) {
+  const context = await browser.createBrowserContext();
+  const problems = [];
+  const page = await openPage(context, base + '?lang=en', problems);
+  await page.keyboard.press('ArrowDown'); // shows the highlight on the first pilot
+  await page.keyboard.press('ArrowDown'); // the second
+  await page.keyboard.press('Enter');
+  const [shown, live] = await waitIn(page, 3000, () => !!document.querySelector('.qv-box') &&
+                                                      document.querySelector('.qv-box').style.display !== 'none' &&
+                                                      document.getElementById('qv-live').textContent);
+  check(shown && /Juno Achebe/.test(live), `keyboard: arrows and Return pick the second pilot ("${String(live).slice(0, 30)}…")`);
+  await page.keyboard.down('Enter'); // closes the box
+  const [closed] = await waitIn(page, 2000, () => !document.querySelector('.qv-box') ||
+                                                  document.querySelector('.qv-box').style.display === 'none');
+  for (let i = 0; i < 5; ++i) {
+    await page.keyboard.down('Enter'); // held: the browser's repeats
+    await sleep(60);
+  }
+  await page.keyboard.up('Enter');
+  await sleep(300);
+  const [early] = await waitForPixel(page, ...kGaugeLast, kGaugeFree, 200);
+  check(closed && !early, 'keyboard: Return closes the box, and held on it starts nothing');
+  await page.keyboard.press('Enter');
+  const [free] = await waitForPixel(page, ...kGaugeLast, kGaugeFree, 6000);
+  check(free, 'keyboard: a fresh Return starts play');
+  check(problems.length === 0, 'keyboard: no console error' + (problems.length ? ': ' + problems.join('; ') : ''));
+  await context.close();
+}
+
 // A reload keeps mute, volume and language (localStorage).
 async function rememberTests(browser, base) {
   const context = await browser.createBrowserContext();
@@ -243,5 +276,6 @@ async function rememberTests(browser, base) {
 export async function pageTests(browser, base, out) {
   await viewportTests(browser, base, out);
   await awayTests(browser, base);
+  await keyboardTests(browser, base);
   await rememberTests(browser, base);
 }
