@@ -193,6 +193,13 @@ async function awayTests(browser, base) {
     return {state: q.audio.state, after: performance.now() - q.soundsUntil};
   });
   check(await standsStill(page, 600), 'away: the window losing the focus pauses the game');
+  const quiet = await page.evaluate(async () => {
+    const q = Module.quorvanWeb;
+    const f0 = q.frames;
+    await new Promise((r) => setTimeout(r, 1000));
+    return q.frames - f0;
+  });
+  check(quiet === 0, `paused, no animation frame is asked for (${quiet} in 1 s)`);
   check(timing.state === 'suspended' && timing.after >= 950 && timing.after <= 1300,
         `away: paused, the audio is suspended a second after the last sound ends (${timing.after.toFixed(0)} ms after)`);
   await page.keyboard.press('KeyP');

@@ -55,6 +55,50 @@ async function transferTests(browser, base) {
   console.log(`figure\ttransferred on a first visit (compressed)\t${total} bytes`);
   console.log(`figure\tfirst picture on a cold cache (from the request)\t${firstPicture} ms`);
   await context.close();
+
+  // Loading on a slowed line (DevTools' 200 kB/s, 40 ms each way): the loading bar counts the bytes.
+  const slow = await browser.createBrowserContext();
+  const p = await slow.newPage();
+  const net = await p.createCDPSession();
+  await net.send('Network.enable');
+  await net.send('Network.emulateNetworkConditions', {offline: false, latency: 40, downloadThroughput: 200 * 1024,
+                                                      uploadThroughput: 200 * 1024});
+  await p.goto(base, {waitUntil: 'domcontentloaded'});
+  const [counted, said] = await waitIn(p, 30000, () => /\d+ kB of \d+ kB/.test(document.getElementById('qv-status').textContent) &&
+                                                     document.getElementById('qv-status').textContent);
+  await p.waitForFunction(() => window.Module && Module.quorvanWeb && Module.quorvanWeb.firstPicture !== null, {timeout: 60000});
+  check(counted, `on a slow line the loading bar counts the bytes ("${said}")`);
+  await slow.close();
+}
+
+// Accessible basics: the game canvas has a role and a label, a box's text is in a live region, and the
+// page's own animation (the loading bar) stops where the player asks for reduced motion. And the idle
+// title screen asks the browser for nothing.
+async function accessTests(browser, base) {
+  const context = await browser.createBrowserContext();
+  const page = await openPage(context, base + '?lang=en', []);
+  const a = await page.evaluate(() => {
+    const c = document.querySelector('.qv-main canvas');
+    const live = document.getElementById('qv-live');
+    return {role: c.getAttribute('role'), label: c.getAttribute('aria-label'), live: live.getAttribute('aria-live'),
+            bar: getComputedStyle(document.querySelector('#qv-bar > div')).transitionDuration};
+  });
+  // Nothing changes on the title screen: no animation frame is asked for, the loop sleeps.
+  await sleep(500);
+  const idle = await page.evaluate(async () => {
+    const q = Module.quorvanWeb;
+    const f0 = q.frames, t0 = q.turns.length;
+    await new Promise((r) => setTimeout(r, 2000));
+    return {frames: q.frames - f0, turns: q.turns.length - t0};
+  });
+  check(idle.frames === 0 && idle.turns === 0,
+        `the idle title screen costs nothing: ${idle.frames} animation frames, ${idle.turns} loop turns in 2 s`);
+  await page.emulateMediaFeatures([{name: 'prefers-reduced-motion', value: 'reduce'}]);
+  const still = await page.evaluate(() => getComputedStyle(document.querySelector('#qv-bar > div')).transitionDuration);
+  check(a.role === 'img' && /Quorvan/.test(a.label || '') && a.live === 'assertive',
+        `the canvas is an image labelled "${a.label}", the boxes' live region is ${a.live}`);
+  check(a.bar !== '0s' && still === '0s', `reduced motion stops the loading bar's animation (${a.bar}, then ${still})`);
+  await context.close();
 }
 
 // After one visit the service worker has the game: with the network cut it loads and plays.
@@ -123,6 +167,7 @@ async function failureTests(browser, site, out) {
 
 export async function siteTests(browser, base, site, out) {
   await transferTests(browser, base);
+  await accessTests(browser, base);
   await offlineTests(browser, base);
   await failureTests(browser, site, out);
 }
