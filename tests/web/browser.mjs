@@ -6,8 +6,8 @@
 //   the pointing hand over a pilot; a click on a pilot opens its box, centred over the game, titled;
 //   the first click starts Web Audio; OK closes the box, a click starts play; sounds play; space fires (the gauge's last box turns dark red); P pauses (the
 //   field stands still) and P again plays on; left alone, the game runs to game over and back to the
-//   title; ?lang= and the browser's language pick the texts; then the parts in page.mjs, pads.mjs and
-//   site.mjs.
+//   title; ?lang= and the browser's language pick the texts; then the parts in page.mjs, pads.mjs,
+//   site.mjs and rand.mjs.
 // Prints the figures (time to the first title picture, a play turn's cost) and leaves screenshots.
 //
 // Usage: node browser.mjs --site DIR --ref TITLE.rgb --trace TITLE.log --out DIR [--chromium PATH]
@@ -21,6 +21,7 @@ import {check, failed, gamePixels, kGaugeFree, kGaugeLast, kGaugeUsed, kHeight, 
         kTitlePortrait, kWidth, openPage, pagePoint, pixelAt, sleep, startServer, waitForPixel} from './lib.mjs';
 import {pageTests} from './page.mjs';
 import {padTests} from './pads.mjs';
+import {randTests} from './rand.mjs';
 import {siteTests} from './site.mjs';
 
 function parseArgs(argv) {
@@ -270,6 +271,7 @@ async function main() {
     await pageTests(browser, base, args.out);
     await padTests(browser, base);
     await siteTests(browser, base, args.site, args.out);
+    await randTests(browser, base);
 
     console.log(`figure\tfirst title picture after load\t${firstPicture.toFixed(0)} ms`);
     console.log(`figure\tplay turn with a present (median of ${played.length})\t${turnMs.toFixed(3)} ms: ` +
