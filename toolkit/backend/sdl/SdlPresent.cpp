@@ -68,14 +68,21 @@ void SdlBackend::Impl::Show(SdlNative& rNative) {
                 mbNoteNoted = true;
             }
             rNative.mbShowAll = false;
+            rNative.mbNothingNoted = false;
             rNative.maShownSize = aShown.aPicture;
             NoteShown(rNative, aShown.nHandedNs);
             return;
         }
         // Nothing more shows in a window another client destroyed (SdlGoneWindows.h), and its failures
         // say nothing: the loop closes it.
-        if (aShown.eResult == SdlShown::Result::Nothing || SdlIsGone(rNative.mpSdl))
+        if (aShown.eResult == SdlShown::Result::Nothing || SdlIsGone(rNative.mpSdl)) {
+            // Nothing shown, for a reason worth a word (a window too large): said once.
+            if (aShown.eResult == SdlShown::Result::Nothing && !aWhy.empty() && !rNative.mbNothingNoted) {
+                std::fprintf(stderr, "quorvan: %s\n", aWhy.c_str());
+                rNative.mbNothingNoted = true;
+            }
             return;
+        }
         // A way that does not apply to the window goes without a word; one that failed is named once.
         if (!aWhy.empty() && !mbWayNoted[rNative.mnWay]) {
             std::string aLine = kWays[rNative.mnWay].pFailed;

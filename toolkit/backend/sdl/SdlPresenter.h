@@ -52,6 +52,14 @@ std::unique_ptr<SdlPresenter> SdlMakeServerPresenter(SDL_Window* pWindow, std::s
 std::unique_ptr<SdlPresenter> SdlMakeSurfacePresenter(SDL_Window* pWindow, std::string& rWhy);
 std::unique_ptr<SdlPresenter> SdlMakeRendererPresenter(SDL_Window* pWindow, std::string& rWhy);
 
+// The most pixels a window may have for the game to draw into it. The window's surface, or the zoomed
+// picture in a renderer's texture, is held in memory at 4 bytes a pixel: 40 million pixels are 160 MB,
+// and a 7680 x 4320 screen has 33 million. A window that another client forces larger shows nothing,
+// instead of holding gigabytes or failing, until it is small enough again.
+constexpr int64_t kSdlMaxWindowPixels = 40'000'000;
+// True when pWindow is larger than that; rWhy then says so in one line.
+bool SdlWindowTooLarge(SDL_Window* pWindow, std::string& rWhy);
+
 // True when pWindow's display can map the pictures' shared memory (SdlPixels), so that the server way
 // reads the pixels where they are composed: a display on this machine with MIT-SHM and pixmaps of the
 // pictures' layout. False under another video driver.

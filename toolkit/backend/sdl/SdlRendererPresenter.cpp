@@ -34,6 +34,8 @@ private:
 
 SdlShown RendererPresenter::Show(SdlPicture& rPicture, SdlPictureLock& rLock, bool /*bAll: always all*/) {
     SdlShown aShown;
+    if (SdlWindowTooLarge(SDL_RenderGetWindow(mpRenderer), aShown.aWhy))
+        return aShown;
     Size aSize;
     {
         std::lock_guard<SdlPictureLock> aPictureLock(rLock);

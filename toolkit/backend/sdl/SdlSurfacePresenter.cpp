@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "backend/sdl/SdlBackend.h"
@@ -61,6 +62,10 @@ private:
 
 SdlShown SurfacePresenter::Show(SdlPicture& rPicture, SdlPictureLock& rLock, bool bAll) {
     SdlShown aShown;
+    // A surface of a window too large would not be had, or only at gigabytes; and a failure here would
+    // hand the window to the next way for good.
+    if (SdlWindowTooLarge(mpWindow, aShown.aWhy))
+        return aShown;
     // Asking for the surface may talk to the display (a new one after a resize): before the lock.
     SDL_Surface* pSurface = SDL_GetWindowSurface(mpWindow);
     if (!pSurface || !TakesPicturePixels(*pSurface)) {
@@ -122,6 +127,16 @@ SdlShown SurfacePresenter::Show(SdlPicture& rPicture, SdlPictureLock& rLock, boo
 }
 
 } // namespace
+
+bool SdlWindowTooLarge(SDL_Window* pWindow, std::string& rWhy) {
+    int nW = 0, nH = 0;
+    SDL_GetWindowSizeInPixels(pWindow, &nW, &nH);
+    if (int64_t(nW) * nH <= kSdlMaxWindowPixels)
+        return false;
+    rWhy = "the window is " + std::to_string(nW) + " x " + std::to_string(nH) +
+           " pixels, more than the game draws into (40 million): it shows nothing until it is smaller";
+    return true;
+}
 
 std::unique_ptr<SdlPresenter> SdlMakeSurfacePresenter(SDL_Window* pWindow, std::string& rWhy) {
     rWhy.clear();

@@ -75,6 +75,7 @@ public:
     int mnWay = 0; // SdlBackend::Impl::kWays
     Size maShownSize;
     bool mbShowAll = true;
+    bool mbNothingNoted = false; // why it shows nothing (too large) was said, since it last showed
 };
 
 struct SdlBackend::Impl {
