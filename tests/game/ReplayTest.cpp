@@ -51,8 +51,12 @@ protected:
     }
 
     // Plays nMs of a game with a player who picks keys, clicks and pauses at random (seeded), on a
-    // headless backend whose clock starts at nTimeOfDay, and records it.
-    Outcome Record(uint32_t nSeed, uint32_t nMs, int32_t nTimeOfDay = 12 * 3600 * 1000) {
+    // headless backend whose clock starts at nTimeOfDay, and records it. With pCopy: after nCopyAtMs of
+    // the random player, the journal so far is also written ended to *pCopy, and *pCopyOutcome is what
+    // the game came to then.
+    Outcome Record(uint32_t nSeed, uint32_t nMs, int32_t nTimeOfDay = 12 * 3600 * 1000,
+                   const std::string* pCopy = nullptr, uint32_t nCopyAtMs = 0,
+                   Outcome* pCopyOutcome = nullptr) {
         HeadlessBackend aInner(nTimeOfDay);
         std::string aError;
         std::unique_ptr<Recording> pRec =
@@ -75,6 +79,12 @@ protected:
         const uint16_t aKeys[] = {KEY_LEFT,   KEY_RIGHT, KEY_SPACE, KEY_SPACE,
                                   KEY_RETURN, KEY_P,     KEY_L,     KEY_ADD};
         for (uint32_t nAt = 0; nAt < nMs;) {
+            if (pCopy && nAt >= nCopyAtMs) {
+                aInner.RunSteps();
+                *pCopyOutcome = OutcomeOf(*pWin);
+                EXPECT_TRUE(pRec->WriteEndedCopy(*pCopy, aError)) << aError;
+                pCopy = nullptr;
+            }
             const uint32_t nWait = 1 + aRandom() % 120;
             aInner.QueueWait(nWait);
             nAt += nWait;
@@ -148,6 +158,33 @@ TEST_F(ReplayTest, ARecordedGamePlaysBackToTheSameOutcomeOnAnotherClock) {
         EXPECT_TRUE(Play(aPlayed, aMessage)) << aMessage;
         EXPECT_EQ(aPlayed, aRecorded);
     }
+}
+
+TEST_F(ReplayTest, AnEndedCopyTakenInPlayPlaysBackToItsMomentWhileTheRecordingGoesOn) {
+    const std::string aCopy = (aDir / "copy.journal").string();
+    Outcome aAtCopy;
+    const Outcome aRecorded = Record(11, 40000, 12 * 3600 * 1000, &aCopy, 15000, &aAtCopy);
+    ASSERT_NE(aAtCopy.nPicture, 0u) << "the copy was not taken";
+    ASSERT_NE(aAtCopy, aRecorded) << "the game should have gone on after the copy";
+    Outcome aPlayed;
+    std::string aMessage;
+    EXPECT_TRUE(Play(aPlayed, aMessage)) << "the whole recording: " << aMessage;
+    EXPECT_EQ(aPlayed, aRecorded);
+    const std::string aWhole = aJournal;
+    aJournal = aCopy;
+    Outcome aCopyPlayed;
+    EXPECT_TRUE(Play(aCopyPlayed, aMessage)) << "the copy: " << aMessage;
+    EXPECT_EQ(aCopyPlayed, aAtCopy);
+    // The copy is the recording's first part, then its checksum and end mark.
+    std::vector<std::string> aCopyLines = ReadLines();
+    aJournal = aWhole;
+    const std::vector<std::string> aLines = ReadLines();
+    ASSERT_GE(aCopyLines.size(), 2u);
+    ASSERT_EQ(aCopyLines.back().rfind("end ", 0), 0u) << aCopyLines.back();
+    ASSERT_EQ(aCopyLines[aCopyLines.size() - 2].rfind("s ", 0), 0u) << aCopyLines[aCopyLines.size() - 2];
+    aCopyLines.resize(aCopyLines.size() - 2);
+    ASSERT_LT(aCopyLines.size(), aLines.size());
+    EXPECT_TRUE(std::equal(aCopyLines.begin(), aCopyLines.end(), aLines.begin()));
 }
 
 TEST_F(ReplayTest, TheJournalNotesTheGameWindowsChecksumEverySecondOfTheLoopsClock) {

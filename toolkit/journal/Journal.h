@@ -44,9 +44,15 @@ public:
     // Notes the last checksum and the end mark and closes the file. False with a one-line reason when the
     // journal could not be written whole (a full disk): the game ran, its journal is incomplete.
     bool Finish(std::string& rError);
+    // Writes to rPath (a new file, or one replaced; never through a link) the journal so far, ended
+    // here: with the game window's checksum of this moment and the end mark, as Finish would end it,
+    // while the recording goes on. For a page that offers the game played so far as a download; call
+    // between turns. False with a one-line reason.
+    bool WriteEndedCopy(const std::string& rPath, std::string& rError);
 
 private:
     Recording() = default;
+    std::string maPath;
     std::unique_ptr<JournalWriter> mpWriter;
     std::unique_ptr<RecordingBackend> mpBackend;
 };

@@ -72,15 +72,16 @@ public:
     uint64_t GetMonotonicMs() override { return mnClock; }
     int32_t GetTimeOfDayMs() override;
     bool WaitEvents(uint64_t nDeadline, std::vector<BackendEvent>& rEvents) override;
-    // Notes the game window's checksum (when one is alive) and the end mark.
-    void End();
+    // Notes the game window's checksum (when one is alive) and the end mark, in rWriter (the journal's
+    // own, or a copy's).
+    void End(JournalWriter& rWriter);
     void SetChecksumHandler(void (*pHandler)(uint64_t, void*), void* pData) {
         mpChecksumHandler = pHandler;
         mpChecksumData = pData;
     }
 
 private:
-    void NoteChecksum();
+    void NoteChecksum(JournalWriter& rWriter);
     JournalWriter& mrWriter;
     uint64_t mnClock;
     uint64_t mnTurns = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "JournalBackends.h"
@@ -59,7 +60,7 @@ int32_t RecordingBackend::GetTimeOfDayMs() {
 
 bool RecordingBackend::WaitEvents(uint64_t nDeadline, std::vector<BackendEvent>& rEvents) {
     if (mnTurns > 0 && mnClock - mnLastChecksum >= kChecksumEveryMs) {
-        NoteChecksum();
+        NoteChecksum(mrWriter);
         mnLastChecksum = mnClock;
     }
     // What was written reaches the file at least once a second, and before any wait that may be long,
@@ -79,43 +80,55 @@ bool RecordingBackend::WaitEvents(uint64_t nDeadline, std::vector<BackendEvent>&
     return bMore;
 }
 
-void RecordingBackend::NoteChecksum() {
+void RecordingBackend::NoteChecksum(JournalWriter& rWriter) {
     const Window* pGame = GameWindow();
     if (!pGame)
         return;
-    mrWriter.Checksum(mnTurns, PictureChecksum(*pGame));
-    if (mpChecksumHandler)
+    rWriter.Checksum(mnTurns, PictureChecksum(*pGame));
+    if (mpChecksumHandler && &rWriter == &mrWriter)
         mpChecksumHandler(mnTurns, mpChecksumData);
 }
 
-void RecordingBackend::End() {
-    NoteChecksum();
-    mrWriter.End(mnTurns);
+void RecordingBackend::End(JournalWriter& rWriter) {
+    NoteChecksum(rWriter);
+    rWriter.End(mnTurns);
 }
 
-std::unique_ptr<Recording> Recording::Start(Backend& rInner, const std::string& rPath,
-                                            const JournalIdentity& rIdentity, std::string& rError) {
-    // Never through a link, never into a FIFO or device: a regular file, made or replaced.
+namespace {
+
+// Opens rPath for writing a journal: a regular file, made or replaced, never through a link and never a
+// FIFO or device. Null with the reason in rError (rWhat names the caller's part: "--record FILE").
+std::FILE* OpenJournalFile(const std::string& rPath, const std::string& rWhat, std::string& rError) {
     const int nFd =
         open(rPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
     if (nFd < 0) {
-        rError = "--record " + rPath + ": cannot write the journal: " + std::strerror(errno);
+        rError = rWhat + ": cannot write the journal: " + std::strerror(errno);
         return nullptr;
     }
     struct stat aStat;
     if (fstat(nFd, &aStat) != 0 || !S_ISREG(aStat.st_mode)) {
         close(nFd);
-        rError = "--record " + rPath + ": not a regular file";
+        rError = rWhat + ": not a regular file";
         return nullptr;
     }
     fcntl(nFd, F_SETFL, fcntl(nFd, F_GETFL) & ~O_NONBLOCK);
     std::FILE* pFile = fdopen(nFd, "w");
     if (!pFile) {
         close(nFd);
-        rError = "--record " + rPath + ": cannot write the journal: " + std::strerror(errno);
-        return nullptr;
+        rError = rWhat + ": cannot write the journal: " + std::strerror(errno);
     }
+    return pFile;
+}
+
+} // namespace
+
+std::unique_ptr<Recording> Recording::Start(Backend& rInner, const std::string& rPath,
+                                            const JournalIdentity& rIdentity, std::string& rError) {
+    std::FILE* pFile = OpenJournalFile(rPath, "--record " + rPath, rError);
+    if (!pFile)
+        return nullptr;
     std::unique_ptr<Recording> p(new Recording);
+    p->maPath = rPath;
     p->mpWriter = std::make_unique<JournalWriter>(pFile);
     p->mpBackend = std::make_unique<RecordingBackend>(rInner, *p->mpWriter);
     p->mpWriter->Header(rIdentity, p->mpBackend->GetMonotonicMs());
@@ -134,6 +147,34 @@ void Recording::SetChecksumHandler(void (*pHandler)(uint64_t, void*), void* pDat
 }
 
 bool Recording::Finish(std::string& rError) {
-    mpBackend->End();
+    mpBackend->End(*mpWriter);
     return mpWriter->Close(rError);
+}
+
+bool Recording::WriteEndedCopy(const std::string& rPath, std::string& rError) {
+    mpWriter->Flush();
+    std::FILE* pIn = std::fopen(maPath.c_str(), "rb");
+    if (!pIn) {
+        rError = maPath + ": cannot read the journal: " + std::strerror(errno);
+        return false;
+    }
+    std::FILE* pOut = OpenJournalFile(rPath, rPath, rError);
+    if (!pOut) {
+        std::fclose(pIn);
+        return false;
+    }
+    char aBuffer[16384];
+    size_t n;
+    bool bCopied = true;
+    while ((n = std::fread(aBuffer, 1, sizeof aBuffer, pIn)) > 0)
+        bCopied = bCopied && std::fwrite(aBuffer, 1, n, pOut) == n;
+    bCopied = bCopied && !std::ferror(pIn);
+    std::fclose(pIn);
+    JournalWriter aCopy(pOut);
+    mpBackend->End(aCopy);
+    if (!aCopy.Close(rError))
+        return false;
+    if (!bCopied)
+        rError = rPath + ": the journal could not be copied whole";
+    return bCopied;
 }
