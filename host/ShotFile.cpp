@@ -2,11 +2,12 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/random.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -32,16 +33,12 @@ private:
 
 // ".quorvan-" and 16 random hex digits: short enough beside any name, and not to be guessed.
 std::string RandomName() {
+    // getentropy (the system's random source, as getrandom, up to 256 bytes at once) is in the
+    // browser's C library too. Should it fail, the name is all zeros: the file is still made
+    // exclusively, never over one that is there.
     uint8_t aRandom[8] = {};
-    size_t nGot = 0;
-    while (nGot < sizeof aRandom) {
-        const ssize_t n = getrandom(aRandom + nGot, sizeof aRandom - nGot, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        nGot += size_t(n);
-    }
+    if (getentropy(aRandom, sizeof aRandom) != 0)
+        std::fill(std::begin(aRandom), std::end(aRandom), uint8_t(0));
     static const char kHex[] = "0123456789abcdef";
     std::string aName = ".quorvan-";
     for (uint8_t b : aRandom) {
