@@ -160,6 +160,14 @@ void RunJournal::OnChecksum(uint64_t nTurn, void* pThis) {
     r.Shoot(nTurn, r.maChecksumShotDir);
 }
 
+bool RunJournal::WriteEndedCopy(const std::string& rPath, std::string& rError) {
+    if (!mpRecording) {
+        rError = "this game is not recorded";
+        return false;
+    }
+    return mpRecording->WriteEndedCopy(rPath, rError);
+}
+
 void RunJournal::Ended() {
     std::string aError;
     if (mpRecording && !mpRecording->Finish(aError) && maError.empty())

@@ -52,6 +52,9 @@ public:
                   const std::string& aShotDir, uint32_t nShotEvery, std::string& rError);
     // Where a headless playback's log counts its times from.
     uint64_t GetClockOrigin() const;
+    // While recording, between turns: the journal so far, ended here, written to rPath (the recording
+    // goes on). False with one line in rError, also when the run records nothing.
+    bool WriteEndedCopy(const std::string& rPath, std::string& rError);
     // After the loop, while the game window is still there (PlayGame's rEnded).
     void Ended();
     // After the run: true when the journal was written whole, or played whole with every checksum

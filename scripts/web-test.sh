@@ -2,6 +2,7 @@
 # The game page in a real browser: builds the site (scripts/web.sh), takes the headless backend's shot
 # of the title screen with the same pack, and runs tests/web/browser.mjs in Debian's chromium through
 # puppeteer-core (pinned in tests/web/package-lock.json). Prints the page's figures.
+# Then the replays between the page and the desktop program (tests/web/replay.mjs).
 # Usage: scripts/web-test.sh [NATIVE_BUILD_DIR]   (default: build; must hold bin/quorvan)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -36,3 +37,9 @@ for f in quorvan.wasm quorvan.js quorvan.data index.html; do
 done
 node "$top/tests/web/browser.mjs" --site "$out/site" --ref "$work/title.rgb" --trace "$work/title.log" \
   --out "$work/shots"
+
+# Replays between the page and the desktop program: a desktop recording made in a window under Xvfb,
+# and tests/web/replay.mjs.
+bash "$top/scripts/xvfb-run-test.sh" bash "$top/tests/web/desktop_record.sh" "$native" "$work/desktop.journal"
+node "$top/tests/web/replay.mjs" --site "$out/site" --native "$native" --desktop "$work/desktop.journal" \
+  --out "$work/replay"

@@ -1,0 +1,164 @@
+// Replays between the page and the desktop, in Debian's chromium (headless) through puppeteer-core:
+//   the page records a game played by keys and clicks, and "Download replay" saves it as a file named
+//   quorvan-YYYYMMDD-HHMM.journal, of the desktop program's build and pack (its header's build and pack
+//   lines are a desktop recording's);
+//   "Watch a replay" plays it in the page to "every checksum matched", at eight times the pace after
+//   three presses of plus;
+//   a broken journal, one cut short and one of another pack each end in the one line the desktop
+//   program prints for them.
+// Usage: node replay.mjs --site DIR --native BUILD_DIR --desktop JOURNAL --out DIR [--chromium PATH]
+import {spawnSync} from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+
+import puppeteer from 'puppeteer-core';
+
+import {check, failed, openPage, sleep, startPlay, startServer, waitIn} from './lib.mjs';
+
+function parseArgs(argv) {
+  const args = {chromium: '/usr/bin/chromium'};
+  for (let i = 0; i < argv.length; i += 2) {
+    const name = argv[i].replace(/^--/, '');
+    if (!(name in {site: 1, native: 1, desktop: 1, out: 1, chromium: 1}) || i + 1 >= argv.length)
+      throw new Error(`unknown or incomplete argument ${argv[i]}`);
+    args[name] = argv[i + 1];
+  }
+  for (const need of ['site', 'native', 'desktop', 'out'])
+    if (!args[need]) throw new Error(`--${need} is missing`);
+  return args;
+}
+
+// The desktop program's headless playback of dir/name (run in dir, so that its line names the file
+// as the page does): [exit status, its one line without the program's name].
+function desktopPlays(native, dir, name) {
+  const r = spawnSync(path.resolve(native, 'bin/quorvan'), ['--headless', '--replay', name],
+                      {cwd: dir, encoding: 'utf8', timeout: 120000});
+  if (r.error) throw new Error(`cannot run the desktop program: ${r.error.message}`);
+  return [r.status, r.stderr.trim().replace(/^quorvan: /, '')];
+}
+
+function header(text, field) {
+  const line = text.split('\n').find((l) => l.startsWith(field + ' '));
+  return line ? line.slice(field.length + 1) : null;
+}
+
+// Watches dir/name in a fresh page through "Watch a replay"; resolves to the page's result
+// ({matched, text} or null when none came within ms), the message it shows and how long it played.
+async function watch(browser, base, file, ms, problems, keys = []) {
+  const page = await openPage(browser, base + '?lang=en', problems);
+  const [input] = await Promise.all([page.waitForSelector('#qv-replay-file', {timeout: 5000})]);
+  await Promise.all([page.waitForNavigation({waitUntil: 'load', timeout: 10000}), input.uploadFile(file)]);
+  const [started] = await waitIn(page, 15000, () => window.Module && Module.quorvanReplay &&
+                                 (Module.quorvanState === 'running' || Module.quorvanReplay.result));
+  if (!started) return [page, null, 'the page never started the replay'];
+  const start = Date.now();
+  for (const k of keys) await page.keyboard.press(k);
+  const [, result] = await waitIn(page, ms, () => Module.quorvanReplay.result);
+  const message = await page.evaluate(() => Module.quorvanReplay.message);
+  return [page, result || null, message, Date.now() - start];
+}
+
+async function main() {
+  const args = parseArgs(process.argv.slice(2));
+  fs.mkdirSync(args.out, {recursive: true});
+  const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvan-downloads-'));
+  const [server, port] = await startServer(args.site);
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvan-chromium-'));
+  const flags = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+                 '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
+  if (process.getuid && process.getuid() === 0) flags.push('--no-sandbox');
+  const browser = await puppeteer.launch({executablePath: args.chromium, headless: true, args: flags,
+                                          userDataDir: profile});
+  const base = `http://127.0.0.1:${port}/`;
+  try {
+    const cdp = await browser.target().createCDPSession();
+    await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+    const problems = [];
+
+    // A game in the page: into play, then steering, firing and a pause, about four seconds.
+    const page = await openPage(browser, base + '?lang=en', problems);
+    if (!check(await startPlay(page), 'the page\'s game starts (the ship shows)')) throw new Error('no game to record');
+    for (const k of ['ArrowLeft', 'Space', 'ArrowRight', 'ArrowRight', 'Space', 'KeyP', 'KeyP', 'Space'])  {
+      await page.keyboard.press(k);
+      await sleep(300);
+    }
+    await page.mouse.move(200, 300);
+    await sleep(1000);
+    // The control sits with the keys, behind "?" where the margin has no room for them.
+    if (!await page.evaluate(() => document.body.classList.contains('qv-beside'))) await page.click('#qv-help');
+    await page.waitForSelector('#qv-replay-save', {visible: true, timeout: 3000});
+    await page.click('#qv-replay-save');
+    const [saved, name] = await waitIn(page, 5000, () => Module.quorvanReplay.saved);
+    check(saved && /^quorvan-\d{8}-\d{4}\.journal$/.test(name), `"Download replay" saves ${name}`);
+    const until = Date.now() + 10000;
+    let file = null;
+    while (Date.now() < until && !file) {
+      const done = fs.readdirSync(downloads).filter((f) => f.endsWith('.journal'));
+      if (done.length) file = path.join(downloads, done[0]);
+      else await sleep(100);
+    }
+    if (!check(file !== null, `the download arrives (${fs.readdirSync(downloads).join(', ') || 'nothing'})`))
+      throw new Error('no journal downloaded');
+    await sleep(200);
+    await page.close();
+    const pageJournal = path.join(args.out, 'page.journal');
+    fs.copyFileSync(file, pageJournal);
+    const text = fs.readFileSync(pageJournal, 'utf8');
+    const desktopText = fs.readFileSync(args.desktop, 'utf8');
+    const turns = text.split('\n').filter((l) => l.startsWith('t ')).length;
+    const recordedMs = text.split('\n').filter((l) => l.startsWith('t ')).reduce((s, l) => s + Number(l.slice(2)), 0);
+    check(text.trimEnd().split('\n').pop().startsWith('end ') && turns > 50,
+          `the page's journal holds ${turns} turns (${recordedMs} ms) and ends with its end mark`);
+    for (const field of ['build', 'pack'])
+      check(header(text, field) !== null && header(text, field) === header(desktopText, field),
+            `the page's journal has the desktop's ${field} (${header(text, field)} against ${header(desktopText, field)})`);
+
+    // The page plays its own game, eight times as fast after three presses of plus.
+    {
+      const [p, result, message, ms] = await watch(browser, base, pageJournal, 60000, problems,
+                                                   ['NumpadAdd', 'NumpadAdd', 'NumpadAdd']);
+      check(result && result.matched, `the page plays its own journal: ${result ? message : 'no end within 60 s'}`);
+      check(ms < recordedMs / 2, `at eight times the pace, ${recordedMs} ms of play took ${ms} ms`);
+      await p.close();
+    }
+
+    // Journals that do not play: the page shows the line the desktop prints.
+    const bad = path.join(args.out, 'bad');
+    fs.mkdirSync(bad, {recursive: true});
+    const lines = text.trimEnd().split('\n');
+    const cases = [
+      ['broken.journal', 'quorvan-journal 1\nbuild x\n'],
+      // Cut before its first checksum: both play up to the cut.
+      ['cut.journal', lines.slice(0, lines.findIndex((l) => l.startsWith('s '))).join('\n') + '\n'],
+      ['pack.journal', text.replace(/^pack .*$/m, 'pack 0000000000000000')],
+    ];
+    for (const [name, content] of cases) {
+      fs.writeFileSync(path.join(bad, name), content);
+      const [st, want] = desktopPlays(args.native, bad, name);
+      const seen = [];
+      const [p, result, message] = await watch(browser, base, path.join(bad, name), 60000, seen);
+      check(st === 1 && want && result && !result.matched && result.text === want && message.includes(want),
+            `${name}: the page says "${message}" (the desktop: exit ${st}, "${want}")`);
+      // The program's own line on the console is the one expected error.
+      problems.push(...seen.filter((e) => e !== `console error: quorvan: ${want}`));
+      await p.close();
+    }
+    check(problems.length === 0, 'no page error' + (problems.length ? ': ' + problems.join('; ') : ''));
+  } finally {
+    await browser.close();
+    server.kill();
+    fs.rmSync(profile, {recursive: true, force: true});
+    fs.rmSync(downloads, {recursive: true, force: true});
+  }
+  if (failed()) {
+    console.log(`replay test: ${failed()} check(s) failed`);
+    process.exit(1);
+  }
+  console.log('replay test: all checks passed');
+}
+
+main().catch((e) => {
+  console.error(`replay test: ${e.message}`);
+  process.exit(1);
+});
