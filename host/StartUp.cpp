@@ -38,14 +38,15 @@ LanguageChoice ChooseFirstLanguage(const std::vector<std::string>& rWanted,
     return ChooseLanguage("", rHave);
 }
 
-LanguageChoice ChoosePackLanguage(const std::string& rDir, const std::vector<std::string>& rWanted) {
-    return ChooseFirstLanguage(rWanted, respack::ListLanguages(rDir));
+LanguageChoice ChoosePackLanguage(const std::string& rDir, const std::vector<std::string>& rWanted,
+                                  const std::string& rBases) {
+    return ChooseFirstLanguage(rWanted, respack::ListPackLanguages(rDir, rBases));
 }
 
 std::unique_ptr<ResMgr> OpenGamePack(const std::string& rDir, const std::string& rLang, std::string& rError,
-                                     const std::string& rMoreHint) {
+                                     const std::string& rMoreHint, const std::string& rBases) {
     std::vector<std::string> aErrors;
-    std::unique_ptr<ResMgr> pMgr = ResMgr::OpenPack(rDir, rLang, GameResources(), aErrors);
+    std::unique_ptr<ResMgr> pMgr = ResMgr::OpenPack(rDir, rLang, GameResources(), aErrors, nullptr, rBases);
     if (!pMgr) {
         rError = "broken resource pack " + PrintableText(rDir, kShownPathBytes) + ": " +
                  (aErrors.empty() ? "cannot be opened" : aErrors.front());

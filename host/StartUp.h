@@ -30,16 +30,19 @@ struct PlaySettings {
 // its base language (ChooseLanguage); kDefaultLanguage, not found, when rHave holds none of them.
 LanguageChoice ChooseFirstLanguage(const std::vector<std::string>& rWanted,
                                    const std::vector<std::string>& rHave);
-// The same against the languages of the pack in the folder rDir.
-LanguageChoice ChoosePackLanguage(const std::string& rDir, const std::vector<std::string>& rWanted);
+// The same against the languages of the pack in the folder rDir, with those of the base packs it stands
+// on (found in rBases, as for OpenGamePack).
+LanguageChoice ChoosePackLanguage(const std::string& rDir, const std::vector<std::string>& rWanted,
+                                  const std::string& rBases = "");
 
 // Opens the pack in the folder rDir in the language rLang, checked against every text, bitmap and sound
 // the game uses. Null when it is broken, with one line in rError: "broken resource pack DIR: PROBLEM"
 // (DIR as ShownPath shows it),
 // and " (and N more; rMoreHint)" when it has more problems than the first (" (and N more)" without a
-// hint). rMoreHint tells where the host lists them all.
+// hint). rMoreHint tells where the host lists them all. A pack with a "base NAME" line is opened over
+// the pack NAME of the folder rBases (empty: of the folder that holds rDir).
 std::unique_ptr<ResMgr> OpenGamePack(const std::string& rDir, const std::string& rLang, std::string& rError,
-                                     const std::string& rMoreHint = "");
+                                     const std::string& rMoreHint = "", const std::string& rBases = "");
 
 // Sets the sound board to rSettings' volume and mute, and moves the pack's sounds to the backend (the
 // pack keeps none: the game plays them only through the sound board). Without an audio device the game

@@ -109,14 +109,17 @@ int PrintVersion() {
 // Picks the pack folder and the language by ChooseLanguage: the one asked for (--lang, else the locale),
 // else its base language, else English. An explicit --lang that the pack has neither in nor in its base
 // is refused; a locale language the pack lacks gives English.
-int ChooseResources(const Options& rOptions, std::string& rDir, std::string& rLang) {
+// rBases: the folder of the installed packs, where a pack's "base NAME" line finds NAME.
+int ChooseResources(const Options& rOptions, std::string& rDir, std::string& rLang, std::string& rBases) {
     std::string aError;
-    rDir = rOptions.aResources;
-    if (rDir.empty() && !PluginLoader::GetDefaultPackDir(rDir, aError))
+    std::string aDefault;
+    if (!PluginLoader::GetDefaultPackDir(aDefault, aError) && rOptions.aResources.empty())
         return Fail(aError);
+    rBases = aDefault.empty() ? std::string() : std::filesystem::path(aDefault).parent_path().string();
+    rDir = rOptions.aResources.empty() ? aDefault : rOptions.aResources;
     const bool bExplicit = !rOptions.aLang.empty();
     const std::string aWanted = bExplicit ? rOptions.aLang : EnvironmentLanguage();
-    const LanguageChoice aChoice = ChoosePackLanguage(rDir, {aWanted});
+    const LanguageChoice aChoice = ChoosePackLanguage(rDir, {aWanted}, rBases);
     rLang = aChoice.aLang;
     if (bExplicit && !aChoice.bFound) {
         // A pack folder that is not there, or cannot be listed, is reported when the pack is opened, in
@@ -137,10 +140,11 @@ int ChooseResources(const Options& rOptions, std::string& rDir, std::string& rLa
     return 0;
 }
 
-int CheckResources(const std::string& rDir, const std::string& rLang) {
+int CheckResources(const std::string& rDir, const std::string& rLang, const std::string& rBases) {
     std::vector<std::string> aErrors;
     std::vector<std::string> aWarnings;
-    std::unique_ptr<ResMgr> pMgr = ResMgr::OpenPack(rDir, rLang, GameResources(), aErrors, &aWarnings);
+    std::unique_ptr<ResMgr> pMgr =
+        ResMgr::OpenPack(rDir, rLang, GameResources(), aErrors, &aWarnings, rBases);
     // The pack's lines name its folder, which may be as long as the command line allows.
     for (const std::string& r : aWarnings)
         std::printf("%s\n", PrintableText(r, kShownLineBytes).c_str());
@@ -212,7 +216,7 @@ int PrepareReplayShots(const Options& rOptions, std::string& rOutDir) {
 int Run(const Options& rCommandLine) {
     // Made first, so that it outlives the backend and the plug-in: their teardown is what it bounds.
     EndWatch aEndWatch;
-    std::string aDir, aLang, aError;
+    std::string aDir, aLang, aBases, aError;
     // A replay plays in the language it was recorded in.
     RunJournal aJournal;
     Options rOptions = rCommandLine;
@@ -221,10 +225,10 @@ int Run(const Options& rCommandLine) {
             return Fail(aError);
         rOptions.aLang = aJournal.GetReplayLanguage();
     }
-    if (int nStatus = ChooseResources(rOptions, aDir, aLang))
+    if (int nStatus = ChooseResources(rOptions, aDir, aLang, aBases))
         return nStatus;
     if (rOptions.eMode == Options::Mode::CheckResources)
-        return CheckResources(aDir, aLang);
+        return CheckResources(aDir, aLang, aBases);
 
     Script aScript;
     std::string aOutDir;
@@ -240,7 +244,7 @@ int Run(const Options& rCommandLine) {
     // The pack is read before the window system is opened, on the program's only thread: opening the
     // display may start a session bus helper (fork and exec), and a child forked while another thread
     // held a lock (of the allocator, of stdio) can wait for it forever, and the program with it.
-    std::unique_ptr<ResMgr> pMgr = OpenGamePack(aDir, aLang, aError, "see --check-resources");
+    std::unique_ptr<ResMgr> pMgr = OpenGamePack(aDir, aLang, aError, "see --check-resources", aBases);
     if (!pMgr)
         return Fail(aError);
     JournalIdentity aHere;

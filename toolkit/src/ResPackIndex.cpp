@@ -9,9 +9,30 @@ namespace respack {
 
 using namespace lex;
 
+bool IsValidPackName(std::string_view aName, std::string& rWhy) {
+    if (aName.empty() || aName.size() > MAX_PACK_NAME_BYTES) {
+        rWhy = "must be 1 to " + std::to_string(MAX_PACK_NAME_BYTES) + " bytes long";
+        return false;
+    }
+    for (char c : aName) {
+        const bool bAscii = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!bAscii && c != '-' && c != '_' && c != '.') {
+            rWhy = "is not a pack name (letters, digits, '-', '_' and '.' only; no paths)";
+            return false;
+        }
+    }
+    if (aName[0] == '.') {
+        rWhy = "must not start with '.'";
+        return false;
+    }
+    return true;
+}
+
 std::vector<IndexEntry> ParseIndex(std::string_view aText, const std::string& rFile,
-                                   std::vector<std::string>& rErrors, std::set<uint16_t>* pRefusedIds) {
+                                   std::vector<std::string>& rErrors, std::set<uint16_t>* pRefusedIds,
+                                   IndexBase* pBase) {
     std::vector<IndexEntry> aEntries;
+    IndexBase aBase;
     SkipByteOrderMark(aText);
     if (RefuseBareCarriageReturns(aText, rFile, rErrors))
         return aEntries;
@@ -32,6 +53,24 @@ std::vector<IndexEntry> ParseIndex(std::string_view aText, const std::string& rF
                 ++nEnd;
             aFields.push_back(aRest.substr(0, nEnd));
             aRest = Trim(aRest.substr(nEnd));
+        }
+        if (aFields[0] == "base") {
+            std::string aWhy;
+            aBase.bRefused = true;
+            if (aFields.size() != 2)
+                rErrors.push_back(
+                    FormatError(rFile, nLine,
+                                "expected \"base NAME\", got " + std::to_string(aFields.size()) + " fields"));
+            else if (aBase.nLine)
+                rErrors.push_back(FormatError(
+                    rFile, nLine,
+                    "a second base pack; the first is given at line " + std::to_string(aBase.nLine)));
+            else if (!IsValidPackName(aFields[1], aWhy))
+                rErrors.push_back(
+                    FormatError(rFile, nLine, "base pack \"" + PrintableText(aFields[1]) + "\" " + aWhy));
+            else
+                aBase = IndexBase{std::string(aFields[1]), nLine, false};
+            return;
         }
         IndexEntry aEntry;
         if (aFields[0] == "sound") {
@@ -103,6 +142,8 @@ std::vector<IndexEntry> ParseIndex(std::string_view aText, const std::string& rF
         }
         aKept.push_back(std::move(rEntry));
     }
+    if (pBase)
+        *pBase = std::move(aBase);
     return aKept;
 }
 

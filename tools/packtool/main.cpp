@@ -41,7 +41,10 @@ const char* const kUsage =
     "  pack SRC_DIR OUT_DIR            lay out a pack: every SRC_DIR/art/NAME.art as OUT_DIR/NAME.png,\n"
     "                                  every SRC_DIR/sound/NAME.sfx as OUT_DIR/NAME.wav,\n"
     "                                  pack.txt and strings.*.txt copied\n"
-    "  check PACK_DIR [LANG]           check a pack in LANG (default: every language it has)\n"
+    "  check PACK_DIR [LANG] [--bases DIR]\n"
+    "                                  check a pack in LANG (default: every language it has); a pack\n"
+    "                                  with a \"base NAME\" line is checked over the pack NAME of DIR\n"
+    "                                  (default: the folder that holds PACK_DIR)\n"
     "  contact-sheet PACK_DIR OUT.png [--zoom N]\n"
     "                                  draw every bitmap of the pack with its id on one PNG\n"
     "  --help                          show this text\n"
@@ -249,14 +252,26 @@ int CmdPack(const std::vector<std::string>& rArgs) {
     return aErrors.empty() ? 0 : kExitProblems;
 }
 
-int CmdCheck(const std::vector<std::string>& rArgs) {
+int CmdCheck(const std::vector<std::string>& rAll) {
+    // --bases DIR: where the pack's "base NAME" line finds NAME (default: the folder holding the pack).
+    std::vector<std::string> rArgs;
+    std::string aBases;
+    for (size_t i = 0; i < rAll.size(); ++i) {
+        if (rAll[i] != "--bases") {
+            rArgs.push_back(rAll[i]);
+        } else if (i + 1 == rAll.size() || rAll[i + 1].empty()) {
+            return UsageError("--bases needs the folder of the installed packs");
+        } else {
+            aBases = rAll[++i];
+        }
+    }
     if (rArgs.empty() || rArgs.size() > 2)
-        return UsageError("check takes PACK_DIR [LANG]");
+        return UsageError("check takes PACK_DIR [LANG] [--bases DIR]");
     std::vector<std::string> aLangs;
     if (rArgs.size() == 2) {
         aLangs.push_back(rArgs[1]);
     } else {
-        aLangs = respack::ListLanguages(rArgs[0]);
+        aLangs = respack::ListPackLanguages(rArgs[0], aBases);
         // With no language at all, one check still reports everything else that is wrong.
         if (aLangs.empty())
             aLangs.push_back("en");
@@ -267,7 +282,8 @@ int CmdCheck(const std::vector<std::string>& rArgs) {
     size_t nSounds = 0;
     for (const std::string& rLang : aLangs) {
         std::vector<std::string> aErrors;
-        std::unique_ptr<ResMgr> pMgr = ResMgr::OpenPack(rArgs[0], rLang, GameResources(), aErrors);
+        std::unique_ptr<ResMgr> pMgr =
+            ResMgr::OpenPack(rArgs[0], rLang, GameResources(), aErrors, nullptr, aBases);
         if (pMgr) {
             nBitmaps = pMgr->GetBitmaps().size();
             nStrings = pMgr->GetStrings().size();
@@ -307,7 +323,7 @@ int CmdContactSheet(const std::vector<std::string>& rArgs) {
     }
     if (aPositional.size() != 2)
         return UsageError("contact-sheet takes PACK_DIR OUT.png [--zoom N]");
-    std::vector<std::string> aLangs = respack::ListLanguages(aPositional[0]);
+    std::vector<std::string> aLangs = respack::ListPackLanguages(aPositional[0]);
     const std::string aLang =
         aLangs.empty() || std::count(aLangs.begin(), aLangs.end(), "en") ? "en" : aLangs[0];
     std::vector<std::string> aErrors;

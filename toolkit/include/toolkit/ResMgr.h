@@ -58,10 +58,14 @@ public:
     // rRequired names the ids the pack must carry; sounds are never required (a pack without them plays
     // silent). With pWarnings, the pictures, texts and sounds of ids that rRequired does not name (the
     // game never shows or plays them) are each reported there as one line; they do not make the pack fail.
+    // A pack whose index has a line "base NAME" changes the pack NAME of rBasesDir (empty: of the folder
+    // that holds rDir): what it gives replaces the base's picture, sound or text of the same id, the
+    // rest comes from the base (which may have a base of its own). Problems name the file that holds them.
     static std::unique_ptr<ResMgr> OpenPack(const std::string& rDir, const std::string& rLang,
                                             const ResRequirements& rRequired,
                                             std::vector<std::string>& rErrors,
-                                            std::vector<std::string>* pWarnings = nullptr);
+                                            std::vector<std::string>* pWarnings = nullptr,
+                                            const std::string& rBasesDir = "");
 
 private:
     std::map<uint16_t, std::string> maStrings;

@@ -56,6 +56,21 @@ struct IndexEntry {
 };
 using BitmapEntry = IndexEntry;
 
+// A pack's name, as a "base NAME" line gives it, may hold at most this many bytes.
+constexpr size_t MAX_PACK_NAME_BYTES = 64;
+
+// The "base NAME" line of an index: the pack this one changes. nLine is 0 when the index has none;
+// bRefused is set when a base line was given but refused (the pack's base is then not known).
+struct IndexBase {
+    std::string aName;
+    int32_t nLine = 0;
+    bool bRefused = false;
+};
+
+// True for a pack's name: 1 to MAX_PACK_NAME_BYTES letters, digits, '-', '_' or '.', not starting with
+// '.' (so never "." or "..", a hidden folder or a path). Otherwise sets rWhy.
+bool IsValidPackName(std::string_view aName, std::string& rWhy);
+
 // Parses the index. Lines are "bitmap ID FILE", "bitmap ID FILE LANG" or "sound ID FILE" with blanks or
 // tabs between the fields; blank lines and lines whose first non-blank character is '#' are ignored.
 // FILE must pass IsSafeRelativePath (toolkit/EdgeRules.h). A bitmap with LANG (a name IsValidLanguage
@@ -65,9 +80,11 @@ using BitmapEntry = IndexEntry;
 // a sound may share an id); a language picture without a default is reported and left out. The ids of
 // refused bitmap lines that did name an id go to pRefusedIds, so that a caller does not report them once
 // more as missing. Whether the pack has the language is for the caller to check.
+// One line "base NAME" (NAME passing IsValidPackName) names the pack this one changes; it goes to pBase.
+// A second base line, or one with a bad name, is reported.
 std::vector<IndexEntry> ParseIndex(std::string_view aText, const std::string& rFile,
                                    std::vector<std::string>& rErrors,
-                                   std::set<uint16_t>* pRefusedIds = nullptr);
+                                   std::set<uint16_t>* pRefusedIds = nullptr, IndexBase* pBase = nullptr);
 
 // Decodes the inside of a quoted text: "\"" "\\" and "\n" are the escapes; a bare '"', any other
 // backslash and control characters are errors. On failure returns false and sets rWhy. EscapeText
