@@ -261,6 +261,11 @@ int Run(const Options& rCommandLine) {
     aConfig.nStartTimeOfDayMs = rOptions.nClockMs;
     aConfig.nScale = int32_t(rOptions.nScale);
     aConfig.bFullscreen = rOptions.bFullscreen;
+    // The windows' icon lies in the data folder beside the packs; a tree laid out without it has none.
+    std::error_code aIconErr;
+    if (const std::filesystem::path aIcon = std::filesystem::path(aBases).parent_path() / "icon.png";
+        !aBases.empty() && std::filesystem::is_regular_file(aIcon, aIconErr))
+        aConfig.aIconPath = aIcon.string();
     std::unique_ptr<Backend> pBackend = CreateBackend(bHeadless ? "headless" : "sdl", aConfig, aError);
     if (!pBackend && bHeadless)
         return Fail(aError);

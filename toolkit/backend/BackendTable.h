@@ -21,6 +21,7 @@ struct BackendConfig {
     int32_t nStartTimeOfDayMs = 12 * 3600 * 1000; // headless: the time of day the virtual clock starts at
     int32_t nScale = 0;                           // sdl: zoom factor; 0 the largest that fits the screen
     bool bFullscreen = false;                     // sdl: windows start fullscreen
+    std::string aIconPath;                        // sdl: a PNG shown as every window's icon (empty: none)
 };
 
 // Makes the backend, or returns null with a one-line reason in rError (no display, invalid options).

@@ -169,6 +169,11 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const Options& rOptions, std::str
     }
     // The server's own key reports, to tell a held key from a new press across focus changes.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    // The icon is for the desktop's eyes only: one that cannot be read is one line, and the game goes on.
+    std::string aIconWhy;
+    if (!rOptions.aIconPath.empty() && !pImpl->maIcon.Load(rOptions.aIconPath, aIconWhy))
+        std::fprintf(stderr, "quorvan: no window icon: %s: %s\n", rOptions.aIconPath.c_str(),
+                     aIconWhy.c_str());
     pImpl->mpPads = std::make_unique<SdlPads>();
     pImpl->mpArrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
     pImpl->mpHand = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
@@ -231,6 +236,7 @@ bool SdlBackend::Impl::Realize(SdlNative& rNative) {
         SDL_Log("cannot create a window: %s", SDL_GetError());
         return false;
     }
+    maIcon.SetOn(rNative.mpSdl);
     if (bDialog) {
         // All of it before the window is mapped: a window manager reads the type when it maps.
         SdlMarkAsDialog(rNative.mpSdl);

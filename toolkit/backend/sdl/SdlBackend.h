@@ -30,6 +30,7 @@ public:
     struct Options {
         int32_t nScale = 0;       // zoom factor of every window; 0: the largest that fits the screen
         bool bFullscreen = false; // windows start fullscreen, letterboxed
+        std::string aIconPath;    // a PNG shown as the icon of every window (empty: none)
     };
 
     // Opens the display. Returns null and a one-line reason in rError when that fails (no display, no

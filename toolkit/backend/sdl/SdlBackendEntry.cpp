@@ -19,6 +19,7 @@ std::unique_ptr<Backend> CreateSdlBackend(const BackendConfig& rConfig, std::str
     SdlBackend::Options aOptions;
     aOptions.nScale = rConfig.nScale;
     aOptions.bFullscreen = rConfig.bFullscreen;
+    aOptions.aIconPath = rConfig.aIconPath;
     // Without a display SDL would fall back to its offscreen driver and run a game nobody sees; unless the
     // user names a driver, only real displays are tried (Wayland only when one is announced, since its
     // library complains on stderr otherwise).

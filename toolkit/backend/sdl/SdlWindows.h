@@ -16,6 +16,7 @@
 
 #include "backend/sdl/SdlBackend.h"
 #include "backend/sdl/SdlChanges.h"
+#include "backend/sdl/SdlIcon.h"
 #include "backend/sdl/SdlPads.h"
 #include "backend/sdl/SdlPicture.h"
 #include "backend/sdl/SdlPresenter.h"
@@ -116,6 +117,7 @@ struct SdlBackend::Impl {
     int32_t mnLearnedBorder[4] = {0, 0, 0, 0};
     unsigned long mnOldSlack = 0;
     std::unique_ptr<SdlStopSignals> mpSignals;
+    SdlIcon maIcon; // every window's icon (none when Options::aIconPath is empty or unreadable)
     // The keys physically down (server key codes), from the server's own press and release reports, so
     // that a held key stays held when the keyboard focus moves to a box.
     std::set<uint32_t> maHeldKeys;
