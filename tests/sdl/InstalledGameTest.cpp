@@ -242,6 +242,15 @@ TEST_F(InstalledGameTest, PlaysFromTheTitleScreenIntoLevelOneAndClosesCleanly) {
     EXPECT_EQ(XTransientFor(ParseId(aBoxId)), ParseId(aGameId)) << "WM_TRANSIENT_FOR of the box";
     const std::vector<std::string> aType = XAtomProperty(ParseId(aBoxId), "_NET_WM_WINDOW_TYPE");
     EXPECT_NE(std::find(aType.begin(), aType.end(), "_NET_WM_WINDOW_TYPE_DIALOG"), aType.end());
+    // Both carry the game's icon and the class the desktop entry names, so that a dock shows them as
+    // the game's.
+    for (const std::string& rId : {aGameId, aBoxId}) {
+        const std::string aProps = RunCommand("xprop -id " + rId + " WM_CLASS _NET_WM_ICON 2>&1");
+        EXPECT_NE(aProps.find("WM_CLASS(STRING) = \"quorvan\", \"quorvan\""), std::string::npos)
+            << "window " << rId << ": " << aProps.substr(0, 200);
+        EXPECT_NE(aProps.find("Icon (64 x 64)"), std::string::npos)
+            << "window " << rId << ": " << aProps.substr(0, 200);
+    }
     Xdotool("mousemove " + std::to_string(aGame.nX + 600) + " " + std::to_string(aGame.nY + 450) +
             " click 1");
     EXPECT_TRUE(WaitFor(
