@@ -169,11 +169,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const Options& rOptions, std::str
     }
     // The server's own key reports, to tell a held key from a new press across focus changes.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-    // The icon is for the desktop's eyes only: one that cannot be read is one line, and the game goes on.
-    std::string aIconWhy;
-    if (!rOptions.aIconPath.empty() && !pImpl->maIcon.Load(rOptions.aIconPath, aIconWhy))
-        std::fprintf(stderr, "quorvan: no window icon: %s: %s\n", rOptions.aIconPath.c_str(),
-                     aIconWhy.c_str());
+    pImpl->maIcon.LoadOrSay(rOptions.aIconPath);
     pImpl->mpPads = std::make_unique<SdlPads>();
     pImpl->mpArrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
     pImpl->mpHand = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);

@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include <cstring>
+#include <cstdio>
 
 #include "media/PngCodec.h"
 #include "toolkit/Bitmap.h"
@@ -42,6 +42,12 @@ bool SdlIcon::Load(const std::string& rPath, std::string& rWhy) {
         SDL_FreeSurface(mpSurface);
     mpSurface = pSurface;
     return true;
+}
+
+void SdlIcon::LoadOrSay(const std::string& rPath) {
+    std::string aWhy;
+    if (!rPath.empty() && !Load(rPath, aWhy))
+        std::fprintf(stderr, "quorvan: no window icon: %s: %s\n", rPath.c_str(), aWhy.c_str());
 }
 
 void SdlIcon::SetOn(SDL_Window* pWindow) const {

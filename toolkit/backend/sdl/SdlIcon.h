@@ -16,6 +16,9 @@ public:
     // Reads the icon from the PNG file rPath; white (FFFFFF), the toolkit's transparent colour, becomes
     // transparent. False with a one-line reason in rWhy when the file cannot be read as a picture.
     bool Load(const std::string& rPath, std::string& rWhy);
+    // Load, for the desktop's eyes only: no path, no icon; one that cannot be read is one line on
+    // stderr, and the program goes on without it.
+    void LoadOrSay(const std::string& rPath);
     // Gives the window the icon; nothing without one.
     void SetOn(SDL_Window* pWindow) const;
 
