@@ -7,7 +7,7 @@ TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xauth xdotool openbox wmctrl i
                emscripten libstb-dev chromium python3 python3-fonttools)
 # Building and checking the Debian package (scripts/deb.sh).
 DEB_PACKAGES=(build-essential debhelper devscripts lintian dpkg-dev git libgtest-dev libstb-dev imagemagick python3
-              xvfb xauth xdotool x11-utils)
+              xvfb xauth xdotool x11-utils appstream desktop-file-utils man-db)
 # The browser build (scripts/web.sh). Its test drives chromium through puppeteer-core, which npm
 # installs; npm itself comes from Debian only where no npm is installed (scripts/web-test.sh).
 # The page's font is cut to the texts' characters with fonttools (tools/web/subset-font.py).
