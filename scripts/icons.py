@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the application icons from the icon's text pixel art (resources/icons/quorvan.art).
+"""Draws the application icons from the icon's text pixel art (resources/icons/quorvan-ship.art).
 
 Writes resources/icons/hicolor/SIDExSIDE/quorvan.png for each hicolor size (RGBA; the art's white
 FFFFFF, the game's transparent colour, becomes transparent) and resources/icons/quorvan.svg (one
@@ -88,7 +88,7 @@ def main():
     if sys.argv[1:] not in ([], ["--check"]):
         sys.exit("usage: scripts/icons.py [--check]")
     icons = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources", "icons")
-    rows = load_art(os.path.join(icons, "quorvan.art"))
+    rows = load_art(os.path.join(icons, "quorvan-ship.art"))
     files = {os.path.join(icons, "hicolor", f"{s}x{s}", "quorvan.png"): png(rows, s) for s in SIZES}
     files[os.path.join(icons, "quorvan.svg")] = svg(rows)
     stale = []
@@ -105,7 +105,7 @@ def main():
         os.replace(path + ".tmp", path)
         print(f"icons: wrote {os.path.relpath(path)}")
     if stale:
-        sys.exit("icons: not as resources/icons/quorvan.art draws them (run scripts/icons.py): " + ", ".join(stale))
+        sys.exit("icons: not as resources/icons/quorvan-ship.art draws them (run scripts/icons.py): " + ", ".join(stale))
 
 
 if __name__ == "__main__":
