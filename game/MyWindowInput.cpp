@@ -12,6 +12,7 @@
 #include "toolkit/MessBox.h"
 #include "toolkit/SoundBoard.h"
 #include "toolkit/Types.h"
+#include "toolkit/VolumeScale.h"
 #include "toolkit/Wallpaper.h"
 
 namespace {
@@ -25,6 +26,8 @@ constexpr int32_t kHeroBoxTop = 211;
 constexpr int32_t kHeroBoxHeight = 34;
 constexpr int32_t kHeroBoxPitch = 44;
 constexpr int32_t kLastHeroBox = kHeroes - 1;
+constexpr uint16_t KEY_VOLUME_DOWN = KEY_0 + 9;
+constexpr uint16_t KEY_VOLUME_UP = KEY_0;
 
 // During play a controller's key stands for the keyboard key that does the same.
 uint16_t PlayKeyOfPad(uint16_t nKey) {
@@ -74,10 +77,23 @@ int32_t MyWindow::ImplFindHeroBox(const Point& rPos) {
 }
 
 void MyWindow::KeyInput(const KeyEvent& rEvent) {
-    // M turns the sound off and on again, at any moment: it is no game key.
-    if ((rEvent.GetCode() & KEY_CODE_MASK) == KEY_M && (rEvent.GetCode() & ~KEY_CODE_MASK) == 0) {
-        SoundBoard::SetMuted(!SoundBoard::IsMuted());
-        return;
+    // M turns the sound off and on again, 9 and 0 make it quieter and louder by a step of its scale, at
+    // any moment: they are no game keys.
+    if ((rEvent.GetCode() & ~KEY_CODE_MASK) == 0) {
+        switch (rEvent.GetCode()) {
+        case KEY_M:
+            SoundBoard::SetMuted(!SoundBoard::IsMuted());
+            return;
+        case KEY_VOLUME_DOWN:
+        case KEY_VOLUME_UP: {
+            const int32_t nVolume = VolumeOfAmplitude(SoundBoard::GetVolume());
+            SoundBoard::SetVolume(
+                AmplitudeOfVolume(SteppedVolume(nVolume, rEvent.GetCode() == KEY_VOLUME_UP)));
+            return;
+        }
+        default:
+            break;
+        }
     }
 
     const uint16_t nKey = rEvent.GetCode() & KEY_CODE_MASK;

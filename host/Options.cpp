@@ -32,7 +32,7 @@ constexpr OptionInfo kOptions[] = {
     {"--scale", "N", "show the window N times enlarged, 1 to 16; 0, the default: the largest that fits"},
     {"--fullscreen", "", "start in fullscreen (F11 toggles it)"},
     {"--mute", "", "start with the sound off (M toggles it while playing)"},
-    {"--volume", "N", "sound volume, 0 to 100 (default 100)"},
+    {"--volume", "N", "sound volume, 0 (off) to 100 (the default); every 10 is 3 dB, so 50 is -15 dB"},
     {"--sound-log", "", "also log each sound as it starts: T sound ID (headless)"},
     {"--record", "FILE", "write a replay of the game to FILE as it plays (docs/replay-format.md)"},
     {"--replay", "FILE", "play the replay in FILE: in a window at its pace, or --headless at full speed"},
@@ -261,7 +261,12 @@ std::string GetHelpText() {
         "       quorvan --version | --help\n"
         "Quorvan, an arcade shooter: steer with the cursor keys or the mouse, fire with space or a click.\n"
         "A game controller plays too: D-pad or left stick steer, A or the right trigger fire, Start pauses;\n"
-        "on the title screen the D-pad picks the pilot and A chooses; A or Start closes a message.\n"
+        "on the title screen the D-pad or the arrows pick the pilot and A, Return or Space chooses; A,\n"
+        "Start or Return closes a message.\n"
+        "Settings (mute, volume, scale, fullscreen, language) are read from "
+        "$XDG_CONFIG_HOME/quorvan/settings\n"
+        "(else ~/.config/quorvan/settings); what M, 9, 0 and F11 change in a game is kept there for the\n"
+        "next; options on the command line win for their run only (see the man page).\n"
         "\nOptions:\n";
     for (const OptionInfo& r : kOptions) {
         std::string aLeft = std::string("  ") + r.pName;
@@ -272,13 +277,15 @@ std::string GetHelpText() {
     }
     aText +=
         "\nKeys in the window:\n"
-        "  Left, Right           steer (or move the mouse)\n"
+        "  Left, Right           steer (or move the mouse); held, a step every 40 ms after 250 ms\n"
+        "  Up, Down, Return      on the title screen: pick the pilot, choose; Return starts play\n"
         "  Space                 fire (or click)\n"
-        "  P                     pause and resume\n"
+        "  P                     pause and resume (play also pauses when the window loses the keyboard)\n"
         "  L, plus, minus        on level 1: slow or fast play, finer speed\n"
         "  Return, Escape        close a message box (Space too, once it has been open half a second)\n"
         "  F11                   fullscreen on and off\n"
         "  M                     sound off and on\n"
+        "  9, 0                  volume down and up, 3 dB a step\n"
         "  Ctrl+Q                quit, as the window's close button does\n"
         "The window may be resized: the picture grows by whole factors, centred.\n";
     aText += "\nExit status: 0 done, 1 failure (plug-in, resource pack, display), 2 bad option or script.\n";

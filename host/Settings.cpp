@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -13,6 +14,8 @@
 #include "host/ShotFile.h"
 #include "toolkit/EdgeRules.h"
 #include "toolkit/ResPackParser.h"
+#include "toolkit/SoundBoard.h"
+#include "toolkit/VolumeScale.h"
 
 namespace {
 
@@ -250,4 +253,45 @@ void ApplySettings(const Settings& r, const std::vector<std::string>& rArgs, Opt
         rOptions.bFullscreen = *r.bFullscreen;
     if (r.aLang && !Given(rArgs, "--lang"))
         rOptions.aLang = *r.aLang;
+}
+
+KeptSettings ReadKeptSettings(const std::vector<std::string>& rArgs, Options& rOptions) {
+    KeptSettings aKept;
+    if (rOptions.eMode != Options::Mode::Play)
+        return aKept;
+    aKept.aPath = SettingsPath();
+    aKept.aArgs = rArgs;
+    if (aKept.aPath.empty())
+        return aKept;
+    std::string aNote;
+    aKept.aRead = LoadSettings(aKept.aPath, aNote);
+    if (!aNote.empty())
+        std::fprintf(stderr, "quorvan: %s; the settings are not used\n", PrintableText(aNote).c_str());
+    ApplySettings(aKept.aRead, rArgs, rOptions);
+    return aKept;
+}
+
+Settings EndedSettings(const KeptSettings& rKept, const Options& rOptions, bool bMuted, int32_t nAmplitude,
+                       bool bFullscreen) {
+    Settings aEnded = rKept.aRead;
+    if (bMuted != rOptions.bMute)
+        aEnded.bMute = bMuted;
+    if (nAmplitude != AmplitudeOfVolume(rOptions.nVolume))
+        aEnded.nVolume = VolumeOfAmplitude(nAmplitude);
+    if (bFullscreen != rOptions.bFullscreen)
+        aEnded.bFullscreen = bFullscreen;
+    return aEnded;
+}
+
+void WriteKeptSettings(const KeptSettings& rKept, const Options& rOptions, bool bFullscreen) {
+    if (rKept.aPath.empty())
+        return;
+    const Settings aEnded =
+        EndedSettings(rKept, rOptions, SoundBoard::IsMuted(), SoundBoard::GetVolume(), bFullscreen);
+    // A run that changed nothing leaves the file as it is (also one that was not used).
+    if (FormatSettings(aEnded) == FormatSettings(rKept.aRead))
+        return;
+    std::string aWhy;
+    if (!SaveSettings(rKept.aPath, aEnded, aWhy))
+        std::fprintf(stderr, "quorvan: the settings were not kept: %s\n", PrintableText(aWhy).c_str());
 }

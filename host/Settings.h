@@ -10,10 +10,11 @@
 //   fullscreen no        yes or no
 //   language de          a language name (as --lang)
 //
-// It is read at start, under the options of the command line (which win for their run), and written
-// when the game window closes, with what the run ended with, atomically: the old file stays whole until
-// the new one replaces it. A file that cannot be read or holds a bad line is ignored whole, with one
-// line on stderr; it never stops the game. The high score is not kept.
+// It is read at start, under the options of the command line (which win for their run only), and
+// written when the game window closes if the player changed a setting in the game (M, the volume keys,
+// F11), atomically: the old file stays whole until the new one replaces it. Scale and language are
+// only read: the player writes them into the file. A file that cannot be read or holds a bad line is ignored
+// whole, with one line on stderr; it never stops the game. The high score is not kept.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -53,3 +54,27 @@ bool SaveSettings(const std::string& rPath, const Settings& rSettings, std::stri
 // The options of the command line rArgs (as parsed into rOptions) with the settings under them: each
 // setting is taken where the command line did not give its option.
 void ApplySettings(const Settings& rSettings, const std::vector<std::string>& rArgs, Options& rOptions);
+
+// The settings of one game in a window: where they are kept, what was read there, and the command line
+// that the run's options came from.
+struct KeptSettings {
+    std::string aPath; // empty: none are kept (no home folder)
+    Settings aRead;
+    std::vector<std::string> aArgs;
+};
+
+// For a game in a window (Options::Mode::Play): reads the settings and puts them under rOptions
+// (ApplySettings), writing one line on stderr when the file is broken or unreadable. Other runs
+// (headless, checks, help) neither read nor keep settings: the result's path is empty.
+KeptSettings ReadKeptSettings(const std::vector<std::string>& rArgs, Options& rOptions);
+
+// What a run leaves for the next one: what was read, with what the player changed while it ran (the
+// sound's mute and amplitude as the sound board has them at the end, fullscreen as the window was
+// left) where that differs from how the run started (rOptions). The command line's options are for
+// their run only. A changed amplitude is kept as the scale's volume of it.
+Settings EndedSettings(const KeptSettings& rKept, const Options& rOptions, bool bMuted, int32_t nAmplitude,
+                       bool bFullscreen);
+
+// Writes EndedSettings with the sound board's state to the kept path when they differ from what was
+// read; a failure is one line on stderr, never a failed run. Nothing for a run that keeps no settings.
+void WriteKeptSettings(const KeptSettings& rKept, const Options& rOptions, bool bFullscreen);

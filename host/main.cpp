@@ -25,12 +25,14 @@
 #include "host/Replay.h"
 #include "host/Script.h"
 #include "host/ScriptRunner.h"
+#include "host/Settings.h"
 #include "host/StartUp.h"
 #include "src/Backend.h"
 #include "toolkit/Application.h"
 #include "toolkit/EdgeRules.h"
 #include "toolkit/Language.h"
 #include "toolkit/ResMgr.h"
+#include "toolkit/VolumeScale.h"
 
 #ifndef QUORVAN_VERSION
 #define QUORVAN_VERSION "unknown"
@@ -194,7 +196,7 @@ int PrepareScript(const Options& rOptions, Script& rScript, std::string& rOutDir
 // The player's choices for this run, from the command line.
 PlaySettings GetPlaySettings(const Options& rOptions) {
     PlaySettings aSettings;
-    aSettings.nVolume = rOptions.nVolume;
+    aSettings.nVolume = AmplitudeOfVolume(rOptions.nVolume);
     aSettings.bMute = rOptions.bMute;
     return aSettings;
 }
@@ -213,7 +215,7 @@ int PrepareReplayShots(const Options& rOptions, std::string& rOutDir) {
     return 0;
 }
 
-int Run(const Options& rCommandLine) {
+int Run(const Options& rCommandLine, const KeptSettings& rKept) {
     // Made first, so that it outlives the backend and the plug-in: their teardown is what it bounds.
     EndWatch aEndWatch;
     std::string aDir, aLang, aBases, aError;
@@ -313,6 +315,7 @@ int Run(const Options& rCommandLine) {
     PlayGame(GetPlaySettings(rOptions), std::move(pMgr), aLoader.GetStart(), bStats ? &aStats : nullptr, {},
              [&] {
                  EndJournal();
+                 WriteKeptSettings(rKept, rCommandLine, pBackend->WasFullscreen());
                  if (bStats && !aStats.Write(aError))
                      nStatus = Fail(aError);
                  aEndWatch.Arm(nStatus);
@@ -332,6 +335,8 @@ int main(int argc, char** argv) {
     std::string aError;
     if (!ParseOptions(aArgs, aOptions, aError))
         return UsageError(aError);
+    // A game in a window starts from the settings kept by the last one, under the command line.
+    const KeptSettings aKept = ReadKeptSettings(aArgs, aOptions);
     const bool bWritesStdout = aOptions.eMode != Options::Mode::Play;
     if (bWritesStdout && !bStdoutOpen)
         return StdoutFailed(aOptions, EBADF);
@@ -345,7 +350,7 @@ int main(int argc, char** argv) {
             nStatus = PrintVersion();
             break;
         default:
-            nStatus = Run(aOptions);
+            nStatus = Run(aOptions, aKept);
             break;
         }
     } catch (const std::exception& rEx) {

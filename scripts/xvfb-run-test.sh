@@ -113,7 +113,11 @@ if [ "$wm" = openbox ]; then
 fi
 
 set +e
-env -u WAYLAND_DISPLAY DISPLAY="$XVFB_DISPLAY" XVFB_PID="$XVFB_PID" SDL_VIDEODRIVER=x11 QUORVAN_TEST_WM="$wm" "$@"
+# A configuration folder of the command's own, empty: the game starts from no kept settings and keeps
+# none of the user's.
+mkdir -p "$tmp/command-config"
+env -u WAYLAND_DISPLAY DISPLAY="$XVFB_DISPLAY" XVFB_PID="$XVFB_PID" SDL_VIDEODRIVER=x11 QUORVAN_TEST_WM="$wm" \
+  XDG_CONFIG_HOME="$tmp/command-config" "$@"
 rc=$?
 set -e
 exit $rc

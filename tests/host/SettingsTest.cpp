@@ -256,3 +256,56 @@ TEST(VolumeScale, TheKeysStepToTheNextTen) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SettingsEnded, WhatThePlayerChangedIsKeptAndTheCommandLineIsNot) {
+    KeptSettings aKept;
+    aKept.aPath = "/unused";
+    aKept.aRead.nScale = 3;
+    aKept.aRead.nVolume = 70;
+    aKept.aRead.bFullscreen = false;
+    const struct {
+        std::vector<std::string> aArgs;
+        bool bMuted;
+        int32_t nAmplitude; // as the sound board ended
+        bool bFullscreen;
+        const char* pText; // the file's text after its comment line
+    } kCases[] = {
+        // Nothing changed in the game: what was read, whatever the command line said.
+        {{}, false, AmplitudeOfVolume(70), false, "volume 70\nscale 3\nfullscreen no\n"},
+        {{"--volume", "55", "--scale", "2", "--lang", "de", "--mute", "--fullscreen"},
+         true,
+         AmplitudeOfVolume(55),
+         true,
+         "volume 70\nscale 3\nfullscreen no\n"},
+        // M, the volume keys, F11: kept.
+        {{}, true, AmplitudeOfVolume(40), true, "mute yes\nvolume 40\nscale 3\nfullscreen yes\n"},
+        {{"--volume", "55"}, false, AmplitudeOfVolume(50), false, "volume 50\nscale 3\nfullscreen no\n"},
+        {{"--mute"}, false, AmplitudeOfVolume(70), false, "mute no\nvolume 70\nscale 3\nfullscreen no\n"},
+        {{"--fullscreen"}, false, AmplitudeOfVolume(70), false, "volume 70\nscale 3\nfullscreen no\n"},
+        {{}, false, 0, false, "volume 0\nscale 3\nfullscreen no\n"},
+    };
+    for (const auto& c : kCases) {
+        Options aOptions;
+        std::string aError;
+        ASSERT_TRUE(ParseOptions(c.aArgs, aOptions, aError)) << aError;
+        aKept.aArgs = c.aArgs;
+        ApplySettings(aKept.aRead, c.aArgs, aOptions);
+        const std::string aText =
+            FormatSettings(EndedSettings(aKept, aOptions, c.bMuted, c.nAmplitude, c.bFullscreen));
+        EXPECT_EQ(aText.substr(aText.find('\n') + 1), c.pText) << ::testing::PrintToString(c.aArgs);
+    }
+}
+
+TEST(SettingsEnded, OnlyAGameInAWindowReadsOrKeepsThem) {
+    for (const std::vector<std::string>& rArgs : std::vector<std::vector<std::string>>{
+             {"--headless", "--script", "x"}, {"--check-resources"}, {"--help"}}) {
+        Options aOptions;
+        std::string aError;
+        ASSERT_TRUE(ParseOptions(rArgs, aOptions, aError)) << aError;
+        EXPECT_EQ(ReadKeptSettings(rArgs, aOptions).aPath, "") << ::testing::PrintToString(rArgs);
+    }
+}
+
+} // namespace

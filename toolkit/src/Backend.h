@@ -90,4 +90,9 @@ public:
     virtual void StartSound(uint16_t /*nId*/) {}
     // Master level, 0 (silent) to 100 (each sound's samples as they are), for what plays and what will.
     virtual void SetSoundLevel(int32_t /*nPercent*/) {}
+
+    // Whether the last main window to be fullscreen or windowed was left fullscreen (by the start's
+    // options or the player's toggle): what the program keeps for the next run. False where windows
+    // have no fullscreen.
+    virtual bool WasFullscreen() const { return false; }
 };

@@ -101,6 +101,7 @@ public:
     bool LoadSounds(std::map<uint16_t, Sound> aSounds, std::string& rWhy) override;
     void StartSound(uint16_t nId) override;
     void SetSoundLevel(int32_t nPercent) override;
+    bool WasFullscreen() const override; // SdlPlacement.cpp
 
     // The mixer, once LoadSounds has opened it (for measurements); null without sound.
     SdlAudio* GetAudio() const { return mpAudio.get(); }

@@ -28,12 +28,19 @@ void SdlBackend::Impl::SetFullscreen(SdlNative& rNative, bool bFullscreen) {
         SDL_SetWindowPosition(rNative.mpSdl, rNative.maWindowed.x, rNative.maWindowed.y);
     }
     rNative.mbFullscreen = bFullscreen;
+    if (!rNative.mpOwner)
+        mbMainFullscreen = bFullscreen;
     rNative.mbRedraw = true;
     // A box over the window stays over it, in the middle of what the window covers now.
     if (SdlNative* pDialog = ShownDialogOf(rNative)) {
         CentreDialog(*pDialog);
         ActivateDialog(*pDialog);
     }
+}
+
+bool SdlBackend::WasFullscreen() const {
+    std::lock_guard<std::recursive_mutex> aSdl(mpImpl->maSdlLock);
+    return mpImpl->mbMainFullscreen;
 }
 
 SdlNative& SdlBackend::Impl::MainOf(SdlNative& rNative) const {

@@ -171,6 +171,8 @@ struct SdlBackend::Impl {
     void ApplyPos(SdlNative& rNative);
     void UpdateFrame(SdlNative& rNative);
 
+    bool mbMainFullscreen = false; // the last main window set fullscreen or windowed was set fullscreen
+
     // Placement (SdlPlacement.cpp)
     void SetFullscreen(SdlNative& rNative, bool bFullscreen);
     // The main window a window belongs to: itself, or its owner's.
