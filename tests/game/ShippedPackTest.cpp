@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
@@ -180,3 +181,40 @@ INSTANTIATE_TEST_SUITE_P(Languages, ShippedIntro,
                          [](const auto& rInfo) { return rInfo.param.first; });
 
 } // namespace
+
+namespace {
+
+int32_t Peak(const Sound& rSound) {
+    int32_t nPeak = 0;
+    for (int16_t n : rSound.aSamples)
+        nPeak = std::max(nPeak, std::abs(int32_t(n)));
+    return nPeak;
+}
+
+} // namespace
+
+// The sounds of firing from behind cover keep their balance: a wall hit, heard with nearly every
+// rocket then, is no louder at its peak than the rocket; and the tunes around a lost ship (its own and
+// the next level's three caption notes) are no longer than they were when that was set (ms).
+TEST(ShippedPack, AWallHitIsNoLouderThanTheRocketAndTheLostShipsTunesKeepTheirLength) {
+    std::string aError;
+    std::unique_ptr<ResMgr> pMgr = OpenGamePack(QUORVAN_PACK_DIR, "en", aError);
+    ASSERT_NE(pMgr, nullptr) << aError;
+    const Sound* pWall = pMgr->FindSound(snd::WALL_HIT);
+    const Sound* pRocket = pMgr->FindSound(snd::ROCKET_FIRED);
+    ASSERT_TRUE(pWall && pRocket);
+    EXPECT_LE(Peak(*pWall), Peak(*pRocket))
+        << "wall hit peak " << Peak(*pWall) << ", rocket " << Peak(*pRocket);
+    const struct {
+        uint16_t nId;
+        int64_t nMostMs;
+    } kTunes[] = {{snd::SHIP_LOST, 960},
+                  {snd::CAPTION_STEP, 260},
+                  {uint16_t(snd::CAPTION_STEP + 1), 260},
+                  {uint16_t(snd::CAPTION_STEP + 2), 420}};
+    for (const auto& c : kTunes) {
+        const Sound* pSound = pMgr->FindSound(c.nId);
+        ASSERT_NE(pSound, nullptr) << "id " << c.nId;
+        EXPECT_LE(pSound->Milliseconds(), c.nMostMs) << "id " << c.nId;
+    }
+}
