@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Runs a command under a private Xvfb (scripts/xvfb.sh) and stops the server afterwards. With
-# --wm openbox a window manager runs on the server too, started before the command and ready (it
-# manages new windows: a probe window came and went) when the command starts; the command sees QUORVAN_TEST_WM set to
-# its name (empty without one), and the server's process as XVFB_PID. Each --server-arg ARG goes to the server (e.g. -extension RENDER). With
+# --wm NAME a window manager (openbox, fluxbox, icewm, xfwm4 or metacity) runs on the server too, started
+# before the command and ready (it manages new windows: a probe window came and went) when the command
+# starts; the command sees QUORVAN_TEST_WM set to its name (empty without one), and the server's process
+# as XVFB_PID. Each --server-arg ARG goes to the server (e.g. -extension RENDER). With
 # --server-user USER the server runs as that user, which takes root.
-# Usage: scripts/xvfb-run-test.sh [--screen WxHxDEPTH] [--wm openbox] [--server-arg ARG]...
+# Usage: scripts/xvfb-run-test.sh [--screen WxHxDEPTH] [--wm NAME] [--server-arg ARG]...
 #                                 [--server-user USER] COMMAND [ARGS...]
 # Exit status: the command's; 77 (skipped) when Xvfb or the window manager is not installed, or the
 # server cannot run as USER; 1 when the server or the window manager fails to start.
@@ -29,7 +30,7 @@ if [ -n "${XVFB_USER:-}" ]; then
   fi
 fi
 if [ $# -eq 0 ]; then
-  echo "usage: xvfb-run-test.sh [--screen WxHxDEPTH] [--wm openbox] [--server-arg ARG]... [--server-user USER] COMMAND [ARGS...]" >&2
+  echo "usage: xvfb-run-test.sh [--screen WxHxDEPTH] [--wm NAME] [--server-arg ARG]... [--server-user USER] COMMAND [ARGS...]" >&2
   exit 2
 fi
 if ! command -v Xvfb >/dev/null 2>&1; then
@@ -38,14 +39,16 @@ if ! command -v Xvfb >/dev/null 2>&1; then
 fi
 case "$wm" in
   "") ;;
-  openbox)
-    for tool in openbox xprop xev; do
+  openbox|fluxbox|icewm|xfwm4|metacity)
+    need=("$wm" xprop xev)
+    [ "$wm" = xfwm4 ] && need+=(dbus-run-session)
+    for tool in "${need[@]}"; do
       if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIPPED: $tool is not installed (Debian packages openbox, x11-utils); this test runs under openbox" >&2
+        echo "SKIPPED: $tool is not installed (Debian packages $wm, x11-utils, dbus-daemon); this test runs under $wm" >&2
         exit 77
       fi
     done ;;
-  *) echo "xvfb-run-test: unknown window manager '$wm' (known: openbox)" >&2; exit 2 ;;
+  *) echo "xvfb-run-test: unknown window manager '$wm' (known: openbox, fluxbox, icewm, xfwm4, metacity)" >&2; exit 2 ;;
 esac
 
 tmp=$(mktemp -d)
@@ -61,11 +64,18 @@ cleanup() {
 trap cleanup EXIT
 xvfb_start "$screen" "$tmp" ${server_args[@]+"${server_args[@]}"} || { echo "xvfb-run-test: no X server" >&2; exit 1; }
 
-if [ "$wm" = openbox ]; then
-  # Openbox's own defaults (a configuration folder of its own, so nothing of the user's applies),
-  # ready once its check window names it on the root window.
-  mkdir -p "$tmp/config"
-  DISPLAY="$XVFB_DISPLAY" XDG_CONFIG_HOME="$tmp/config" openbox --sm-disable >"$tmp/openbox.log" 2>&1 &
+if [ -n "$wm" ]; then
+  # The manager's own defaults (a home and configuration folder of its own, so nothing of the user's
+  # applies), ready once its check window names it on the root window. xfwm4 keeps its settings behind
+  # a session bus, which it gets of its own.
+  mkdir -p "$tmp/config" "$tmp/wm-home"
+  case "$wm" in
+    openbox) wm_command=(openbox --sm-disable) ;;
+    xfwm4) wm_command=(dbus-run-session xfwm4 --compositor=off --sm-client-disable) ;;
+    metacity) wm_command=(metacity --sm-disable) ;;
+    *) wm_command=("$wm") ;;
+  esac
+  DISPLAY="$XVFB_DISPLAY" HOME="$tmp/wm-home" XDG_CONFIG_HOME="$tmp/config" "${wm_command[@]}" >"$tmp/wm.log" 2>&1 &
   wm_pid=$!
   ready=
   for _ in $(seq 100); do
@@ -77,21 +87,23 @@ if [ "$wm" = openbox ]; then
     sleep 0.1
   done
   if [ -z "$ready" ]; then
-    echo "xvfb-run-test: openbox did not start:" >&2
-    cat "$tmp/openbox.log" >&2
+    echo "xvfb-run-test: $wm did not start:" >&2
+    cat "$tmp/wm.log" >&2
     exit 1
   fi
-  # Named on the root window, openbox may still be starting: a window mapped then is neither managed
+  # Named on the root window, the manager may still be starting: a window mapped then is neither managed
   # nor mapped, and a program that waits for its window to be mapped waits for ever. A probe window (xev)
-  # that is managed, and gone from the client list once closed, shows that openbox manages new windows;
+  # that is managed, and gone from the client list once closed, shows that it manages new windows;
   # a probe it missed is closed and another one tried.
   clients() { DISPLAY="$XVFB_DISPLAY" xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -o '0x[0-9a-f]*' | wc -l; }
+  # Some managers list windows of their own (fluxbox its toolbar): those are there before the probe.
+  own=$(clients) || true
   managed=
   for _ in $(seq 5); do
     DISPLAY="$XVFB_DISPLAY" xev -name quorvan-wm-probe >/dev/null 2>&1 &
     probe_pid=$!
     for _ in $(seq 20); do
-      if [ "$(clients)" != 0 ]; then
+      if [ "$(clients)" != "$own" ]; then
         managed=1
         break
       fi
@@ -102,12 +114,12 @@ if [ "$wm" = openbox ]; then
     [ -n "$managed" ] && break
   done
   for _ in $(seq 50); do
-    [ "$(clients)" = 0 ] && break
+    [ "$(clients)" = "$own" ] && break
     sleep 0.1
   done
-  if [ -z "$managed" ] || [ "$(clients)" != 0 ]; then
-    echo "xvfb-run-test: openbox does not manage new windows (five probe windows in 10 s):" >&2
-    cat "$tmp/openbox.log" >&2
+  if [ -z "$managed" ] || [ "$(clients)" != "$own" ]; then
+    echo "xvfb-run-test: $wm does not manage new windows (five probe windows in 10 s):" >&2
+    cat "$tmp/wm.log" >&2
     exit 1
   fi
 fi

@@ -1,5 +1,7 @@
 #include "XOtherWindow.h"
 
+#include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <time.h>
@@ -49,4 +51,18 @@ XOtherWindow::~XOtherWindow() {
 
 unsigned long XOtherWindow::Id() const {
     return mpImpl->nWindow;
+}
+
+void XRefuseFocusOn(SDL_Window* pWindow) {
+    SDL_SysWMinfo aInfo;
+    SDL_VERSION(&aInfo.version);
+    if (!SDL_GetWindowWMInfo(pWindow, &aInfo) || aInfo.subsystem != SDL_SYSWM_X11)
+        return;
+    Display* pDisplay = aInfo.info.x11.display;
+    const ::Window nHidden =
+        XCreateSimpleWindow(pDisplay, DefaultRootWindow(pDisplay), 0, 0, 10, 10, 0, 0, 0);
+    XSetInputFocus(pDisplay, nHidden, RevertToNone, CurrentTime);
+    XSync(pDisplay, False);
+    XDestroyWindow(pDisplay, nHidden);
+    XSync(pDisplay, False);
 }

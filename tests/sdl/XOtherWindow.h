@@ -5,6 +5,13 @@
 #include <memory>
 #include <string>
 
+struct SDL_Window;
+
+// Makes the server refuse a request on pWindow's own display connection, as a race with a window
+// manager does: the keyboard asked for a window of that connection that is not mapped (BadMatch). Waits
+// until the server has answered, so that the connection's error handler has run.
+void XRefuseFocusOn(SDL_Window* pWindow);
+
 class XOtherWindow {
 public:
     // Maps a window of nWidth x nHeight at (nX, nY) titled pTitle and waits (up to two seconds) until the

@@ -16,6 +16,7 @@
 #include "backend/sdl/SdlScreen.h"
 #include "backend/sdl/SdlWindows.h"
 #include "backend/sdl/SdlX11.h"
+#include "backend/sdl/SdlXErrors.h"
 #include "src/WindowInternal.h"
 #include "toolkit/Window.h"
 
@@ -167,6 +168,8 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const Options& rOptions, std::str
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
+    // No X error ends the game (SdlXErrors.h).
+    SdlCatchXErrors();
     // The server's own key reports, to tell a held key from a new press across focus changes.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     pImpl->maIcon.LoadOrSay(rOptions.aIconPath);
@@ -355,7 +358,7 @@ void SdlBackend::FocusNative(NativeWindow* pBase) {
         return;
     const Uint32 nFlags = SDL_GetWindowFlags(pNative->mpSdl);
     if ((nFlags & SDL_WINDOW_SHOWN) && !(nFlags & SDL_WINDOW_INPUT_FOCUS))
-        SDL_SetWindowInputFocus(pNative->mpSdl);
+        mpImpl->Focus(*pNative);
 }
 
 void SdlBackend::SetNativeTitle(NativeWindow* pBase, const String& rTitle) {

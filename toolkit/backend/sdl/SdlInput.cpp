@@ -164,6 +164,9 @@ void SdlBackend::Impl::Translate(const SDL_Event& rEvent, std::vector<BackendEve
     BackendEvent aOut;
     switch (rEvent.type) {
     case SDL_SYSWMEVENT: {
+        // A window that wanted the keyboard may show now (mapped, its frame mapped, exposed).
+        if (mbAnyFocusWanted)
+            RetryFocus();
         // Comes just before the SDL event that the same server event makes, if any.
         if (rEvent.syswm.msg)
             SdlNoteGoneWindow(*rEvent.syswm.msg);

@@ -7,6 +7,7 @@
 
 #include "backend/sdl/SdlWindows.h"
 #include "backend/sdl/SdlX11.h"
+#include "backend/sdl/SdlXErrors.h"
 
 void SdlBackend::Impl::SetFullscreen(SdlNative& rNative, bool bFullscreen) {
     if (SdlHasWindowManager(rNative.mpSdl) || !rNative.mbShown) {
@@ -72,7 +73,31 @@ void SdlBackend::Impl::CentreDialog(SdlNative& rDialog) {
 void SdlBackend::Impl::ActivateDialog(SdlNative& rDialog) {
     // Raising asks a window manager to activate it too; without one, the keyboard is handed over here.
     SDL_RaiseWindow(rDialog.mpSdl);
-    SDL_SetWindowInputFocus(rDialog.mpSdl);
+    Focus(rDialog);
+}
+
+void SdlBackend::Impl::Focus(SdlNative& rNative) {
+    // The server refuses the keyboard to a window it does not show yet (a manager may still be framing
+    // it: mapped, in a frame that is not): asked again once it shows.
+    if (!SdlIsViewable(rNative.mpSdl)) {
+        rNative.mbFocusWanted = true;
+        mbAnyFocusWanted = true;
+        return;
+    }
+    rNative.mbFocusWanted = false;
+    SDL_SetWindowInputFocus(rNative.mpSdl);
+}
+
+void SdlBackend::Impl::RetryFocus() {
+    mbAnyFocusWanted = false;
+    for (auto& [nId, pNative] : maWindows) {
+        if (!pNative->mbFocusWanted)
+            continue;
+        if (!pNative->mbShown || (SDL_GetWindowFlags(pNative->mpSdl) & SDL_WINDOW_INPUT_FOCUS))
+            pNative->mbFocusWanted = false;
+        else
+            Focus(*pNative);
+    }
 }
 
 void SdlBackend::Impl::Unminimise(SdlNative& rDialog) {

@@ -54,6 +54,7 @@ public:
     bool mbBack = false; // it got the keyboard back since, at mnBackAtMs (SDL's ticks)
     uint64_t mnBackAtMs = 0;
     bool mbDropRelease = false; // the press of the click that brought it back was dropped
+    bool mbFocusWanted = false; // the keyboard was asked for before the server showed it (Focus)
 
     // The picture the display is to show (SdlPresent.cpp), one for both threads: the loop composes the
     // window into it, copying in only the rows' spans that differ and noting them there; the present
@@ -183,6 +184,12 @@ struct SdlBackend::Impl {
     void CentreDialog(SdlNative& rDialog);
     // Raises the dialog above its owner and gives it the keyboard.
     void ActivateDialog(SdlNative& rDialog);
+    // Gives the window the keyboard, now if the server shows it, else once it does (RetryFocus).
+    void Focus(SdlNative& rNative);
+    // Asks again for the keyboard for the windows that wanted it before the server showed them; called
+    // as the server's reports of them come (SdlInput.cpp).
+    void RetryFocus();
+    bool mbAnyFocusWanted = false;
     // Brings a shown dialog and its owner back from being minimised, the dialog above with the
     // keyboard, and has both drawn again.
     void Unminimise(SdlNative& rDialog);
