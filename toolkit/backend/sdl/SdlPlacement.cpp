@@ -40,7 +40,6 @@ void SdlBackend::Impl::SetFullscreen(SdlNative& rNative, bool bFullscreen) {
 }
 
 bool SdlBackend::WasFullscreen() const {
-    std::lock_guard<std::recursive_mutex> aSdl(mpImpl->maSdlLock);
     return mpImpl->mbMainFullscreen;
 }
 

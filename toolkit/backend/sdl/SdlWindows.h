@@ -172,7 +172,9 @@ struct SdlBackend::Impl {
     void ApplyPos(SdlNative& rNative);
     void UpdateFrame(SdlNative& rNative);
 
-    bool mbMainFullscreen = false; // the last main window set fullscreen or windowed was set fullscreen
+    // The last main window set fullscreen or windowed was set fullscreen; read without the SDL lock (the
+    // present thread may hold it while the display server does not answer).
+    std::atomic<bool> mbMainFullscreen{false};
 
     // Placement (SdlPlacement.cpp)
     void SetFullscreen(SdlNative& rNative, bool bFullscreen);
