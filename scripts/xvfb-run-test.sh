@@ -55,7 +55,7 @@ tmp=$(mktemp -d)
 wm_pid=
 cleanup() {
   if [ -n "$wm_pid" ]; then
-    kill "$wm_pid" 2>/dev/null || true
+    kill -- -"$wm_pid" 2>/dev/null || kill "$wm_pid" 2>/dev/null || true
     wait "$wm_pid" 2>/dev/null || true
   fi
   xvfb_stop
@@ -75,7 +75,9 @@ if [ -n "$wm" ]; then
     metacity) wm_command=(metacity --sm-disable) ;;
     *) wm_command=("$wm") ;;
   esac
-  DISPLAY="$XVFB_DISPLAY" HOME="$tmp/wm-home" XDG_CONFIG_HOME="$tmp/config" "${wm_command[@]}" >"$tmp/wm.log" 2>&1 &
+  # In a session of its own, so that what it starts (xfwm4's session bus) ends with it.
+  DISPLAY="$XVFB_DISPLAY" HOME="$tmp/wm-home" XDG_CONFIG_HOME="$tmp/config" NO_AT_BRIDGE=1 \
+    setsid "${wm_command[@]}" >"$tmp/wm.log" 2>&1 &
   wm_pid=$!
   ready=
   for _ in $(seq 100); do
