@@ -242,7 +242,7 @@ int OutputDevice::Internal::DrawImageNow(const Point& rPos, const Image& rImage,
     return 2;
 }
 
-void OutputDevice::Internal::TakeWrittenRows(uint64_t* pRows, int32_t nOffY, int32_t nRows) const {
+void OutputDevice::Internal::TakeWrittenRows(uint64_t* pRows, int32_t nOffY, int32_t nRows) {
     BeforeRead();
     maWritten.Take(pRows, nOffY, nRows);
 }

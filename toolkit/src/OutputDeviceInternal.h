@@ -40,7 +40,7 @@ public:
     // into pRows (row y here is row y + nOffY there; rows outside [0, nRows) are left out) and starts
     // counting afresh. A write that did not say where it wrote (direct pixel access, a resize) counts as
     // every row.
-    void TakeWrittenRows(uint64_t* pRows, int32_t nOffY, int32_t nRows) const;
+    void TakeWrittenRows(uint64_t* pRows, int32_t nOffY, int32_t nRows);
     // Whether whole fills and repeated copies may take the short ways, holding back drawing included (on
     // by default). Off, every fill and copy touches every pixel when it is made: the plain drawing that
     // tests compare against.
@@ -192,6 +192,5 @@ private:
         PendingCopy aPending;            // the copy into this window still to be made
     };
     mutable HeldBack maHeld;
-    // Asked for beside the pixels, by a const reader.
-    mutable WrittenRows maWritten;
+    WrittenRows maWritten;
 };
