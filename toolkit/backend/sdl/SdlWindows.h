@@ -162,21 +162,25 @@ struct SdlBackend::Impl {
     }
 
     // Windows (SdlBackend.cpp)
-    int32_t ScaleFor(const Size& rClient) const;
     // The largest zoom at which a client of rClient fits the usable screen with its frame.
     int32_t FittingScale(const Size& rClient) const;
     // Makes the SDL window and its record in maWindows; false (logged) when SDL cannot.
     bool Realize(SdlNative& rNative);
     void Unrealize(SdlNative& rNative);
-    void ApplySize(SdlNative& rNative);
-    void ApplyPos(SdlNative& rNative);
-    void UpdateFrame(SdlNative& rNative);
 
     // The last main window set fullscreen or windowed was set fullscreen; read without the SDL lock (the
     // present thread may hold it while the display server does not answer).
     std::atomic<bool> mbMainFullscreen{false};
 
     // Placement (SdlPlacement.cpp)
+    // The zoom in force, else the one asked for, else the largest that fits.
+    int32_t ScaleFor(const Size& rClient) const;
+    // The client size and the frame position passed on to SDL, zoomed.
+    void ApplySize(SdlNative& rNative);
+    void ApplyPos(SdlNative& rNative);
+    // Reads the frame's border widths and position back from SDL and tells the toolkit window what
+    // changed.
+    void UpdateFrame(SdlNative& rNative);
     void SetFullscreen(SdlNative& rNative, bool bFullscreen);
     // The main window a window belongs to: itself, or its owner's.
     SdlNative& MainOf(SdlNative& rNative) const;
