@@ -40,7 +40,7 @@ fi
 case "$wm" in
   "") ;;
   openbox|fluxbox|icewm|xfwm4|metacity)
-    need=("$wm" xprop xev)
+    need=("$wm" xprop xev xdotool)
     [ "$wm" = xfwm4 ] && need+=(dbus-run-session)
     for tool in "${need[@]}"; do
       if ! command -v "$tool" >/dev/null 2>&1; then
@@ -97,15 +97,22 @@ if [ -n "$wm" ]; then
   # nor mapped, and a program that waits for its window to be mapped waits for ever. A probe window (xev)
   # that is managed, and gone from the client list once closed, shows that it manages new windows;
   # a probe it missed is closed and another one tried.
-  clients() { DISPLAY="$XVFB_DISPLAY" xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -o '0x[0-9a-f]*' | wc -l; }
-  # Some managers list windows of their own (fluxbox its toolbar): those are there before the probe.
-  own=$(clients) || true
-  managed=
+  # The probe is looked for by its own window id: a manager may list windows of its own (fluxbox its
+  # toolbar), and may list them only a moment after it names itself, so a count of the list would lie.
+  listed() {
+    local id
+    for id in $(DISPLAY="$XVFB_DISPLAY" xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -o '0x[0-9a-f]*'); do
+      [ "$((id))" = "$1" ] && return 0
+    done
+    return 1
+  }
+  managed= probe=
   for _ in $(seq 5); do
     DISPLAY="$XVFB_DISPLAY" xev -name quorvan-wm-probe >/dev/null 2>&1 &
     probe_pid=$!
     for _ in $(seq 20); do
-      if [ "$(clients)" != "$own" ]; then
+      probe=$(DISPLAY="$XVFB_DISPLAY" xdotool search --name '^quorvan-wm-probe$' 2>/dev/null | head -1) || true
+      if [ -n "$probe" ] && listed "$probe"; then
         managed=1
         break
       fi
@@ -115,11 +122,15 @@ if [ -n "$wm" ]; then
     wait "$probe_pid" 2>/dev/null || true
     [ -n "$managed" ] && break
   done
+  gone=
   for _ in $(seq 50); do
-    [ "$(clients)" = "$own" ] && break
+    if [ -n "$managed" ] && ! listed "$probe"; then
+      gone=1
+      break
+    fi
     sleep 0.1
   done
-  if [ -z "$managed" ] || [ "$(clients)" != "$own" ]; then
+  if [ -z "$managed" ] || [ -z "$gone" ]; then
     echo "xvfb-run-test: $wm does not manage new windows (five probe windows in 10 s):" >&2
     cat "$tmp/wm.log" >&2
     exit 1
