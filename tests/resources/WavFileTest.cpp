@@ -148,4 +148,40 @@ TEST(Wav, BrokenOrForeignFilesAreRefusedWithOneReason) {
     }
 }
 
+// The rate and the length at both ends: the last value allowed decodes, the first past it is refused.
+TEST(Wav, RateAndLengthAtBothEnds) {
+    auto Mono8 = [](uint32_t nRate, size_t nFrames) {
+        return Riff(Format(1, 1, nRate, 8) + Chunk("data", std::string(nFrames, '\x80')));
+    };
+    struct Case {
+        const char* pName;
+        std::string aBytes;
+        const char* pWhy; // empty: decodes
+    } const aCases[] = {
+        {"7999 Hz", Mono8(7999, 10), "has a rate of 7999 Hz; 8000 to 96000 are allowed"},
+        {"8000 Hz", Mono8(8000, 10), ""},
+        {"96000 Hz", Mono8(96000, 10), ""},
+        {"96001 Hz", Mono8(96001, 10), "has a rate of 96001 Hz; 8000 to 96000 are allowed"},
+        {"one frame", Mono8(44100, 1), ""},
+        {"10000 ms at 8000 Hz", Mono8(8000, 80000), ""},
+        {"a frame past 10000 ms at 8000 Hz", Mono8(8000, 80001), "lasts 10001 ms; at most 10000 are allowed"},
+        {"10000 ms at 44100 Hz", Mono8(44100, 441000), ""},
+        {"a frame past 10000 ms at 44100 Hz", Mono8(44100, 441001),
+         "lasts 10001 ms; at most 10000 are allowed"},
+        {"10000 ms of stereo at 96000 Hz",
+         Riff(Format(1, 2, 96000, 16) + Chunk("data", std::string(size_t(960000) * 4, '\0'))), ""},
+    };
+    for (const Case& r : aCases) {
+        Sound aSound;
+        std::string aWhy;
+        const bool bOk = respack::DecodeWav(r.aBytes, aSound, aWhy);
+        if (*r.pWhy == '\0') {
+            EXPECT_TRUE(bOk) << r.pName << " must decode: " << aWhy;
+        } else {
+            EXPECT_FALSE(bOk) << r.pName << " must be refused";
+            EXPECT_EQ(aWhy, r.pWhy) << r.pName;
+        }
+    }
+}
+
 } // namespace
