@@ -2,6 +2,7 @@
 // what reaches the backend and the observer.
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ToolkitTestSupport.h"
@@ -20,11 +21,15 @@ public:
         rWhy = bNoDevice ? "no audio device" : "";
         return !bNoDevice;
     }
-    void StartSound(uint16_t nId) override { aStarted.push_back(nId); }
+    void StartSound(uint16_t nId) override {
+        aStarted.push_back(nId);
+        aStartedAt.push_back({nId, GetMonotonicMs()});
+    }
     void SetSoundLevel(int32_t nPercent) override { aLevels.push_back(nPercent); }
 
     bool bNoDevice = false;
     std::vector<uint16_t> aLoaded, aStarted;
+    std::vector<std::pair<uint16_t, uint64_t>> aStartedAt; // id and the backend's clock, in ms
     std::vector<int32_t> aLevels;
 };
 
@@ -111,6 +116,59 @@ TEST_F(SoundBoardTest, WithoutADeviceNothingIsRemembered) {
     SoundBoard::Play(27000);
     EXPECT_TRUE(maBackend.aStarted.empty());
     EXPECT_TRUE(maLog.aIds.empty());
+}
+
+// When each start happens on the backend's clock: a request starts its sound at once, the gap is counted
+// from the sound's last start (not from the last request), and a request exactly RESTART_GAP_MS after
+// a start is not within the gap.
+TEST_F(SoundBoardTest, StartsAtTheRequestAndTheGapCountsFromTheLastStart) {
+    static_assert(SoundBoard::RESTART_GAP_MS == 50, "the times below are written for a 50 ms gap");
+    const uint64_t nBase = maBackend.GetMonotonicMs();
+    // Requests at 0, 49, 50, 99, 100, 120 and 151 ms.
+    uint64_t nAt = 0;
+    for (uint64_t nRequest : {0, 49, 50, 99, 100, 120, 151}) {
+        Wait(uint32_t(nRequest - nAt));
+        nAt = nRequest;
+        SoundBoard::Play(27000);
+    }
+    using Starts = std::vector<std::pair<uint16_t, uint64_t>>;
+    EXPECT_EQ(maBackend.aStartedAt,
+              (Starts{{27000, nBase}, {27000, nBase + 50}, {27000, nBase + 100}, {27000, nBase + 151}}))
+        << "starts at 0, 50, 100 and 151 ms";
+}
+
+// Two sounds keep their gaps apart: a start of one does not hold back the other, nor restart its gap.
+TEST_F(SoundBoardTest, EachSoundCountsItsOwnGap) {
+    const uint64_t nBase = maBackend.GetMonotonicMs();
+    const struct {
+        uint32_t nWait;
+        uint16_t nId;
+    } kRequests[] = {{0, 27000}, {30, 27002}, {20, 27000}, {29, 27002}, {1, 27002}, {19, 27000}};
+    for (const auto& r : kRequests) {
+        Wait(r.nWait);
+        SoundBoard::Play(r.nId);
+    }
+    // 27000 at 0 and 50 (69 is within its gap), 27002 at 30 and 80 (79 is within its gap).
+    using Starts = std::vector<std::pair<uint16_t, uint64_t>>;
+    EXPECT_EQ(maBackend.aStartedAt,
+              (Starts{{27000, nBase}, {27002, nBase + 30}, {27000, nBase + 50}, {27002, nBase + 80}}));
+}
+
+// The volume's ends: 100 and 0 are kept, past them clamped; at 1 a sound still starts.
+TEST_F(SoundBoardTest, VolumeAtItsEnds) {
+    const struct {
+        int32_t nAsked, nKept;
+        bool bStarts;
+    } kCases[] = {{101, 100, true}, {100, 100, true}, {1, 1, true}, {0, 0, false}, {-1, 0, false}};
+    for (const auto& r : kCases) {
+        SoundBoard::SetVolume(r.nAsked);
+        EXPECT_EQ(SoundBoard::GetVolume(), r.nKept) << "volume " << r.nAsked;
+        EXPECT_EQ(maBackend.aLevels.back(), r.nKept) << "volume " << r.nAsked << " reaches the backend";
+        const size_t nBefore = maBackend.aStarted.size();
+        Wait(uint32_t(SoundBoard::RESTART_GAP_MS));
+        SoundBoard::Play(27000);
+        EXPECT_EQ(maBackend.aStarted.size() - nBefore, r.bStarts ? 1u : 0u) << "volume " << r.nAsked;
+    }
 }
 
 } // namespace
