@@ -2,6 +2,7 @@
 // buffer to a file): a fired rocket puts the rocket's samples into the output at the volume asked for,
 // nothing at all when muted; without an audio device the backend says why and plays on silently.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -223,6 +224,73 @@ TEST_F(SdlSoundTest, QuietDeviceClosesAndTheNextSoundOpensItAgain) {
         nLoud += n == 1000;
     }
     EXPECT_EQ(nLoud, 2u * 4410u) << "the whole sound, in both channels, after opening again";
+}
+
+// Two sounds: the device stays open until the longer one has ended and been quiet for the while, whichever
+// started last. A short sound after a long one does not bring the closing forward; a long one after a
+// short one puts it back.
+TEST_F(SdlSoundTest, DeviceClosesAfterTheLongerOfTwoSounds) {
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", (maDir + "/two.raw").c_str(), 1);
+    std::map<uint16_t, Sound> aSounds;
+    aSounds[1].aSamples.assign(44100, 1000); // 1000 ms
+    aSounds[2].aSamples.assign(441, 1000);   // 10 ms
+    const uint64_t nMsNs = 1000000ull;
+    const uint64_t nQuietNs = SdlAudio::kQuietCloseMs * nMsNs;
+    for (bool bLongFirst : {true, false}) {
+        const char* pOrder = bLongFirst ? "long, then short" : "short, then long";
+        std::string aWhy;
+        std::unique_ptr<SdlAudio> pAudio = SdlAudio::Open(aSounds, aWhy);
+        ASSERT_NE(pAudio, nullptr) << aWhy;
+        const uint64_t nBefore = SdlBackend::MonotonicNs();
+        pAudio->Start(bLongFirst ? 1 : 2);
+        pAudio->Start(bLongFirst ? 2 : 1);
+        ASSERT_TRUE(pAudio->WaitForDevice(true, 2000)) << pOrder << ": the device did not open within 2 s";
+        const uint64_t nDue = pAudio->CloseDueNs();
+        EXPECT_GE(nDue, nBefore + 1000 * nMsNs + nQuietNs)
+            << pOrder << ": the closing is counted from the end of the 1000 ms sound";
+        EXPECT_LE(nDue, SdlBackend::MonotonicNs() + 1000 * nMsNs + nQuietNs) << pOrder;
+        if (!bLongFirst)
+            continue;
+        // Past the time the short sound alone would have closed the device: still open.
+        SleepMs(long((nBefore + 10 * nMsNs + nQuietNs - SdlBackend::MonotonicNs()) / nMsNs) + 300);
+        EXPECT_TRUE(pAudio->IsDeviceOpen()) << pOrder << ": closed while the long sound still counted";
+    }
+}
+
+// A device that opened once and cannot be opened again when a sound comes after the quiet (the sound
+// server gone): nothing is said (the game had sound; it may come back), the sounds right after do not
+// ask the device again, and the first sound once kQuietCloseMs have passed opens it again.
+TEST_F(SdlSoundTest, ADeviceGoneSinceIsAskedAgainOnlyAfterAWhile) {
+    const std::string aFolder = maDir + "/out";
+    ASSERT_EQ(mkdir(aFolder.c_str(), 0700), 0);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", (aFolder + "/out.raw").c_str(), 1);
+    std::map<uint16_t, Sound> aSounds;
+    aSounds[1].aSamples.assign(441, 1000); // 10 ms
+    std::string aWhy;
+    std::unique_ptr<SdlAudio> pAudio = SdlAudio::Open(aSounds, aWhy);
+    ASSERT_NE(pAudio, nullptr) << aWhy;
+    pAudio->Start(1);
+    ASSERT_TRUE(pAudio->WaitForDevice(true, 2000)) << "the first sound did not open the device within 2 s";
+    ASSERT_TRUE(pAudio->WaitForDevice(false, SdlAudio::kQuietCloseMs + 1000)) << "not closed for quiet";
+
+    // Gone: the disk driver's file cannot be made any more.
+    std::system(("rm -rf '" + aFolder + "'").c_str());
+    testing::internal::CaptureStderr();
+    const uint64_t nFailedAt = SdlBackend::MonotonicNs();
+    pAudio->Start(1);
+    EXPECT_FALSE(pAudio->WaitForDevice(true, 300)) << "opened a device that is gone";
+    // Back at once, but not asked again before its time.
+    ASSERT_EQ(mkdir(aFolder.c_str(), 0700), 0);
+    pAudio->Start(1);
+    EXPECT_FALSE(pAudio->WaitForDevice(true, 500)) << "the device was asked again at the next sound";
+    SleepMs(
+        long((nFailedAt + SdlAudio::kQuietCloseMs * 1000000ull - SdlBackend::MonotonicNs()) / 1000000ull) +
+        200);
+    pAudio->Start(1);
+    EXPECT_TRUE(pAudio->WaitForDevice(true, 2000)) << "the first sound after the while did not open it again";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a device that had opened once is not reported";
 }
 
 // A driver that starts but whose device cannot be opened (the disk driver with a file it cannot
