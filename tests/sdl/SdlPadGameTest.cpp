@@ -112,7 +112,11 @@ protected:
     }
 
     // Runs the loop (and every message box's modal run inside it) until rDone holds, checking every
-    // 10 ms from a timer; false when nGuardMs ran out first. rEach runs at each check, inside the loop.
+    // 10 ms from a timer; false when nGuardMs ran out first or the loop was told to quit. rEach runs at
+    // each check, inside the loop. A box's modal run holds the loop until it ends, so the wait can only
+    // return once no box runs: when rDone holds or the guard runs out with a box still open, the checks go
+    // on for what is left of the guard, and then the box is ended, as a failure that names it, so that a
+    // step that leaves a box open fails there instead of waiting for the test's time limit.
     bool RunUntil(const std::function<bool()>& rDone, uint32_t nGuardMs = 20000,
                   const std::function<void()>& rEach = {}) {
         struct Ticker {
@@ -123,19 +127,28 @@ protected:
             Timer aTimer;
             static int32_t Tick(void* pInst, void*) {
                 Ticker& r = *static_cast<Ticker*>(pInst);
-                if (r.bDone || r.bOut)
-                    return 0;
-                if (r.aDone()) {
-                    r.bDone = true;
+                if (!r.bDone && !r.bOut) {
+                    if (r.aDone())
+                        r.bDone = true;
+                    else if (r.nLeft < 10)
+                        r.bOut = true;
+                }
+                if (r.nLeft >= 10)
+                    r.nLeft -= 10;
+                if (!r.bDone && !r.bOut) {
+                    if (r.aEach)
+                        r.aEach();
+                } else if (MessBox* pBox = MessBox::GetExecuting()) {
+                    if (r.bOut || r.nLeft < 10) {
+                        ADD_FAILURE() << "a message box was still open at the end of the wait: \""
+                                      << pBox->GetMessText().str() << "\"; it is ended here";
+                        pBox->EndDialog(RET_CANCEL);
+                    } else if (r.aEach) {
+                        r.aEach();
+                    }
+                } else {
                     return 0;
                 }
-                if (r.nLeft < 10) {
-                    r.bOut = true;
-                    return 0;
-                }
-                r.nLeft -= 10;
-                if (r.aEach)
-                    r.aEach();
                 r.aTimer.Start();
                 return 0;
             }
@@ -146,7 +159,7 @@ protected:
         aTicker.aTimer.SetTimeout(10);
         aTicker.aTimer.SetTimeoutHdl(Link(&aTicker, &Ticker::Tick));
         aTicker.aTimer.Start();
-        while (!aTicker.bDone && !aTicker.bOut)
+        while (!aTicker.bDone && !aTicker.bOut && !Application::IsQuitting())
             Application::Yield(true);
         return aTicker.bDone;
     }
