@@ -67,12 +67,23 @@ TEST_F(PluginLoaderTest, EveryRefusalSaysWhyAndClosesTheFile) {
     struct Case {
         const char* pWhat;
         std::function<Bytes(const Bytes&)> aMake;
-        const char* pReason; // the part of the message after the path
+        std::string aReason; // the part of the message after the path
     };
     const Case aCases[] = {
         {"a text file", [](const Bytes&) { return Bytes("not a library\n"); },
          "not a shared library (no ELF header)"},
         {"an empty file", [](const Bytes&) { return Bytes(); }, "not a shared library (no ELF header)"},
+        {"three bytes of the ELF magic", [](const Bytes& r) { return r.substr(0, 3); },
+         "not a shared library (no ELF header)"},
+        {"the ELF magic alone", [](const Bytes& r) { return r.substr(0, 4); },
+         "the file is cut short: the file of 4 bytes ends inside its ELF header; reinstall it"},
+        {"one byte short of its ELF header",
+         [](const Bytes& r) { return r.substr(0, sizeof(ElfW(Ehdr)) - 1); },
+         "the file is cut short: the file of " + std::to_string(sizeof(ElfW(Ehdr)) - 1) +
+             " bytes ends inside its ELF header; reinstall it"},
+        {"its ELF header alone", [](const Bytes& r) { return r.substr(0, sizeof(ElfW(Ehdr))); },
+         "the file is cut short: its program headers run past the end of the file (" +
+             std::to_string(sizeof(ElfW(Ehdr))) + " bytes); reinstall it"},
         {"cut inside its ELF header", [](const Bytes& r) { return r.substr(0, 40); },
          "the file is cut short: the file of 40 bytes ends inside its ELF header; reinstall it"},
         {"of the other ELF class",
@@ -101,23 +112,43 @@ TEST_F(PluginLoaderTest, EveryRefusalSaysWhyAndClosesTheFile) {
         PluginLoader aLoader;
         std::string aError;
         EXPECT_FALSE(aLoader.Load(aPath, aError));
-        const std::string aStart = "cannot load plug-in " + aPath + ": " + c.pReason;
+        const std::string aStart = "cannot load plug-in " + aPath + ": " + c.aReason;
         EXPECT_EQ(aError.substr(0, aStart.size()), aStart) << "the whole message: " << aError;
         EXPECT_EQ(CountOpenDescriptors(), nBefore) << "a descriptor was left open";
     }
 }
 
-TEST_F(PluginLoaderTest, ASegmentPastTheEndIsRefusedAndTheFileClosed) {
-    // The section table moved to the front, so that only the cut loadable segment is wrong.
-    Bytes aCut = maWhole;
+// The section table moved to the front, so that only the loadable segments reach the end of the file;
+// nLoadEnd is where the last of them ends.
+Bytes WithoutSectionTable(const Bytes& rWhole, uint64_t& nLoadEnd) {
+    Bytes aCut = rWhole;
     ElfW(Ehdr)& rHeader = HeaderOf(aCut);
     rHeader.e_shoff = 0;
     rHeader.e_shnum = 0;
     const auto* pSegments = reinterpret_cast<const ElfW(Phdr)*>(aCut.data() + rHeader.e_phoff);
-    uint64_t nLoadEnd = 0;
+    nLoadEnd = 0;
     for (int i = 0; i < rHeader.e_phnum; ++i)
         if (pSegments[i].p_type == PT_LOAD)
             nLoadEnd = std::max<uint64_t>(nLoadEnd, pSegments[i].p_offset + pSegments[i].p_filesz);
+    return aCut;
+}
+
+// A file that ends exactly where its last loadable segment ends holds all that the loader maps: it loads.
+TEST_F(PluginLoaderTest, ASegmentThatEndsAtTheEndOfTheFileLoads) {
+    uint64_t nLoadEnd = 0;
+    Bytes aCut = WithoutSectionTable(maWhole, nLoadEnd);
+    ASSERT_GT(nLoadEnd, 0u);
+    ASSERT_LT(nLoadEnd, maWhole.size());
+    aCut.resize(nLoadEnd);
+    PluginLoader aLoader;
+    std::string aError;
+    EXPECT_TRUE(aLoader.Load(Write("libquorvan.so", aCut), aError)) << aError;
+    EXPECT_NE(aLoader.GetStart(), nullptr);
+}
+
+TEST_F(PluginLoaderTest, ASegmentPastTheEndIsRefusedAndTheFileClosed) {
+    uint64_t nLoadEnd = 0;
+    Bytes aCut = WithoutSectionTable(maWhole, nLoadEnd);
     ASSERT_GT(nLoadEnd, 0u);
     aCut.resize(nLoadEnd - 1);
     const std::string aPath = Write("libquorvan.so", aCut);
