@@ -220,10 +220,11 @@ TEST(Utf8, FirstBadByte) {
 }
 
 TEST(Language, Names) {
-    for (const char* p : {"en", "de", "fil", "pt_BR", "zh-Hant", "sr-Latn"})
+    // Two and three letters, a region of two to eight letters or digits; one past each end refused.
+    for (const char* p : {"en", "de", "fil", "pt_BR", "zh-Hant", "sr-Latn", "en-12345678", "de_AT"})
         EXPECT_TRUE(respack::IsValidLanguage(p)) << p;
-    for (const char* p :
-         {"", "e", "EN", "engl", "en_", "en_X", "en-123456789", "../en", "en/de", "en.x", "de\n"})
+    for (const char* p : {"", "e", "EN", "engl", "en_", "en_X", "en-123456789", "../en", "en/de", "en.x",
+                          "de\n", "dé", "ñu", "de_É1", "de_AT_x"})
         EXPECT_FALSE(respack::IsValidLanguage(p)) << p;
 }
 

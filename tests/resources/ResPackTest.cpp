@@ -68,6 +68,28 @@ TEST_F(PackDir, APictureGivenPerLanguageIsTheOneOfThatLanguageOrItsBase) {
     }
 }
 
+// The choice goes by how near the picture's language is, not by where it stands in the index: the same
+// pictures with the region first, the base language next and the default last.
+TEST_F(PackDir, APictureGivenPerLanguageIsChosenWhereverItStandsInTheIndex) {
+    WritePng(maPack / "intro-pt.png", 2, 2, 0x70);
+    WritePng(maPack / "intro-br.png", 2, 2, 0xB2);
+    Edit("pack.txt", "bitmap 17028 b17028.png\n", "");
+    AddSound("bitmap 17028 intro-br.png pt_BR\nbitmap 17028 intro-pt.png pt\nbitmap 17028 b17028.png");
+    for (const char* pLang : {"pt", "pt_BR", "pt_PT"})
+        WriteAll(maPack / (std::string("strings.") + pLang + ".txt"), ReadAll(maPack / "strings.en.txt"));
+    const struct {
+        const char* pLang;
+        uint32_t nColour;
+    } aCases[] = {{"en", 17028}, {"de", 17028}, {"pt_BR", 0xB2}, {"pt_PT", 0x70}, {"pt", 0x70}};
+    for (const auto& c : aCases) {
+        std::vector<std::string> aErrors;
+        std::unique_ptr<ResMgr> pMgr = ResMgr::OpenPack(maPack.string(), c.pLang, GameResources(), aErrors);
+        ASSERT_NE(pMgr, nullptr) << c.pLang << ", errors:" << Join(aErrors);
+        ASSERT_NE(pMgr->FindBitmap(17028), nullptr) << c.pLang;
+        EXPECT_EQ(pMgr->FindBitmap(17028)->GetPixel(0, 0), c.nColour) << "the picture shown in " << c.pLang;
+    }
+}
+
 TEST_F(PackDir, PicturesPerLanguageAreCheckedInEveryLanguage) {
     WriteAll(maPack / "intro-de.png", "not a picture");
     WritePng(maPack / "intro-fr.png", 2, 2, 0xF4);
