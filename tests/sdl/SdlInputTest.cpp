@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "backend/sdl/SdlBackend.h"
@@ -230,4 +231,57 @@ TEST(SdlPads, AHeldDirectionRepeatsAtAHeldKeysPace) {
     aKeys.clear();
     aRepeat.Due(9000, aKeys);
     EXPECT_TRUE(aKeys.empty()) << "released: no repeats";
+}
+
+// When each step comes, looked at every millisecond: the first at the press, the first repeat exactly
+// kRepeatDelayMs later, then one every kRepeatIntervalMs; after a late wake-up the next one comes half an
+// interval on, not at once and not a whole interval later; two directions keep their own times.
+TEST(SdlPads, AHeldDirectionStepsAtItsTimes) {
+    static_assert(PadRepeat::kRepeatDelayMs == 250 && PadRepeat::kRepeatIntervalMs == 40,
+                  "the times below are written for these");
+    PadRepeat aRepeat;
+    bool aHeld[PadRepeat::DIRECTIONS] = {};
+    std::vector<std::pair<uint16_t, uint64_t>> aSteps; // key and the time it came
+    auto Look = [&](uint64_t nFrom, uint64_t nTo) {
+        for (uint64_t t = nFrom; t <= nTo; ++t) {
+            std::vector<uint16_t> aKeys;
+            aRepeat.Due(t, aKeys);
+            for (uint16_t n : aKeys)
+                aSteps.push_back({n, t});
+        }
+    };
+    auto Hold = [&](int nDir, bool bHeld, uint64_t t) {
+        aHeld[nDir] = bHeld;
+        std::vector<uint16_t> aKeys;
+        aRepeat.Update(aHeld, t, aKeys);
+        for (uint16_t n : aKeys)
+            aSteps.push_back({n, t});
+    };
+    using Steps = std::vector<std::pair<uint16_t, uint64_t>>;
+    Hold(PadRepeat::LEFT, true, 1000);
+    Look(1000, 1330);
+    EXPECT_EQ(
+        aSteps,
+        (Steps{{KEY_PAD_LEFT, 1000}, {KEY_PAD_LEFT, 1250}, {KEY_PAD_LEFT, 1290}, {KEY_PAD_LEFT, 1330}}));
+    // Right pressed while left is held: its own first step at once and its own delay.
+    aSteps.clear();
+    Hold(PadRepeat::RIGHT, true, 1340);
+    Look(1331, 1600);
+    const Steps aBoth = {{KEY_PAD_RIGHT, 1340}, {KEY_PAD_LEFT, 1370}, {KEY_PAD_LEFT, 1410},
+                         {KEY_PAD_LEFT, 1450},  {KEY_PAD_LEFT, 1490}, {KEY_PAD_LEFT, 1530},
+                         {KEY_PAD_LEFT, 1570},  {KEY_PAD_RIGHT, 1590}};
+    EXPECT_EQ(aSteps, aBoth);
+    Hold(PadRepeat::RIGHT, false, 1601);
+    // The loop wakes late, at 3000: one step, the next 20 ms on.
+    aSteps.clear();
+    Look(3000, 3000);
+    Look(3001, 3060);
+    EXPECT_EQ(aSteps, (Steps{{KEY_PAD_LEFT, 3000}, {KEY_PAD_LEFT, 3020}, {KEY_PAD_LEFT, 3060}}));
+    // Let go and held again: a new first step, and the delay again before the repeats.
+    aSteps.clear();
+    Hold(PadRepeat::LEFT, false, 3061);
+    Look(3062, 3100);
+    Hold(PadRepeat::LEFT, true, 3101);
+    Look(3101, 3351);
+    EXPECT_EQ(aSteps, (Steps{{KEY_PAD_LEFT, 3101}, {KEY_PAD_LEFT, 3351}}));
 }
