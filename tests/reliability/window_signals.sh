@@ -6,7 +6,8 @@
 set -u
 work=$(mktemp -d)
 pid=
-trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+reader=
+trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null; [ -z "$reader" ] || kill "$reader" 2>/dev/null; rm -rf "$work"' EXIT
 failures=0
 . "$(dirname "$0")/../shell/tree.sh"
 make_tree "$work/tree" real
@@ -109,6 +110,15 @@ if start QUORVAN_STATS="$work/fifo"; then
   sleep 0.5
   stop TERM
   [ "$got" -eq 0 ] || fail "statistics to a read FIFO: exit status $got; stderr '$(cat "$work/stderr")'"
+fi
+# The reader ends when the game closes the FIFO; one still waiting (the game never opened it) is ended.
+for _ in $(seq 100); do
+  kill -0 "$reader" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$reader" 2>/dev/null; then
+  fail "statistics to a read FIFO: the reader still waited 10 s after the game (it never opened the FIFO)"
+  kill "$reader"
 fi
 wait "$reader"
 [ "$(head -1 "$work/from-fifo")" = "# quorvan loop statistics" ] ||
