@@ -229,6 +229,32 @@ TEST(SettingsApply, TheCommandLineWinsForItsRun) {
     EXPECT_EQ(aPlain.aLang, "");
 }
 
+// The switches the other way round: settings that say off lose to --mute and --fullscreen, each alone
+// and both, and a setting left in force beside the option given.
+TEST(SettingsApply, SwitchesOnTheCommandLineWinOverSettingsThatSayOff) {
+    Settings aOff;
+    aOff.bMute = false;
+    aOff.bFullscreen = false;
+    const struct {
+        std::vector<std::string> aArgs;
+        bool bMute, bFullscreen;
+    } kCases[] = {
+        {{}, false, false},
+        {{"--mute"}, true, false},
+        {{"--fullscreen"}, false, true},
+        {{"--mute", "--fullscreen"}, true, true},
+    };
+    for (const auto& c : kCases) {
+        Options aOptions;
+        std::string aError;
+        ASSERT_TRUE(ParseOptions(c.aArgs, aOptions, aError)) << aError;
+        ApplySettings(aOff, c.aArgs, aOptions);
+        const std::string aArgs = ::testing::PrintToString(c.aArgs);
+        EXPECT_EQ(aOptions.bMute, c.bMute) << "mute with " << aArgs;
+        EXPECT_EQ(aOptions.bFullscreen, c.bFullscreen) << "fullscreen with " << aArgs;
+    }
+}
+
 TEST(VolumeScale, StepsOfTenAreThreeDecibels) {
     const struct {
         int32_t nVolume, nPercent;
