@@ -171,4 +171,26 @@ TEST_F(SoundBoardTest, VolumeAtItsEnds) {
     }
 }
 
+// Requests that start nothing (muted, at volume 0) are not starts: they hold back no later request, and a
+// start just before the mute still counts its gap after it.
+TEST_F(SoundBoardTest, RequestsThatStartNothingDoNotCountAsStarts) {
+    const uint64_t nBase = maBackend.GetMonotonicMs();
+    SoundBoard::Play(27002); // starts at 0
+    SoundBoard::SetMuted(true);
+    Wait(10);
+    SoundBoard::Play(27000); // muted: nothing
+    SoundBoard::SetMuted(false);
+    SoundBoard::SetVolume(0);
+    Wait(10);
+    SoundBoard::Play(27000); // volume 0: nothing
+    SoundBoard::SetVolume(100);
+    Wait(10);
+    SoundBoard::Play(27000); // 30 ms: the first start of 27000
+    SoundBoard::Play(27002); // 30 ms after its start before the mute: within its gap
+    Wait(20);
+    SoundBoard::Play(27002); // 50 ms: starts
+    using Starts = std::vector<std::pair<uint16_t, uint64_t>>;
+    EXPECT_EQ(maBackend.aStartedAt, (Starts{{27002, nBase}, {27000, nBase + 30}, {27002, nBase + 50}}));
+}
+
 } // namespace
