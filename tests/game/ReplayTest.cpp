@@ -272,6 +272,9 @@ TEST_F(ReplayTest, BrokenJournalsAreRefusedWithTheirLine) {
         {"a window number that is not one", 7, "k x 1 0", ":7: bad window number"},
         {"two blanks", 7, "k 0  1 0", ":7: broken line"},
         {"a line too long", 7, "t " + std::string(300, '1'), ":7: line longer than 256 bytes"},
+        // The length at both sides: 256 bytes are read whole (and refused for what they say), 257 are not.
+        {"a line of exactly 256 bytes", 7, "z" + std::string(255, 'x'), ":7: expected a turn"},
+        {"a line of 257 bytes", 7, "z" + std::string(256, 'x'), ":7: line longer than 256 bytes"},
     };
     for (const auto& c : aCases) {
         SCOPED_TRACE(c.pWhat);
