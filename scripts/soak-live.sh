@@ -44,8 +44,11 @@ mkdir -p "$work"
 xclose="$build/bin/quorvan-xclose"
 RANDOM=$seed
 problems=0
+# Every run is recorded (quorvan --record): a fault seen once in the window plays again with
+# quorvan --headless --replay FILE, also in a sanitizer build. Kept after the run, named in each problem.
+journal="${QUORVAN_SOAK_JOURNAL:-${TMPDIR:-/tmp}/quorvan-soak-live-$seed.journal}"
 problem() {
-  echo "soak-live: $*" >&2
+  echo "soak-live: $* (replay: $journal)" >&2
   problems=$((problems + 1))
 }
 
@@ -56,7 +59,7 @@ if [ -n "$stall" ]; then
   start_pulse "$work/pulse" || exit 1
   trap 'stop_pulse; rm -rf "$prefix"' EXIT
 fi
-"$prefix/bin/quorvan" --lang en >"$work/stdout" 2>"$work/stderr" &
+"$prefix/bin/quorvan" --lang en --record "$journal" >"$work/stdout" 2>"$work/stderr" &
 pid=$!
 trap 'kill "$pid" 2>/dev/null; [ -z "$stall" ] || { kill -CONT "$XVFB_PID" 2>/dev/null; stop_pulse; }; rm -rf "$prefix"' EXIT
 win=
@@ -140,6 +143,10 @@ if kill -0 "$pid" 2>/dev/null; then
   [ "$status" -eq 0 ] || problem "exit status $status after the window was closed"
 fi
 trap 'rm -rf "$prefix"' EXIT
+# The replay of the whole run plays back headless to the same pictures (every checksum matched).
+if [ "$status" = 0 ] && ! "$prefix/bin/quorvan" --headless --replay "$journal" >/dev/null 2>"$work/replay.err"; then
+  problem "the game's replay did not play back: $(head -c 300 "$work/replay.err")"
+fi
 growth=$((rss_max - rss_warm))
 [ "$rss_warm" -gt 0 ] || problem "no memory sample after the first minute"
 [ "$growth" -le 2048 ] || problem "resident memory grew by $growth kB after the first minute (limit 2048 kB)"
@@ -149,5 +156,5 @@ fi
 echo "soak-live: $minutes min, seed $seed, $actions actions; resident memory after the first minute" \
   "$rss_warm kB, then $rss_min to $rss_max kB over $samples samples (growth $growth kB);" \
   ${stall:+"stalls: $stalls_sound of the sound server, $stalls_x of the X server, $stalled_ms ms in all;"} \
-  "exit status $status; $problems problem(s)"
+  "exit status $status; $problems problem(s); the game's replay: $journal"
 [ "$problems" -eq 0 ]
