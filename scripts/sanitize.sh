@@ -17,5 +17,7 @@ ctest --output-on-failure --no-tests=error -j "$jobs" --timeout 900 -LE window
 # The real-window tests: SDL opens the X11 client libraries itself and closes them again at its end, so
 # what they keep for the life of the connection is reported as leaks of no module, which no suppression
 # can name. These run with leak checking off; ASan and UBSan still watch every access.
+# The window managers' twenty starts each (sdl.managers-game-*) are about the managers' timing, which a
+# sanitized program's slower start bends; they run in the plain suite.
 ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" \
-  ctest --output-on-failure --no-tests=error -j "$jobs" --timeout 900 -L window
+  ctest --output-on-failure --no-tests=error -j "$jobs" --timeout 900 -L window -E '^sdl\.managers-game-'
