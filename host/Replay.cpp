@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "host/PluginLoader.h"
-#include "host/ShotFile.h"
-#include "media/PngCodec.h"
+#include "host/WindowShot.h"
 #include "toolkit/Application.h"
 #include "toolkit/ResMgr.h"
 #include "toolkit/Window.h"
@@ -84,16 +83,7 @@ bool CheckJournalIdentity(const std::string& rPath, const JournalIdentity& rReco
 bool WriteTurnShot(const Window& rWindow, const std::string& rDir, uint64_t nTurn, std::string& rError) {
     char aName[40];
     std::snprintf(aName, sizeof aName, "turn-%08" PRIu64 ".png", nTurn);
-    std::vector<uint32_t> aPixels;
-    rWindow.Compose(aPixels);
-    std::vector<uint8_t> aBytes;
-    if (!png::EncodeMemory(aPixels.data(), rWindow.GetOutputSizePixel(), aBytes, rError))
-        return false;
-    if (!WriteFileInFolder(rDir, aName, aBytes, rError)) {
-        rError = "cannot write " + rDir + "/" + aName + ": " + rError;
-        return false;
-    }
-    return true;
+    return WriteWindowShot(rWindow, rDir, aName, rError);
 }
 
 RunJournal::RunJournal() = default;

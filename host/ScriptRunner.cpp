@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "backend/ScriptSteps.h"
-#include "host/ShotFile.h"
-#include "media/PngCodec.h"
+#include "host/WindowShot.h"
 #include "src/Backend.h"
 #include "toolkit/Application.h"
 #include "toolkit/Color.h"
@@ -102,20 +101,10 @@ void ScriptRunner::Shot(const ScriptCommand& rCommand) {
         Fail(rCommand, "shot name '" + PrintableText(rCommand.aName) + "' " + aWhy, 2);
         return;
     }
-    std::vector<uint32_t> aPixels;
-    pGame->Compose(aPixels);
-    std::vector<uint8_t> aBytes;
-    std::string aError;
-    if (!png::EncodeMemory(aPixels.data(), pGame->GetOutputSizePixel(), aBytes, aError)) {
-        Fail(rCommand, "shot " + PrintableText(rCommand.aName) + ": " + aError, 1);
-        return;
-    }
     const std::filesystem::path aFile(aPath);
-    if (!WriteFileInFolder(aFile.parent_path().string(), aFile.filename().string(), aBytes, aError))
-        Fail(rCommand,
-             "shot " + PrintableText(rCommand.aName) + ": cannot write " + PrintableText(aPath) + ": " +
-                 aError,
-             1);
+    std::string aError;
+    if (!WriteWindowShot(*pGame, aFile.parent_path().string(), aFile.filename().string(), aError))
+        Fail(rCommand, "shot " + PrintableText(rCommand.aName) + ": " + aError, 1);
 }
 
 void ScriptRunner::Fail(const ScriptCommand& rCommand, const std::string& rMessage, int nStatus) {
