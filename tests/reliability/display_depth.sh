@@ -3,34 +3,17 @@
 # in one line and exit status 1, within 10 s, not left black with a repeated message; one of 16 bits
 # shows the game (through a renderer, which one line notes). Paths of the build come in the environment (see CMakeLists.txt).
 set -u
-here=$(dirname "$0")
-top=$(cd "$here/../.." && pwd)
-work=$(mktemp -d)
-pid=
-. "$top/scripts/xvfb.sh"
-trap '[ -z "$pid" ] || kill -9 "$pid" 2>/dev/null; xvfb_stop; rm -rf "$work"' EXIT
 command -v Xvfb >/dev/null || { echo "Xvfb is not installed"; exit 77; }
-failures=0
-. "$here/../shell/tree.sh"
-. "$here/game.sh"
-make_tree "$work/tree" real
+. "$(dirname "$0")/lib.sh"
+. "$here/../../scripts/xvfb.sh"
+at_exit xvfb_stop
 
 # 8 bits: refused.
 xvfb_start 1024x768x8 "$work" || exit 1
 export DISPLAY=$XVFB_DISPLAY
 "$work/tree/bin/quorvan" --lang en >"$work/stdout" 2>"$work/stderr" &
 pid=$!
-for _ in $(seq 100); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$pid" 2>/dev/null; then
-  fail "8 bits: still running 10 s later; stderr: $(head -c 300 "$work/stderr")"
-  kill -9 "$pid"
-fi
-wait "$pid"
-got=$?
-pid=
+await_end 10 || fail "8 bits: still running 10 s later; stderr: $(head -c 300 "$work/stderr")"
 [ "$got" -eq 1 ] || fail "8 bits: exit status $got, expected 1"
 expected='quorvan: cannot open a window: the display shows 8 bits a pixel; the game needs 15 or more; without a display, run --headless --script FILE'
 [ "$(cat "$work/stderr")" = "$expected" ] || fail "8 bits: stderr '$(head -c 600 "$work/stderr")', expected '$expected'"

@@ -5,14 +5,7 @@
 # and back at 1024 x 768 it shows the game again. Run under scripts/xvfb-run-test.sh with
 # --server-arg -extension --server-arg RENDER; paths of the build come in the environment.
 set -u
-here=$(dirname "$0")
-work=$(mktemp -d)
-pid=
-trap '[ -z "$pid" ] || kill -9 "$pid" 2>/dev/null; rm -rf "$work"' EXIT
-failures=0
-. "$here/../shell/tree.sh"
-. "$here/game.sh"
-make_tree "$work/tree" real
+. "$(dirname "$0")/lib.sh"
 rss() { awk '/^VmRSS:/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0; }
 
 if title_only=1 start_game "huge window"; then

@@ -8,15 +8,9 @@
 # the build come in the environment (see CMakeLists.txt).
 set -u
 command -v pulseaudio >/dev/null || { echo "pulseaudio is not installed (scripts/packages.sh)"; exit 77; }
-work=$(mktemp -d)
-pid=
-here=$(dirname "$0")
+. "$(dirname "$0")/lib.sh"
 . "$here/pulse.sh"
-trap '[ -z "$pid" ] || kill -9 "$pid" 2>/dev/null; stop_pulse; rm -rf "$work"' EXIT
-failures=0
-. "$here/../shell/tree.sh"
-. "$here/game.sh"
-make_tree "$work/tree" real
+at_exit stop_pulse
 start_pulse "$work/pa" || exit 1
 
 # Keys that start sounds (Space fires) and move the ship, 0.1 s apart; the screen 0.3 s after them

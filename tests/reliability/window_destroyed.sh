@@ -4,14 +4,7 @@
 # stderr (no Xlib error text); on the title screen, in play and with a message box open. Run under
 # scripts/xvfb-run-test.sh; paths of the build come in the environment (see CMakeLists.txt).
 set -u
-here=$(dirname "$0")
-work=$(mktemp -d)
-pid=
-trap '[ -z "$pid" ] || kill -9 "$pid" 2>/dev/null; rm -rf "$work"' EXIT
-failures=0
-. "$here/../shell/tree.sh"
-. "$here/game.sh"
-make_tree "$work/tree" real
+. "$(dirname "$0")/lib.sh"
 
 # name | where the game is when its window goes
 while IFS='|' read -r name moment; do
@@ -23,24 +16,8 @@ while IFS='|' read -r name moment; do
   fi
   t0=$(now_ms)
   xdotool windowclose "$win"
-  for _ in $(seq 500); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.01
-  done
-  elapsed=$(($(now_ms) - t0))
-  if kill -0 "$pid" 2>/dev/null; then
-    fail "$name: still running 5 s after its window was destroyed"
-    kill -9 "$pid"
-  fi
-  wait "$pid"
-  got=$?
-  pid=
-  [ "$elapsed" -le 2000 ] || fail "$name: ended $elapsed ms after its window was destroyed, expected within 2000 ms"
-  [ "$got" -eq 0 ] || fail "$name: exit status $got, expected 0; stderr: $(head -c 300 "$work/stderr")"
-  [ ! -s "$work/stderr" ] || fail "$name: wrote to stderr: $(head -c 300 "$work/stderr")"
-  grep -q '^step_ms ' "$work/stats" 2>/dev/null || fail "$name: the statistics were not written"
-  echo "$name: ended $elapsed ms after its window was destroyed, exit status $got"
-  rm -f "$work/stats"
+  await_end 5 "$t0" || fail "$name: still running 5 s after its window was destroyed"
+  ended_well "$name" "its window was destroyed" 2000
 done <<CASES
 on the title screen|title
 in play|play

@@ -4,13 +4,9 @@
 # cannot be written fail the run with the reason; a zoom too large for the screen is brought down to
 # fit, with one line saying so; without an audio device it plays silent, saying so in one line. Paths of the build come in the environment (see CMakeLists.txt).
 set -u
-work=$(mktemp -d)
-pid=
 reader=
-trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null; [ -z "$reader" ] || kill "$reader" 2>/dev/null; rm -rf "$work"' EXIT
-failures=0
-. "$(dirname "$0")/../shell/tree.sh"
-make_tree "$work/tree" real
+. "$(dirname "$0")/lib.sh"
+at_exit '[ -z "$reader" ] || kill "$reader" 2>/dev/null'
 
 # Starts the program with one environment assignment and the arguments after it; waits for its window.
 start() {
@@ -29,17 +25,7 @@ start() {
 # Sends the signal and waits for the end; sets $got to the exit status.
 stop() {
   kill -s "$1" "$pid"
-  for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$pid" 2>/dev/null; then
-    fail "SIG$1: still running 10 s later"
-    kill -9 "$pid"
-  fi
-  wait "$pid"
-  got=$?
-  pid=
+  await_end 10 || fail "SIG$1: still running 10 s later"
 }
 
 for sig in TERM INT HUP PIPE; do
@@ -89,17 +75,7 @@ fi
 mkfifo "$work/fifo"
 env QUORVAN_STATS="$work/fifo" "$work/tree/bin/quorvan" --lang en >"$work/stdout" 2>"$work/stderr" &
 pid=$!
-for _ in $(seq 100); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$pid" 2>/dev/null; then
-  fail "statistics to an unread FIFO: still running 10 s later (waiting to open it?)"
-  kill -9 "$pid"
-fi
-wait "$pid"
-got=$?
-pid=
+await_end 10 || fail "statistics to an unread FIFO: still running 10 s later (waiting to open it?)"
 [ "$got" -eq 1 ] || fail "statistics to an unread FIFO: exit status $got, expected 1"
 [ "$(wc -l <"$work/stderr")" -eq 1 ] &&
   grep -qx "quorvan: QUORVAN_STATS=$work/fifo: cannot write: a FIFO that nobody reads" "$work/stderr" ||

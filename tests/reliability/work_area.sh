@@ -5,16 +5,9 @@
 # 1400 x 1100 screen with a 200-pixel panel at the bottom it takes the zoom and place that fit above the
 # panel. Paths of the build come in the environment (see CMakeLists.txt).
 set -u
-here=$(dirname "$0")
-top=$(cd "$here/../.." && pwd)
-work=$(mktemp -d)
-pid=
 panel=
-trap '[ -z "$pid" ] || kill -9 "$pid" 2>/dev/null; [ -z "$panel" ] || kill "$panel" 2>/dev/null; rm -rf "$work"' EXIT
-failures=0
-. "$here/../shell/tree.sh"
-. "$here/game.sh"
-make_tree "$work/tree" real
+. "$(dirname "$0")/lib.sh"
+at_exit '[ -z "$panel" ] || kill "$panel" 2>/dev/null'
 
 # The game window's client area: sets X Y W H.
 geometry() { eval "$(xdotool getwindowgeometry --shell "$win")"; W=$WIDTH H=$HEIGHT; }

@@ -4,17 +4,10 @@
 # written, in play and with the game on its title screen. Paths of the build come in the
 # environment (see CMakeLists.txt).
 set -u
-here=$(dirname "$0")
-top=$(cd "$here/../.." && pwd)
-work=$(mktemp -d)
-pid=
-. "$top/scripts/xvfb.sh"
-trap '[ -z "$pid" ] || kill -9 "$pid" 2>/dev/null; [ -z "$XVFB_PID" ] || kill -CONT "$XVFB_PID" 2>/dev/null; xvfb_stop; rm -rf "$work"' EXIT
 command -v Xvfb >/dev/null || { echo "Xvfb is not installed"; exit 77; }
-failures=0
-. "$here/../shell/tree.sh"
-. "$here/game.sh"
-make_tree "$work/tree" real
+. "$(dirname "$0")/lib.sh"
+. "$here/../../scripts/xvfb.sh"
+at_exit '[ -z "$XVFB_PID" ] || kill -CONT "$XVFB_PID" 2>/dev/null; xvfb_stop'
 xvfb_start 1024x768x24 "$work" || exit 1
 export DISPLAY=$XVFB_DISPLAY
 
