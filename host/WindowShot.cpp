@@ -18,7 +18,8 @@ bool WriteWindowShot(const Window& rWindow, const std::string& rDir, const std::
         return false;
     std::string aWhy;
     if (!WriteFileInFolder(rDir, rName, aBytes, aWhy)) {
-        rError = PrintableText("cannot write " + (std::filesystem::path(rDir) / rName).string() + ": " + aWhy);
+        rError =
+            PrintableText("cannot write " + (std::filesystem::path(rDir) / rName).string() + ": " + aWhy);
         return false;
     }
     return true;
