@@ -113,6 +113,9 @@ public:
     int32_t nMouseX = 0;
     bool bMouseSteer = false;
     int32_t nPadHero = -1; // the pilot under the controller's highlight; -1 until a controller is used there
+    // The player looked away or lost the controller while no game key acts (a caption, a level's end)
+    // and has given no key or click since: play begins paused.
+    bool bAwayPending = false;
 
 private:
     // A text resource of pResMgr.

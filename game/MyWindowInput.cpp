@@ -77,6 +77,12 @@ int32_t MyWindow::ImplFindHeroBox(const Point& rPos) {
 }
 
 void MyWindow::KeyInput(const KeyEvent& rEvent) {
+    const uint16_t nKey = rEvent.GetCode() & KEY_CODE_MASK;
+    const bool bGoneKey = nKey == KEY_AWAY || nKey == KEY_PAD_REMOVED;
+    // Any other key comes from a player at the keyboard.
+    if (!bGoneKey)
+        bAwayPending = false;
+
     // M turns the sound off and on again, 9 and 0 make it quieter and louder by a step of its scale, at
     // any moment: they are no game keys.
     if ((rEvent.GetCode() & ~KEY_CODE_MASK) == 0) {
@@ -96,14 +102,15 @@ void MyWindow::KeyInput(const KeyEvent& rEvent) {
         }
     }
 
-    const uint16_t nKey = rEvent.GetCode() & KEY_CODE_MASK;
     if (!bGameRunning && (rEvent.GetCode() & ~KEY_CODE_MASK) == 0 &&
         ImplIntroPadInput(IntroPadKeyOf(nKey, nScreen), rEvent.IsRepeat()))
         return;
 
     // From the end of a level (or the window's birth) until the next caption has run out, no game key
-    // acts.
+    // acts. A player who looks away meanwhile is not forgotten: the pause waits for play to begin.
     if (bLevelCleared || bFighterHit) {
+        if (bGoneKey && bGameRunning)
+            bAwayPending = true;
         FloatingWindow::KeyInput(rEvent);
         return;
     }
@@ -186,6 +193,7 @@ void MyWindow::ImplTogglePause() {
 }
 
 void MyWindow::MouseButtonDown(const MouseEvent& rEvent) {
+    bAwayPending = false;
     if (bGameRunning) {
         if (!bLevelCaption && !bPaused)
             pMunition->Start(pFighter->aPos);

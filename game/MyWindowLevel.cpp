@@ -41,6 +41,8 @@ int32_t KindForDraw(int32_t nDraw) {
 } // namespace
 
 void MyWindow::InitLevel() {
+    // A level is set up once the player has answered its box or clicked to start: they are here.
+    bAwayPending = false;
     bLevelCaption = true;
     aPaintTimer.SetTimeout(kCaptionTimeout);
     nCaptionStep = 0;

@@ -79,6 +79,11 @@ void MyWindow::Paint(const Rectangle&) {
     // Also runs in the frame that ended the caption.
     if (!bLevelCaption)
         Kollision();
+    // The player looked away during the caption: play begins paused, as P would have paused it.
+    if (!bLevelCaption && bAwayPending) {
+        bAwayPending = false;
+        ImplTogglePause();
+    }
 }
 
 void MyWindow::ImplCaptionStep() {

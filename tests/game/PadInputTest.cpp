@@ -157,3 +157,108 @@ TEST_F(PadTest, UnpluggingAControllerPausesPlayAndNeverResumesIt) {
 TEST_F(PadTest, LookingAwayPausesPlayAsUnpluggingDoes) {
     ExpectGoneKeyPausesPlay(KEY_AWAY);
 }
+
+// The player looks away (or unplugs the controller) while a caption shows, when no game key acts: the
+// caption runs on to its end on time, and play begins paused, as after P, unless a key or a click since
+// showed the player back. The first caption and those between levels alike.
+class AwayInCaptionTest : public PadTest {
+protected:
+    // Steps the clock 1 ms at a time, answering the boxes of a level's end, until a caption's first
+    // frame has been drawn; false when none comes within nMaxMs.
+    bool WaitForCaption(uint32_t nMaxMs) {
+        for (uint32_t n = 0; n < nMaxMs; ++n) {
+            if (pWin->bLevelCaption && pWin->nCaptionStep == 1)
+                return true;
+            WaitAnsweringBoxes(1);
+        }
+        return false;
+    }
+    // Steps the clock 1 ms at a time until the caption has run out: not paused before. Returns the ms
+    // of the clock then.
+    uint64_t WaitOutCaption() {
+        for (uint32_t n = 0; n < 4000 && pWin->bLevelCaption; ++n) {
+            EXPECT_FALSE(pWin->bPaused) << "paused while the caption shows";
+            Wait(1);
+        }
+        EXPECT_FALSE(pWin->bLevelCaption) << "the caption did not run out";
+        return pBackend->GetElapsedMs();
+    }
+    // Where the one enemy that EmptyField leaves stands.
+    Point EnemyPos() const {
+        const auto* pEntry = static_cast<const GegnerEntry*>(pWin->pGegner->GetObject(0));
+        return pEntry ? pEntry->aPos : Point(-1, -1);
+    }
+};
+
+TEST_F(AwayInCaptionTest, PlayBeginsPausedUnlessThePlayerCameBack) {
+    enum class Then { Nothing, Key, SoundKey, Click };
+    const struct {
+        const char* pName;
+        uint16_t nGone;
+        Then eThen;
+        bool bPaused;
+    } aCases[] = {
+        {"looked away", KEY_AWAY, Then::Nothing, true},
+        {"controller unplugged", KEY_PAD_REMOVED, Then::Nothing, true},
+        {"looked away, then a game key", KEY_AWAY, Then::Key, false},
+        {"looked away, then the sound key", KEY_AWAY, Then::SoundKey, false},
+        {"looked away, then a click", KEY_AWAY, Then::Click, false},
+        {"looked away again", KEY_AWAY, Then::Nothing, true},
+    };
+    StartPlay();
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.pName);
+        if (!pWin->bLevelCaption)
+            pWin->pGegner->ClearAll(); // the level is won: its box, then the next caption
+        ASSERT_TRUE(WaitForCaption(5000)) << "no caption";
+        EmptyField(); // no bombs: nothing ends the level meanwhile
+        const uint64_t nCaptionStart = pBackend->GetElapsedMs();
+        const int32_t nLevel = pWin->nLevel;
+
+        Wait(500);
+        Press(c.nGone);
+        EXPECT_FALSE(pWin->bPaused) << "no pause while the caption shows";
+        Wait(500);
+        if (c.eThen == Then::Key) {
+            Press(KEY_LEFT);
+        } else if (c.eThen == Then::SoundKey) {
+            Press(KEY_M);
+            Press(KEY_M);
+        } else if (c.eThen == Then::Click) {
+            pBackend->QueueClick(pWin, Point(320, 300));
+            pBackend->RunSteps();
+        }
+        EXPECT_EQ(WaitOutCaption(), nCaptionStart + 3000) << "the caption's end came on time";
+        EXPECT_EQ(pWin->bPaused, c.bPaused) << "at the caption's end";
+        EXPECT_EQ(pWin->nLevel, nLevel);
+        EXPECT_EQ(pWin->aPaintTimer.IsActive(), !c.bPaused);
+
+        const Point aEnemy = EnemyPos();
+        const int32_t nFighterX = pWin->pFighter->aPos.X();
+        Wait(2000);
+        if (c.bPaused) {
+            EXPECT_EQ(EnemyPos(), aEnemy) << "nothing moves while paused";
+            Press(KEY_P);
+            EXPECT_FALSE(pWin->bPaused) << "P resumes";
+        } else {
+            EXPECT_NE(EnemyPos(), aEnemy) << "play goes on";
+        }
+        EXPECT_EQ(pWin->pFighter->aPos.X(), nFighterX);
+    }
+}
+
+// Looking away after a level has ended, before its box: answering the box shows the player back, and
+// the next level begins unpaused.
+TEST_F(AwayInCaptionTest, AnsweringTheLevelsBoxShowsThePlayerBack) {
+    StartPlayPastCaption();
+    pWin->pGegner->ClearAll();
+    for (uint32_t n = 0; n < 1000 && !pWin->bLevelCleared; ++n)
+        Wait(1);
+    ASSERT_TRUE(pWin->bLevelCleared);
+    ASSERT_EQ(MessBox::GetExecuting(), nullptr) << "the box should come only 10 ms later";
+    Press(KEY_AWAY);
+    ASSERT_TRUE(WaitForCaption(5000));
+    WaitOutCaption();
+    EXPECT_FALSE(pWin->bPaused);
+    EXPECT_TRUE(pWin->aPaintTimer.IsActive());
+}
