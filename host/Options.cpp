@@ -39,29 +39,11 @@ constexpr OptionInfo kOptions[] = {
     {"--shot-every", "N", "headless replay: also a shot every N turns of the loop, 1 to 1000000"},
 };
 
-constexpr uint32_t kMaxScale = 16;
-
 const OptionInfo* FindOption(const std::string& rName) {
     for (const OptionInfo& r : kOptions)
         if (rName == r.pName)
             return &r;
     return nullptr;
-}
-
-// A whole number from 0 to nMax, at most three digits (seven for a larger nMax).
-bool ParseWhole(const std::string& rText, uint32_t& rScale, uint32_t nMax = kMaxScale) {
-    if (rText.empty() || rText.size() > (nMax > 999 ? 7u : 3u))
-        return false;
-    uint32_t n = 0;
-    for (char c : rText) {
-        if (c < '0' || c > '9')
-            return false;
-        n = n * 10 + uint32_t(c - '0');
-    }
-    if (n > nMax)
-        return false;
-    rScale = n;
-    return true;
 }
 
 // Stores the value of one option; false with rError for a bad value.
@@ -90,7 +72,7 @@ bool SetValue(const std::string& rName, const std::string& rValue, Options& rOpt
         }
     } else if (rName == "--volume") {
         uint32_t nVolume = 0;
-        if (rValue.size() > 3 || !ParseWhole(rValue, nVolume, 100)) {
+        if (rValue.size() > 3 || !ParseWhole(rValue, 100, nVolume)) {
             rError = "bad volume '" + ShownValue(rValue) + "' for --volume (0 to 100)";
             return false;
         }
@@ -101,13 +83,13 @@ bool SetValue(const std::string& rName, const std::string& rValue, Options& rOpt
         rOptions.aReplay = rValue;
     } else if (rName == "--shot-every") {
         uint32_t nEvery = 0;
-        if (rValue.size() > 7 || !ParseWhole(rValue, nEvery, 1000000) || nEvery == 0) {
+        if (rValue.size() > 7 || !ParseWhole(rValue, 1000000, nEvery) || nEvery == 0) {
             rError = "bad count '" + ShownValue(rValue) + "' for --shot-every (1 to 1000000)";
             return false;
         }
         rOptions.nShotEvery = nEvery;
     } else if (rName == "--scale") {
-        if (!ParseWhole(rValue, rOptions.nScale)) {
+        if (!ParseWhole(rValue, kMaxScale, rOptions.nScale)) {
             rError = "bad factor '" + ShownValue(rValue) + "' for --scale (0 to 16)";
             return false;
         }
@@ -123,6 +105,21 @@ std::string ShownValue(std::string_view aValue) {
 
 std::string ShownPath(std::string_view aPath) {
     return PrintableText(aPath, kShownPathBytes);
+}
+
+bool ParseWhole(const std::string& rText, uint32_t nMax, uint32_t& rValue) {
+    if (rText.empty() || rText.size() > (nMax > 999 ? 7u : 3u))
+        return false;
+    uint32_t n = 0;
+    for (char c : rText) {
+        if (c < '0' || c > '9')
+            return false;
+        n = n * 10 + uint32_t(c - '0');
+    }
+    if (n > nMax)
+        return false;
+    rValue = n;
+    return true;
 }
 
 bool ParseClock(const std::string& rText, int32_t& rMs) {

@@ -45,6 +45,13 @@ bool ParseOptions(const std::vector<std::string>& rArgs, Options& rOptions, std:
 // The text of --help: every option with a line of what it does.
 std::string GetHelpText();
 
+// The largest zoom factor of --scale and of the kept settings.
+constexpr uint32_t kMaxScale = 16;
+
+// A whole number from 0 to nMax, digits only: at most three of them (seven for an nMax over 999), so
+// that no long run of zeros passes. False for anything else, rValue then unchanged.
+bool ParseWhole(const std::string& rText, uint32_t nMax, uint32_t& rValue);
+
 // Parses "HH:MM:SS" (two digits each, 00:00:00 to 23:59:59) into milliseconds since midnight.
 bool ParseClock(const std::string& rText, int32_t& rMs);
 

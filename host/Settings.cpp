@@ -19,9 +19,6 @@
 
 namespace {
 
-constexpr uint32_t kMaxScale = 16;
-constexpr size_t kShownBytes = 40; // of a bad name or value in a message
-
 bool ParseYesNo(const std::string& rValue, bool& rOut) {
     if (rValue == "yes" || rValue == "no") {
         rOut = rValue == "yes";
@@ -30,25 +27,9 @@ bool ParseYesNo(const std::string& rValue, bool& rOut) {
     return false;
 }
 
-// A whole number from 0 to nMax, in at most three digits.
-bool ParseUpTo(const std::string& rValue, uint32_t nMax, uint32_t& rOut) {
-    if (rValue.empty() || rValue.size() > 3)
-        return false;
-    uint32_t n = 0;
-    for (char c : rValue) {
-        if (c < '0' || c > '9')
-            return false;
-        n = n * 10 + uint32_t(c - '0');
-    }
-    if (n > nMax)
-        return false;
-    rOut = n;
-    return true;
-}
-
 // Stores one setting; false with the reason in rWhy.
 bool SetOne(const std::string& rName, const std::string& rValue, Settings& r, std::string& rWhy) {
-    const std::string aShown = "'" + PrintableText(rValue, kShownBytes) + "'";
+    const std::string aShown = "'" + ShownValue(rValue) + "'";
     if (rName == "mute") {
         bool b = false;
         if (!ParseYesNo(rValue, b)) {
@@ -65,14 +46,14 @@ bool SetOne(const std::string& rName, const std::string& rValue, Settings& r, st
         r.bFullscreen = b;
     } else if (rName == "volume") {
         uint32_t n = 0;
-        if (!ParseUpTo(rValue, 100, n)) {
+        if (!ParseWhole(rValue, 100, n)) {
             rWhy = "bad volume " + aShown + " (0 to 100)";
             return false;
         }
         r.nVolume = int32_t(n);
     } else if (rName == "scale") {
         uint32_t n = 0;
-        if (!ParseUpTo(rValue, kMaxScale, n)) {
+        if (!ParseWhole(rValue, kMaxScale, n)) {
             rWhy = "bad scale " + aShown + " (0 to 16)";
             return false;
         }
@@ -84,7 +65,7 @@ bool SetOne(const std::string& rName, const std::string& rValue, Settings& r, st
         }
         r.aLang = rValue;
     } else {
-        rWhy = "unknown setting '" + PrintableText(rName, kShownBytes) + "'";
+        rWhy = "unknown setting '" + ShownValue(rName) + "'";
         return false;
     }
     return true;
@@ -139,7 +120,7 @@ bool ParseSettings(const std::string& rText, Settings& rSettings, std::string& r
         const size_t nSpace = aLine.find(' ');
         std::string aWhy;
         if (nSpace == std::string::npos) {
-            aWhy = "'" + PrintableText(aLine, kShownBytes) + "' has no value (NAME VALUE)";
+            aWhy = "'" + ShownValue(aLine) + "' has no value (NAME VALUE)";
         } else {
             const std::string aName = aLine.substr(0, nSpace);
             if (!aSeen.insert(aName).second)
