@@ -164,6 +164,16 @@ int CheckResources(const std::string& rDir, const std::string& rLang, const std:
     return 0;
 }
 
+// Makes the folder of --out with its parents; 0, or Fail's status with the reason.
+int MakeOutFolder(const std::string& rDir) {
+    std::error_code aErr;
+    std::filesystem::create_directories(rDir, aErr);
+    if (aErr || !std::filesystem::is_directory(rDir))
+        return Fail("--out " + ShownPath(rDir) + ": cannot make the output folder" +
+                    (aErr ? ": " + aErr.message() : ""));
+    return 0;
+}
+
 // Checks the script and its output folder before anything runs: a bad line is a usage error.
 int PrepareScript(const Options& rOptions, Script& rScript, std::string& rOutDir) {
     std::string aError;
@@ -177,11 +187,8 @@ int PrepareScript(const Options& rOptions, Script& rScript, std::string& rOutDir
         bShots = bShots || r.eKind == ScriptCommand::Kind::Shot;
     if (!bShots)
         return 0;
-    std::error_code aErr;
-    std::filesystem::create_directories(rOutDir, aErr);
-    if (aErr || !std::filesystem::is_directory(rOutDir))
-        return Fail("--out " + ShownPath(rOutDir) + ": cannot make the output folder" +
-                    (aErr ? ": " + aErr.message() : ""));
+    if (const int nFailed = MakeOutFolder(rOutDir))
+        return nFailed;
     for (const ScriptCommand& r : rScript.aCommands) {
         std::string aPath, aWhy;
         if (r.eKind == ScriptCommand::Kind::Shot && !ResolveShotPath(rOutDir, r.aName, aPath, aWhy)) {
@@ -205,14 +212,7 @@ PlaySettings GetPlaySettings(const Options& rOptions) {
 // journal's checksums), or the current folder for --shot-every alone.
 int PrepareReplayShots(const Options& rOptions, std::string& rOutDir) {
     rOutDir = rOptions.aOutDir;
-    if (rOutDir.empty())
-        return 0;
-    std::error_code aErr;
-    std::filesystem::create_directories(rOutDir, aErr);
-    if (aErr || !std::filesystem::is_directory(rOutDir))
-        return Fail("--out " + ShownPath(rOutDir) + ": cannot make the output folder" +
-                    (aErr ? ": " + aErr.message() : ""));
-    return 0;
+    return rOutDir.empty() ? 0 : MakeOutFolder(rOutDir);
 }
 
 int Run(const Options& rCommandLine, const KeptSettings& rKept) {

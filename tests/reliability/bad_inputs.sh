@@ -40,6 +40,11 @@ printf 'wait 10\nshot ../escaped.png\n' >"$box/dotdot.script"
 printf 'wait 10\nshot link/escaped.png\n' >"$box/link.script"
 printf 'wait 10\nshot /tmp/escaped.png\n' >"$box/absolute.script"
 ln -s "$box/elsewhere" "$box/out/link"
+# An output folder that cannot be made (a file stands there), for a script's shots and a replay's; the
+# journal's header is all that is read before.
+printf 'not a folder\n' >"$box/outfile"
+printf 'wait 10\nshot a.png\n' >"$box/shot.script"
+printf 'quorvan-journal 1\nbuild b\npack p\nlang en\nclock 0\n' >"$box/header.journal"
 # Terminal escapes in a script's name (a title change, a screen clear): every message about the script
 # shows its name as \xNN, whether the script is missing, has a bad line, a bad shot name or fails at
 # run time.
@@ -143,6 +148,8 @@ script with a wrong argument|2|^$box/badarg.script:1: bad number 'soon' for wait
 shot that leaves by ..|2|^$box/dotdot.script:2: shot name '../escaped.png' leaves the output folder|tree|--headless --script $box/dotdot.script --out $box/out
 shot that leaves by a link|2|^$box/link.script:2: shot name 'link/escaped.png' leaves the output folder through a symbolic link|tree|--headless --script $box/link.script --out $box/out
 shot by absolute path|2|^$box/absolute.script:2: shot name '/tmp/escaped.png' is an absolute path|tree|--headless --script $box/absolute.script --out $box/out
+--out that is a file, for a script|1|^quorvan: --out $box/outfile: cannot make the output folder: Not a directory$|tree|--headless --script $box/shot.script --out $box/outfile
+--out that is a file, for a replay|1|^quorvan: --out $box/outfile: cannot make the output folder: Not a directory$|tree|--headless --replay $box/header.journal --out $box/outfile
 missing script|2|^$box/none.script: cannot read the script|tree|--headless --script $box/none.script --out $box/out
 script named with a terminal escape|2|^$box/osc\\\\x1B\\]0;PWNED\\\\x07\\.script:1: unknown command 'bogus'|tree|--headless --script $box/$oscname.script --out $box/out
 missing script named with a terminal escape|2|^$box/no\\\\x1B\\[2Jsuch: cannot read the script$|tree|--headless --script $box/no${esc}[2Jsuch --out $box/out
