@@ -32,10 +32,15 @@ done
 # QUORVAN_LIVE_DIR=DIR keeps the statistics and logs of the runs there.
 keep=${QUORVAN_LIVE_DIR:-}
 if [ -n "$keep" ]; then mkdir -p "$keep"; tmp=$(cd "$keep" && pwd); else tmp=$(mktemp -d); fi
+# A settings folder of the runs' own: a developer's kept settings (mute, volume, zoom, fullscreen) would
+# change what is measured, and the runs keep none of theirs. Each start begins from no settings.
+config=$(mktemp -d)
+export XDG_CONFIG_HOME="$config"
 game_pid=
 cleanup() {
   if [ -n "$game_pid" ]; then kill "$game_pid" 2>/dev/null || true; wait "$game_pid" 2>/dev/null || true; fi
   xvfb_stop
+  rm -rf "$config"
   [ -n "$keep" ] || rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -69,6 +74,7 @@ scale=1
 # Starts the program with its statistics in $tmp/NAME.stats and waits for its window.
 start_game() {
   local name=$1
+  rm -rf "$config/quorvan"
   start_real_ns=$(now_ns)
   QUORVAN_STATS="$tmp/$name.stats" "$bin" --lang en >"$tmp/$name.log" 2>&1 &
   game_pid=$!
