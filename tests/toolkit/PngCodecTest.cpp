@@ -113,6 +113,10 @@ TEST(PngCodec, BrokenInputGivesOneLineAndNoPixels) {
     Bitmap aBmp;
     EXPECT_FALSE(png::DecodeFile(::testing::TempDir() + "does-not-exist.png", aBmp, aError));
     EXPECT_NE(aError.find("cannot open"), std::string::npos) << aError;
+    // A folder opens but cannot be read: named as a read failure, nothing decoded.
+    EXPECT_FALSE(png::DecodeFile(::testing::TempDir(), aBmp, aError));
+    EXPECT_NE(aError.find("cannot read the file"), std::string::npos) << aError;
+    EXPECT_TRUE(aBmp.IsEmpty());
     EXPECT_FALSE(png::EncodeFile("/nonexistent-dir/x.png", aPixels.data(), Size(4, 4), aError));
     EXPECT_FALSE(aError.empty());
 }
@@ -235,4 +239,25 @@ TEST(PngCodec, EveryKindOfPictureDecodesToItsColoursOverWhite) {
         EXPECT_EQ(aBmp.GetSizePixel(), Size(int32_t(r.nW), int32_t(r.nH))) << r.pWhat;
         EXPECT_EQ(aBmp.GetPixels(), r.aWant) << r.pWhat;
     }
+}
+
+TEST(PngCodec, AFileLargerThanOneReadIsDecodedWhole) {
+    // Noise does not compress, so the file spans several reads.
+    std::vector<uint32_t> aPixels(160 * 120);
+    uint32_t nState = 12345;
+    for (uint32_t& r : aPixels) {
+        nState = nState * 1103515245u + 12345u;
+        r = nState >> 8;
+    }
+    const std::string aPath = ::testing::TempDir() + "noise.png";
+    std::string aError;
+    ASSERT_TRUE(png::EncodeFile(aPath, aPixels.data(), Size(160, 120), aError)) << aError;
+    ASSERT_GT(ReadAll(aPath).size(), 3u * 16384u);
+    Bitmap aBmp;
+    ASSERT_TRUE(png::DecodeFile(aPath, aBmp, aError)) << aError;
+    ASSERT_EQ(aBmp.GetSizePixel(), Size(160, 120));
+    for (int32_t y = 0; y < 120; y += 7)
+        for (int32_t x = 0; x < 160; x += 5)
+            ASSERT_EQ(aBmp.GetPixel(x, y) & 0xFFFFFFu, aPixels[size_t(y) * 160 + x] & 0xFFFFFFu)
+                << x << "," << y;
 }

@@ -7,8 +7,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "media/PngImplementation.h"
 
@@ -148,16 +146,25 @@ bool EncodeMemory(const uint32_t* pPixels, const Size& rSize, std::vector<uint8_
     return false;
 }
 
+// Read with stdio rather than a file stream: a stream sets up the C++ locale machinery on first use,
+// about 0.3 MB of the program's resident memory for a window icon that is read once.
 bool ReadFile(const std::string& rPath, std::vector<char>& rBytes, std::string& rError) {
     rBytes.clear();
-    std::ifstream aIn(rPath, std::ios::binary);
-    if (!aIn) {
+    FILE* pFile = std::fopen(rPath.c_str(), "rb");
+    if (!pFile) {
         rError = std::string("cannot open: ") + std::strerror(errno);
         return false;
     }
-    rBytes.assign(std::istreambuf_iterator<char>(aIn), std::istreambuf_iterator<char>());
-    if (aIn.bad()) {
-        rError = "cannot read the file";
+    char aChunk[16384];
+    size_t nGot = 0;
+    while ((nGot = std::fread(aChunk, 1, sizeof aChunk, pFile)) > 0)
+        rBytes.insert(rBytes.end(), aChunk, aChunk + nGot);
+    const bool bFailed = std::ferror(pFile) != 0;
+    const int nErr = errno;
+    std::fclose(pFile);
+    if (bFailed) {
+        rBytes.clear();
+        rError = std::string("cannot read the file: ") + std::strerror(nErr);
         return false;
     }
     return true;
