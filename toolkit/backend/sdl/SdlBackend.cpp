@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "backend/sdl/SdlDrivers.h"
 #include "backend/sdl/SdlGoneWindows.h"
 #include "backend/sdl/SdlPresenter.h"
 #include "backend/sdl/SdlScreen.h"
@@ -95,10 +96,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const Options& rOptions, std::str
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // A message box taking the focus must not iconify a fullscreen game window.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    // The backend reads keys, never composed text, but SDL opens Xlib's input method for every
-    // program, and the input method parses the locale's whole compose table (some 6,000 lines: 14 ms
-    // and half a megabyte at each start). Unless the user named a compose file, it gets an empty one.
-    setenv("XCOMPOSEFILE", "/dev/null", 0);
+    SdlPrepareVideoDriver();
     const bool bNoBus = NoSessionBus();
     if (bNoBus)
         setenv("DBUS_SESSION_BUS_ADDRESS", kNoBusAddress, 1);
@@ -184,8 +182,13 @@ bool SdlBackend::Impl::Realize(SdlNative& rNative) {
     if (bDialog) {
         // All of it before the window is mapped: a window manager reads the type when it maps.
         SdlMarkAsDialog(rNative.mpSdl);
-        if (pOwner && pOwner->mpSdl && SDL_SetWindowModalFor(rNative.mpSdl, pOwner->mpSdl) == 0)
+        // The owner's window becomes its transient parent, by which the desktop centres it over it and
+        // keeps it above. A Wayland window has no toplevel to take a parent while it is hidden: there
+        // the parent is given at each show.
+        if (pOwner && pOwner->mpSdl) {
             rNative.mpOwner = pOwner;
+            rNative.mbParentAtShow = SDL_SetWindowModalFor(rNative.mpSdl, pOwner->mpSdl) != 0;
+        }
     } else {
         SDL_SetWindowMinimumSize(rNative.mpSdl, std::max(1, rNative.maClient.Width()),
                                  std::max(1, rNative.maClient.Height()));
@@ -288,6 +291,8 @@ void SdlBackend::ShowNative(NativeWindow* pBase, bool bVisible) {
             return;
     }
     SDL_ShowWindow(pNative->mpSdl);
+    if (pNative->mbParentAtShow && pNative->mpOwner && pNative->mpOwner->mpSdl)
+        SDL_SetWindowModalFor(pNative->mpSdl, pNative->mpOwner->mpSdl);
     if (bStartFullscreen && !bWindowManager)
         r.SetFullscreen(*pNative, true);
     if (pNative->mpOwner)

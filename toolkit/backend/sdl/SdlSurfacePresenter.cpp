@@ -41,6 +41,14 @@ bool TakesPicturePixels(const SDL_Surface& rSurface) {
            rFormat.Bmask == 0x000000FFu;
 }
 
+// True when SDL puts a window's surface on a renderer where the driver has none of its own:
+// SDL_FRAMEBUFFER_ACCELERATION names a renderer or says yes ("0", "false" and "software" say no).
+bool SurfaceOnRenderer() {
+    const char* pHint = SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    return pHint && *pHint && *pHint != '0' && SDL_strcasecmp(pHint, "false") != 0 &&
+           SDL_strcasecmp(pHint, "software") != 0;
+}
+
 class SurfacePresenter : public SdlPresenter {
 public:
     explicit SurfacePresenter(SDL_Window* pWindow) : mpWindow(pWindow) {}
@@ -140,5 +148,11 @@ bool SdlWindowTooLarge(SDL_Window* pWindow, std::string& rWhy) {
 
 std::unique_ptr<SdlPresenter> SdlMakeSurfacePresenter(SDL_Window* pWindow, std::string& rWhy) {
     rWhy.clear();
+    // A Wayland window has no surface of SDL's own, only one that SDL puts on a renderer when
+    // SDL_FRAMEBUFFER_ACCELERATION asks for one (the backend's default does not): there the way does not
+    // apply, and the renderer way shows the pictures.
+    const char* pDriver = SDL_GetCurrentVideoDriver();
+    if (pDriver && SDL_strcmp(pDriver, "wayland") == 0 && !SurfaceOnRenderer())
+        return nullptr;
     return pWindow ? std::make_unique<SurfacePresenter>(pWindow) : nullptr;
 }

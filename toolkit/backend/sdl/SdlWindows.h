@@ -44,6 +44,7 @@ public:
     // dialog, no taskbar entry, centred over it and kept above it while shown. Null for a main window,
     // which alone may be resized by the user.
     SdlNative* mpOwner = nullptr;
+    bool mbParentAtShow = false; // the owner's window is made its parent again whenever it is shown
     bool mbShown = false;
     SDL_Rect maWindowed = {0, 0, 0, 0};   // place and size before fullscreen without a window manager
     std::atomic<bool> mbPresented{false}; // it has shown a picture: it can be drawn again from its window
