@@ -2,7 +2,7 @@
 BUILD_PACKAGES=(cmake g++ make pkg-config libsdl2-dev libpng-dev libsdl2-ttf-dev
                 libx11-dev libxrender-dev libxext-dev libfontconfig-dev fonts-dejavu-core)
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xauth xdotool openbox wmctrl imagemagick x11-utils pulseaudio
-               fluxbox icewm xfwm4 metacity dbus-daemon weston x11-xserver-utils
+               fluxbox icewm xfwm4 metacity dbus-daemon weston libdecor-0-plugin-1-cairo x11-xserver-utils
                desktop-file-utils appstream clang libclang-rt-14-dev valgrind clang-format
                emscripten libstb-dev chromium python3 python3-fonttools)
 # Building and checking the Debian package (scripts/deb.sh).
