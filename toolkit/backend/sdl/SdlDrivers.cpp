@@ -17,25 +17,6 @@ bool HasEnv(const char* pName) {
     return pValue && *pValue;
 }
 
-// True when SDL_Init takes the X11 driver: the first of the drivers named (SDL's own order, X11 before
-// Wayland, when none is) that can open a display is X11. A Wayland driver connects to its default
-// socket even where none is announced.
-bool TakesX11() {
-    const char* pList = std::getenv("SDL_VIDEODRIVER");
-    const std::string aList = pList && *pList ? pList : "x11,wayland";
-    size_t nStart = 0;
-    while (nStart <= aList.size()) {
-        const size_t nEnd = std::min(aList.find(',', nStart), aList.size());
-        const std::string aName = aList.substr(nStart, nEnd - nStart);
-        if (SDL_strcasecmp(aName.c_str(), "x11") == 0 && HasEnv("DISPLAY"))
-            return true;
-        if (SDL_strcasecmp(aName.c_str(), "wayland") == 0)
-            return false;
-        nStart = nEnd + 1;
-    }
-    return false;
-}
-
 // The folder libdecor loads its plugins from: LIBDECOR_PLUGIN_DIR, else libdecor/plugins-1 beside the
 // library itself, where it is installed with them. Empty when the library is not there.
 std::string DecorPluginFolder() {
@@ -50,7 +31,8 @@ std::string DecorPluginFolder() {
     if (pSymbol && dladdr(pSymbol, &aInfo) && aInfo.dli_fname) {
         aFolder = aInfo.dli_fname;
         const size_t nSlash = aFolder.rfind('/');
-        aFolder = nSlash == std::string::npos ? std::string() : aFolder.substr(0, nSlash) + "/libdecor/plugins-1";
+        aFolder =
+            nSlash == std::string::npos ? std::string() : aFolder.substr(0, nSlash) + "/libdecor/plugins-1";
     }
     dlclose(pLibrary);
     return aFolder;
@@ -75,8 +57,23 @@ bool HasDecorPlugin(const std::string& rFolder) {
 
 } // namespace
 
+bool SdlTakesX11(const char* pDrivers, bool bDisplay) {
+    const std::string aList = pDrivers && *pDrivers ? pDrivers : "x11,wayland";
+    size_t nStart = 0;
+    while (nStart <= aList.size()) {
+        const size_t nEnd = std::min(aList.find(',', nStart), aList.size());
+        const std::string aName = aList.substr(nStart, nEnd - nStart);
+        if (SDL_strcasecmp(aName.c_str(), "x11") == 0 && bDisplay)
+            return true;
+        if (SDL_strcasecmp(aName.c_str(), "wayland") == 0)
+            return false;
+        nStart = nEnd + 1;
+    }
+    return false;
+}
+
 void SdlPrepareVideoDriver() {
-    if (TakesX11()) {
+    if (SdlTakesX11(std::getenv("SDL_VIDEODRIVER"), HasEnv("DISPLAY"))) {
         // The backend reads keys, never composed text, but SDL opens Xlib's input method for every
         // program, and the input method parses the locale's whole compose table (some 6,000 lines: 14 ms
         // and half a megabyte at each start). Unless the user named a compose file, it gets an empty
