@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "game/FieldConstants.h"
 #include "toolkit/FloatingWindow.h"
@@ -53,6 +54,9 @@ public:
     void Paint(const Rectangle& rRect) override;
     // Hides and deletes the window; always accepts.
     BOOL Close() override;
+    // The game's state for a replay's checks: the figures, the flags and every list's records, and the
+    // generated level kept for a replay after a lost life.
+    void GetJournalState(std::vector<int32_t>& rState) const override;
 
     // Frame timer handler: asks for the next Paint.
     int32_t PaintTimer(Timer* pTimer);

@@ -124,6 +124,10 @@ Backend* RunJournal::Wrap(Backend& rBackend, const std::string& rRecord, const J
     return &mpPlayback->GetBackend();
 }
 
+std::string RunJournal::GetPictureNote() const {
+    return mpPlayback ? mpPlayback->GetPictureNote() : std::string();
+}
+
 uint64_t RunJournal::GetClockOrigin() const {
     return mpPlayback ? mpPlayback->GetStartClock() : 0;
 }

@@ -50,6 +50,9 @@ public:
     // turns when that is not 0). Null with one line in rError.
     Backend* Wrap(Backend& rBackend, const std::string& rRecord, const JournalIdentity& rHere, bool bHeadless,
                   const std::string& aShotDir, uint32_t nShotEvery, std::string& rError);
+    // After Wrap: empty, or the one line a playback says first, that the journal's text was drawn by
+    // another rasteriser than this build's and its pictures are not compared (Playback::GetPictureNote).
+    std::string GetPictureNote() const;
     // Where a headless playback's log counts its times from.
     uint64_t GetClockOrigin() const;
     // While recording, between turns: the journal so far, ended here, written to rPath (the recording

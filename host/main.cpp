@@ -254,7 +254,7 @@ int Run(const Options& rCommandLine, const KeptSettings& rKept) {
         VersionStamp aStamp;
         if (!aLoader.GetVersion(aStamp, aError))
             return Fail(aError);
-        aHere = {BuildIdentity(QUORVAN_VERSION, aStamp), PackIdentity(*pMgr), aLang};
+        aHere = {BuildIdentity(QUORVAN_VERSION, aStamp), PackIdentity(*pMgr), aLang, ""};
     }
 
     // A script runs on the headless backend; a game to play, in a window of the sdl backend.
@@ -278,6 +278,8 @@ int Run(const Options& rCommandLine, const KeptSettings& rKept) {
         aJournal.Wrap(*pBackend, rOptions.aRecord, aHere, bHeadless, aOutDir, rOptions.nShotEvery, aError);
     if (!pLoopBackend)
         return Fail(aError);
+    if (const std::string aNote = aJournal.GetPictureNote(); !aNote.empty())
+        std::fprintf(stderr, "quorvan: %s\n", aNote.c_str());
     const auto EndJournal = [&aJournal] {
         aJournal.Ended();
     };

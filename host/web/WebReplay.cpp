@@ -65,7 +65,7 @@ JournalIdentity PageIdentity(const ResMgr& rMgr, const std::string& rLang) {
     aStamp.aBuildDate = RecordField(pRecord->aBuildDate, sizeof pRecord->aBuildDate);
     aStamp.aBuildNo = RecordField(pRecord->aBuildNo, sizeof pRecord->aBuildNo);
     delete pRecord;
-    return {BuildIdentity(QUORVAN_VERSION, aStamp), PackIdentity(rMgr), rLang};
+    return {BuildIdentity(QUORVAN_VERSION, aStamp), PackIdentity(rMgr), rLang, ""};
 }
 
 void SetDownloadJournal(RunJournal* pJournal) {

@@ -14,8 +14,13 @@
 
 #include "TestResources.h"
 #include "backend/headless/HeadlessBackend.h"
+#include "game/LevelTables.h"
 #include "game/MyWindow.h"
 #include "journal/Journal.h"
+#include "media/FontRaster.h"
+#include "objects/Fighter.h"
+#include "objects/Gegner.h"
+#include "objects/Wall.h"
 #include "toolkit/Application.h"
 #include "toolkit/KeyEvent.h"
 
@@ -60,7 +65,7 @@ protected:
         HeadlessBackend aInner(nTimeOfDay);
         std::string aError;
         std::unique_ptr<Recording> pRec =
-            Recording::Start(aInner, aJournal, {"test build", "test pack", "en"}, aError);
+            Recording::Start(aInner, aJournal, {"test build", "test pack", "en", ""}, aError);
         EXPECT_TRUE(pRec) << aError;
         if (!pRec)
             return {};
@@ -107,12 +112,16 @@ protected:
 
     // Plays the journal back as fast as it can on a fresh headless backend whose own clock starts at
     // another time of day; rMessage receives what playback said.
-    bool Play(Outcome& rOutcome, std::string& rMessage, uint64_t* pTurns = nullptr) {
+    // pNote: what the playback says of its pictures (empty where it compares them).
+    bool Play(Outcome& rOutcome, std::string& rMessage, uint64_t* pTurns = nullptr,
+              std::string* pNote = nullptr) {
         HeadlessBackend aInner(3 * 3600 * 1000);
         std::unique_ptr<Playback> pPlay =
             Playback::Open(aInner, aJournal, PlaybackPace::AsFastAsPossible, rMessage);
         if (!pPlay)
             return false;
+        if (pNote)
+            *pNote = pPlay->GetPictureNote();
         Application::SetBackend(&pPlay->GetBackend());
         Application::ResetQuit();
         MyWindow* pWin = new MyWindow(nullptr, new TestResMgr(nullptr));
@@ -232,6 +241,121 @@ TEST_F(ReplayTest, AChangedEventStopsPlaybackAtTheFirstChecksumAfterIt) {
     EXPECT_NE(aMessage.find("differs from the recording"), std::string::npos) << aMessage;
 }
 
+// A checksum record's turn and a copy of it with its state (part 2) or picture (part 3) changed.
+std::string AlterChecksum(const std::string& rLine, size_t nPart) {
+    std::istringstream aIn(rLine);
+    std::vector<std::string> aFields;
+    for (std::string f; aIn >> f;)
+        aFields.push_back(f);
+    std::string& rHex = aFields.at(nPart);
+    rHex.back() = rHex.back() == '0' ? '1' : '0';
+    return aFields[0] + " " + aFields[1] + " " + aFields[2] + " " + aFields[3];
+}
+
+TEST_F(ReplayTest, AJournalOfAnotherTextRasteriserIsCheckedByItsStateAlone) {
+    const Outcome aRecorded = Record(13, 20000);
+    const std::vector<std::string> aGood = ReadLines();
+    ASSERT_GT(aGood.size(), 6u);
+    ASSERT_EQ(aGood[4], "text " + FontRaster::Identity()) << "the header names this build's rasteriser";
+    std::vector<size_t> aSums;
+    for (size_t i = 0; i < aGood.size(); ++i)
+        if (aGood[i].rfind("s ", 0) == 0)
+            aSums.push_back(i);
+    ASSERT_GE(aSums.size(), 10u);
+    // A checksum in the middle of the game: a changed one stops playback after its turn.
+    const size_t nAt = aSums[aSums.size() / 2];
+    const std::string aTurn = aGood[nAt].substr(2, aGood[nAt].find(' ', 2) - 2);
+    const struct {
+        const char* pWhat;
+        bool bOtherText;      // the header names another rasteriser
+        bool bAllPictures;    // every picture checksum changed
+        size_t nAlterPart;    // 0: none; 2: the state, 3: the picture of the middle checksum
+        const char* pStopped; // "" when it plays to its end
+    } aCases[] = {
+        {"same rasteriser, as recorded", false, false, 0, ""},
+        {"same rasteriser, a picture changed", false, false, 3, "the game window's picture differs"},
+        {"same rasteriser, a state changed", false, false, 2, "the game's state differs"},
+        {"other rasteriser, as recorded", true, false, 0, ""},
+        {"other rasteriser, every picture changed", true, true, 0, ""},
+        {"other rasteriser, a state changed", true, true, 2, "the game's state differs"},
+    };
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.pWhat);
+        std::vector<std::string> aLines = aGood;
+        if (c.bOtherText)
+            aLines[4] = "text another rasteriser 1.0";
+        if (c.bAllPictures)
+            for (size_t i : aSums)
+                aLines[i] = AlterChecksum(aLines[i], 3);
+        if (c.nAlterPart)
+            aLines[nAt] = AlterChecksum(aLines[nAt], c.nAlterPart);
+        WriteLines(aLines);
+        Outcome aPlayed;
+        std::string aMessage, aNote;
+        uint64_t nTurns = 0;
+        const bool bOk = Play(aPlayed, aMessage, &nTurns, &aNote);
+        if (c.bOtherText) {
+            EXPECT_EQ(aNote, aJournal +
+                                 ": its text was drawn by another rasteriser 1.0, this build draws it with " +
+                                 FontRaster::Identity() +
+                                 ": the game's state is checked, its pictures are not compared");
+        } else {
+            EXPECT_EQ(aNote, "");
+        }
+        if (!*c.pStopped) {
+            EXPECT_TRUE(bOk) << aMessage;
+            EXPECT_EQ(aPlayed.nScore, aRecorded.nScore);
+            EXPECT_EQ(aPlayed.nLevel, aRecorded.nLevel);
+            EXPECT_EQ(aPlayed.nLives, aRecorded.nLives);
+            continue;
+        }
+        EXPECT_FALSE(bOk);
+        EXPECT_NE(aMessage.find(": turn " + aTurn + " ("), std::string::npos) << aMessage;
+        EXPECT_NE(aMessage.find(c.pStopped), std::string::npos) << aMessage;
+        EXPECT_EQ(std::to_string(nTurns), aTurn) << "playback stops at the changed checksum's turn";
+    }
+}
+
+TEST_F(ReplayTest, TheStateChecksumFollowsTheFiguresAndEveryListsRecords) {
+    HeadlessBackend aInner;
+    Application::SetBackend(&aInner);
+    MyWindow* pWin = new MyWindow(nullptr, new TestResMgr(nullptr));
+    pWin->Show(TRUE);
+    pWin->nLevel = 20;
+    pWin->InitLevel();
+    ASSERT_GT(pWin->pGegner->Count(), 0u);
+    ASSERT_GT(pWin->pWall->Count(), 0u);
+    const uint64_t nBase = StateChecksum();
+    const struct {
+        const char* pWhat;
+        int32_t* pValue;
+    } aCases[] = {
+        {"score", &pWin->nScore},
+        {"lives", &pWin->nLives},
+        {"level", &pWin->nLevel},
+        {"an enemy's x", &pWin->pGegner->GetEntry(pWin->pGegner->Count() - 1)->aPos.X()},
+        {"an enemy's hits", &pWin->pGegner->GetEntry(0)->nHits},
+        {"a wall block's stage", &pWin->pWall->GetEntry(0)->nStage},
+        {"the ship's x", &pWin->pFighter->aPos.X()},
+    };
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.pWhat);
+        const int32_t nWas = *c.pValue;
+        *c.pValue = nWas + 1;
+        EXPECT_NE(StateChecksum(), nBase);
+        *c.pValue = nWas;
+        EXPECT_EQ(StateChecksum(), nBase);
+    }
+    // The generated level kept for a replay after a lost life counts too.
+    const uint16_t nKept = levelpuf[2];
+    levelpuf[2] = uint16_t(nKept + 1);
+    EXPECT_NE(StateChecksum(), nBase);
+    levelpuf[2] = nKept;
+    EXPECT_EQ(StateChecksum(), nBase);
+    delete pWin;
+    Application::SetBackend(nullptr);
+}
+
 TEST_F(ReplayTest, AJournalCutShortPlaysUpToWhereItStopsAndSaysSo) {
     Record(9, 20000);
     std::vector<std::string> aLines = ReadLines();
@@ -261,25 +385,31 @@ TEST_F(ReplayTest, BrokenJournalsAreRefusedWithTheirLine) {
         std::string aText;     // its new text
         const char* pExpected; // in the message
     } aCases[] = {
-        {"another format", 1, "quorvan-journal 2", ":1: not a journal of this program"},
+        {"another format", 1, "quorvan-journal 3", ":1: not a journal of this program"},
+        {"the older format", 1, "quorvan-journal 1",
+         ":1: a journal of the older format 1, which this program no longer plays"},
         {"no build line", 2, "bild x", ":2: expected 'build ...'"},
-        {"a bad clock", 5, "clock soon", ":5: bad clock"},
-        {"an unknown record", 7, "z 1 2", ":7: expected a turn"},
-        {"a turn without its time", 6, "t", ":6: expected a turn"},
-        {"a key without its code", 7, "k 0", ":7: event 'k' needs 3 numbers"},
-        {"a key code past 16 bits", 7, "k 0 65536 0", ":7: bad key"},
-        {"a last key code", 7, "k 0 65535 0", ""},
-        {"a window number that is not one", 7, "k x 1 0", ":7: bad window number"},
-        {"two blanks", 7, "k 0  1 0", ":7: broken line"},
-        {"a line too long", 7, "t " + std::string(300, '1'), ":7: line longer than 256 bytes"},
+        {"no rasteriser line", 5, "clock 0", ":5: expected 'text ...'"},
+        {"a bad clock", 6, "clock soon", ":6: bad clock"},
+        {"an unknown record", 8, "z 1 2", ":8: expected a turn"},
+        {"a turn without its time", 7, "t", ":7: expected a turn"},
+        {"a key without its code", 8, "k 0", ":8: event 'k' needs 3 numbers"},
+        {"a key code past 16 bits", 8, "k 0 65536 0", ":8: bad key"},
+        {"a last key code", 8, "k 0 65535 0", ""},
+        {"a window number that is not one", 8, "k x 1 0", ":8: bad window number"},
+        {"two blanks", 8, "k 0  1 0", ":8: broken line"},
+        // A checksum of the format before (the picture's alone), and one with a broken state part.
+        {"a checksum without its state", 8, "s 1 0123456789abcdef", ":8: expected a turn"},
+        {"a checksum whose state is not hex", 8, "s 1 x 0123456789abcdef", ":8: bad checksum record"},
+        {"a line too long", 8, "t " + std::string(300, '1'), ":8: line longer than 256 bytes"},
         // The length at both sides: 256 bytes are read whole (and refused for what they say), 257 are not.
-        {"a line of exactly 256 bytes", 7, "z" + std::string(255, 'x'), ":7: expected a turn"},
-        {"a line of 257 bytes", 7, "z" + std::string(256, 'x'), ":7: line longer than 256 bytes"},
+        {"a line of exactly 256 bytes", 8, "z" + std::string(255, 'x'), ":8: expected a turn"},
+        {"a line of 257 bytes", 8, "z" + std::string(256, 'x'), ":8: line longer than 256 bytes"},
     };
     for (const auto& c : aCases) {
         SCOPED_TRACE(c.pWhat);
-        // The recorded header, then a turn of its own on line 6 and the case's line 7 after it.
-        std::vector<std::string> aLines(aGood.begin(), aGood.begin() + 5);
+        // The recorded header, then a turn of its own on line 7 and the case's line 8 after it.
+        std::vector<std::string> aLines(aGood.begin(), aGood.begin() + 6);
         aLines.push_back("t 0");
         aLines.push_back("k 0 1284 0");
         aLines[c.nLine - 1] = c.aText;
@@ -317,7 +447,7 @@ TEST_F(ReplayTest, ARecordingIsWrittenOnlyToARegularFileNeverThroughALink) {
     };
     for (const auto& c : aCases) {
         std::string aError;
-        EXPECT_FALSE(Recording::Start(aInner, c.aPath, {"b", "p", "en"}, aError)) << c.aPath;
+        EXPECT_FALSE(Recording::Start(aInner, c.aPath, {"b", "p", "en", ""}, aError)) << c.aPath;
         EXPECT_NE(aError.find(c.pExpected), std::string::npos) << aError;
     }
     std::ifstream aIn(aTarget);

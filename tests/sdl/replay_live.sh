@@ -5,8 +5,8 @@
 #  - a headless playback reaches the same end (exit 0: every checksum matched) and its shots at the
 #    journal's checksums are the live window's own pictures at those turns, byte for byte (at least ten);
 #  - a playback in a window at eight times the pace matches too, in about an eighth of the time;
-#  - a journal of another build or pack, a broken one, and one of a game killed with SIGKILL are refused
-#    with one line and exit 1, the killed one after playing up to where it stops.
+#  - a journal of another build or pack, a broken one, one of the older format and one of a game killed
+#    with SIGKILL are refused with one line and exit 1, the killed one after playing up to where it stops.
 # Run under scripts/xvfb-run-test.sh (with or without --wm). Usage: replay_live.sh BUILD_DIR SECONDS SEED
 set -euo pipefail
 build=$1 seconds=$2 seed=$3
@@ -104,7 +104,8 @@ step "paced playback at 8 x: every checksum matched; $recorded_ms ms of play too
 # Journals that do not play: one line, exit 1 each.
 sed 's/^build .*/build quorvan 0.0/' "$work/game.journal" >"$work/build.journal"
 sed 's/^pack .*/pack 0000000000000000/' "$work/game.journal" >"$work/pack.journal"
-printf 'quorvan-journal 1\nbuild x\n' >"$work/broken.journal"
+printf 'quorvan-journal 2\nbuild x\n' >"$work/broken.journal"
+sed '1s/.*/quorvan-journal 1/' "$work/game.journal" >"$work/old.journal"
 while IFS='|' read -r file expected; do
   set +e
   "$bin" --headless --replay "$work/$file" >/dev/null 2>"$work/perr"
@@ -117,8 +118,9 @@ done <<'EOF'
 build.journal|recorded by another build
 pack.journal|recorded with another resource pack
 broken.journal|broken.journal:2: the journal ends inside its header
+old.journal|old.journal:1: a journal of the older format 1, which this program no longer plays
 EOF
-step "other build, other pack, a broken header: one line each, exit 1"
+step "other build, other pack, a broken header, the older format: one line each, exit 1"
 
 # A game killed in the middle plays back up to where its journal stops.
 "$bin" --lang en --record "$work/killed.journal" >"$work/out" 2>"$work/err" &

@@ -128,7 +128,7 @@ async function main() {
     fs.mkdirSync(bad, {recursive: true});
     const lines = text.trimEnd().split('\n');
     const cases = [
-      ['broken.journal', 'quorvan-journal 1\nbuild x\n'],
+      ['broken.journal', 'quorvan-journal 2\nbuild x\n'],
       // Cut before its first checksum: both play up to the cut.
       ['cut.journal', lines.slice(0, lines.findIndex((l) => l.startsWith('s '))).join('\n') + '\n'],
       ['pack.journal', text.replace(/^pack .*$/m, 'pack 0000000000000000')],

@@ -6,8 +6,10 @@
 // the backend that runs the game and writes down, turn by turn, what the loop was handed; a Playback
 // wraps another backend (headless, or a real window) and hands the loop the same again, in the same
 // order, with the same clock readings. The game cannot tell the two apart. Now and then the recording
-// also notes a checksum of the game window's picture, and playback compares it at the same turn, so a
-// playback that went another way stops with one line naming the turn. The format is in
+// also notes two checksums, of the game's state and of the game window's picture, and playback compares
+// them at the same turn, so a playback that went another way stops with one line naming the turn. The
+// picture holds text, drawn by the build's text rasteriser (the desktop's and the page's differ): a
+// playback by a build that draws text another way compares the state alone. The format is in
 // docs/replay-format.md.
 #include <cstdint>
 #include <cstdio>
@@ -16,12 +18,15 @@
 
 class Backend;
 
-// Where a journal comes from: the program and plug-in that made it, the resource pack it played and
-// the pack's language. A playback refuses a journal of another build or pack.
+// Where a journal comes from: the program and plug-in that made it, the resource pack it played, the
+// pack's language and the text rasteriser that drew its pictures. A playback refuses a journal of
+// another build or pack; one of another rasteriser it plays, comparing the game's state alone.
 struct JournalIdentity {
     std::string aBuild;
     std::string aPack;
     std::string aLanguage;
+    // Filled in by the recording: this build's rasteriser (FontRaster::Identity).
+    std::string aText;
 };
 
 class JournalWriter;
@@ -45,7 +50,7 @@ public:
     // journal could not be written whole (a full disk): the game ran, its journal is incomplete.
     bool Finish(std::string& rError);
     // Writes to rPath (a new file, or one replaced; never through a link) the journal so far, ended
-    // here: with the game window's checksum of this moment and the end mark, as Finish would end it,
+    // here: with the checksums of this moment and the end mark, as Finish would end it,
     // while the recording goes on. For a page that offers the game played so far as a download; call
     // between turns. False with a one-line reason.
     bool WriteEndedCopy(const std::string& rPath, std::string& rError);
@@ -78,6 +83,9 @@ public:
     ~Playback();
 
     const JournalIdentity& GetIdentity() const;
+    // Empty when the journal's pictures were drawn by this build's text rasteriser, so that they are
+    // compared; else one line saying that they are not, and why.
+    const std::string& GetPictureNote() const { return maPictureNote; }
     Backend& GetBackend();
     // Called before every turn with the number of turns played so far and whether the recording's
     // checksum of this moment was just compared (and matched): shots every N turns, or at checksums.
@@ -94,7 +102,11 @@ private:
     Playback() = default;
     std::unique_ptr<JournalReader> mpReader;
     std::unique_ptr<PlaybackBackend> mpBackend;
+    std::string maPictureNote;
 };
 
 // The checksum of a window's picture that journals note (64-bit FNV-1a over its composed pixels).
 uint64_t PictureChecksum(const class Window& rWindow);
+// The checksum of the game's state that journals note: 64-bit FNV-1a over the number of top-level
+// windows alive and, for each in order, the count and the numbers of its Window::GetJournalState.
+uint64_t StateChecksum();

@@ -53,7 +53,7 @@ protected:
     Backend& mrInner;
 };
 
-// How often the journal notes the game window's checksum, in the loop's milliseconds.
+// How often the journal notes the checksums of the game's state and picture, in the loop's milliseconds.
 constexpr uint64_t kChecksumEveryMs = 1000;
 
 // The journal names a window by its place among the top-level windows alive, in the order they were
@@ -72,7 +72,7 @@ public:
     uint64_t GetMonotonicMs() override { return mnClock; }
     int32_t GetTimeOfDayMs() override;
     bool WaitEvents(uint64_t nDeadline, std::vector<BackendEvent>& rEvents) override;
-    // Notes the game window's checksum (when one is alive) and the end mark, in rWriter (the journal's
+    // Notes the checksums (when a game window is alive) and the end mark, in rWriter (the journal's
     // own, or a copy's).
     void End(JournalWriter& rWriter);
     void SetChecksumHandler(void (*pHandler)(uint64_t, void*), void* pData) {
@@ -93,7 +93,9 @@ private:
 
 class PlaybackBackend : public ForwardingBackend {
 public:
-    PlaybackBackend(Backend& rInner, JournalReader& rReader, PlaybackPace ePace);
+    // bComparePictures: the recording's text was drawn as this build draws it, so that its pictures'
+    // checksums are compared too (the state's always are).
+    PlaybackBackend(Backend& rInner, JournalReader& rReader, PlaybackPace ePace, bool bComparePictures);
     uint64_t GetMonotonicMs() override { return mnClock; }
     int32_t GetTimeOfDayMs() override;
     bool WaitEvents(uint64_t nDeadline, std::vector<BackendEvent>& rEvents) override;
@@ -119,6 +121,7 @@ private:
 
     JournalReader& mrReader;
     PlaybackPace mePace;
+    bool mbComparePictures;
     uint64_t mnClock;
     uint64_t mnTurns = 0;
     bool mbDone = false;

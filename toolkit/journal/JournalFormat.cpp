@@ -94,6 +94,7 @@ void JournalWriter::Header(const JournalIdentity& rIdentity, uint64_t nClock) {
     Line("build %s", IdentityText(rIdentity.aBuild).c_str());
     Line("pack %s", IdentityText(rIdentity.aPack).c_str());
     Line("lang %s", IdentityText(rIdentity.aLanguage).c_str());
+    Line("text %s", IdentityText(rIdentity.aText).c_str());
     Line("clock %" PRIu64, nClock);
 }
 
@@ -128,8 +129,8 @@ void JournalWriter::TimeOfDay(int32_t nMs) {
     Line("o %d", int(nMs));
 }
 
-void JournalWriter::Checksum(uint64_t nTurn, uint64_t nSum) {
-    Line("s %" PRIu64 " %016" PRIx64, nTurn, nSum);
+void JournalWriter::Checksum(uint64_t nTurn, uint64_t nState, uint64_t nPicture) {
+    Line("s %" PRIu64 " %016" PRIx64 " %016" PRIx64, nTurn, nState, nPicture);
 }
 
 void JournalWriter::End(uint64_t nTurns) {
@@ -195,16 +196,20 @@ bool JournalReader::Open(const std::string& rPath, std::string& rError) {
         rError = rPath + ": cannot open the journal: " + std::strerror(errno);
         return false;
     }
-    const char* aKeys[] = {"build", "pack", "lang", "clock"};
-    std::string aValues[4];
+    const char* aKeys[] = {"build", "pack", "lang", "text", "clock"};
+    std::string aValues[5];
     rError.clear();
     if (!ReadLine(rError) || maLine != kJournalMagic) {
         if (!rError.empty())
             return false;
+        if (maLine == kJournalMagicOld)
+            return Fail(rError,
+                        "a journal of the older format 1, which this program no longer plays (it plays "
+                        "format 2, whose checksums hold the game's state beside its picture)");
         return Fail(rError, "not a journal of this program (its first line is not '" +
                                 std::string(kJournalMagic) + "')");
     }
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 5; ++i) {
         if (!ReadLine(rError))
             return rError.empty() ? Fail(rError, "the journal ends inside its header") : false;
         const std::string aKey = std::string(aKeys[i]) + " ";
@@ -212,9 +217,9 @@ bool JournalReader::Open(const std::string& rPath, std::string& rError) {
             return Fail(rError, "expected '" + std::string(aKeys[i]) + " ...'");
         aValues[i] = maLine.substr(aKey.size());
     }
-    maIdentity = {aValues[0], aValues[1], aValues[2]};
-    if (!ParseNumber(aValues[3], std::numeric_limits<uint64_t>::max() / 2, mnStartClock))
-        return Fail(rError, "bad clock '" + aValues[3] + "'");
+    maIdentity = {aValues[0], aValues[1], aValues[2], aValues[3]};
+    if (!ParseNumber(aValues[4], std::numeric_limits<uint64_t>::max() / 2, mnStartClock))
+        return Fail(rError, "bad clock '" + aValues[4] + "'");
     return true;
 }
 
@@ -239,9 +244,10 @@ bool JournalReader::Next(JournalRecord& rRecord, std::string& rError) {
             return Fail(rError, "bad time of day");
         return true;
     }
-    if (rKind == "s" && aFields.size() == 3) {
+    if (rKind == "s" && aFields.size() == 4) {
         rRecord.eKind = JournalRecord::Kind::Checksum;
-        if (!Number(1, UINT32_MAX * uint64_t(1024), rRecord.nValue) || !ParseHex(aFields[2], rRecord.nSum))
+        if (!Number(1, UINT32_MAX * uint64_t(1024), rRecord.nValue) ||
+            !ParseHex(aFields[2], rRecord.nState) || !ParseHex(aFields[3], rRecord.nPicture))
             return Fail(rError, "bad checksum record");
         return true;
     }

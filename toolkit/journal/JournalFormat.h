@@ -2,10 +2,11 @@
 // The journal's lines: written by JournalWriter as the loop turns, read back one record at a time by
 // JournalReader. A text file, one record a line, fields separated by one blank (docs/replay-format.md):
 //
-//   quorvan-journal 1            the first line: the format and its version
+//   quorvan-journal 2            the first line: the format and its version
 //   build TEXT                   the program and plug-in that made it
 //   pack HEX                     the resource pack's identity
 //   lang LANG                    the pack's language that played
+//   text TEXT                    the text rasteriser that drew the pictures (FontRaster::Identity)
 //   clock MS                     the loop's clock when recording began
 //   t MS                         a turn: the loop waited, and its clock moved on by MS
 //   k WIN CODE REPEAT            a key for window WIN (0: the focused window), in the turn above
@@ -15,7 +16,8 @@
 //   c WIN                        WIN's close button
 //   x                            the backend had no more events (the program was told to stop)
 //   o MS                         the game read the time of day: MS since midnight
-//   s TURN HEX                   the checksum of the game window's picture after TURN turns
+//   s TURN STATE PICTURE         the checksums of the game's state and of the game window's picture
+//                                after TURN turns, in hex
 //   end TURN                     the recording ended after TURN turns
 //
 // WIN is a top-level window's place among those alive, in the order they were made, from 1.
@@ -27,7 +29,10 @@
 #include "Journal.h"
 #include "src/Backend.h"
 
-constexpr const char* kJournalMagic = "quorvan-journal 1";
+constexpr const char* kJournalMagic = "quorvan-journal 2";
+// The first line of the journals of the format before, whose checksums held the picture alone: this
+// program refuses them with one line.
+constexpr const char* kJournalMagicOld = "quorvan-journal 1";
 // The longest line a journal holds; a longer one is broken.
 constexpr size_t kJournalLineMax = 256;
 
@@ -40,7 +45,7 @@ public:
     void Turn(uint64_t nAdvance, const std::vector<BackendEvent>& rEvents,
               const std::vector<uint64_t>& rWindows, bool bMore);
     void TimeOfDay(int32_t nMs);
-    void Checksum(uint64_t nTurn, uint64_t nSum);
+    void Checksum(uint64_t nTurn, uint64_t nState, uint64_t nPicture);
     void End(uint64_t nTurns);
     void Flush();
     // Closes the file; false with the reason when any write failed.
@@ -56,7 +61,8 @@ private:
 struct JournalRecord {
     enum class Kind { Turn, TimeOfDay, Checksum, End, Eof } eKind = Kind::Eof;
     uint64_t nValue = 0;               // Turn: the clock's advance; TimeOfDay: ms; Checksum, End: turn
-    uint64_t nSum = 0;                 // Checksum
+    uint64_t nState = 0;               // Checksum: of the game's state
+    uint64_t nPicture = 0;             // Checksum: of the game window's picture
     std::vector<BackendEvent> aEvents; // Turn: its events, pWindow unset
     std::vector<uint64_t> aWindows;    // Turn: the window number of each event
     bool bMore = true;                 // Turn: false when the backend had no more events

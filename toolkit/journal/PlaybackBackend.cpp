@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "JournalBackends.h"
+#include "media/FontRaster.h"
 #include "toolkit/Application.h"
 #include "toolkit/KeyEvent.h"
 #include "toolkit/Window.h"
@@ -20,8 +21,13 @@ constexpr int32_t kPaceShiftMax = 3;
 
 } // namespace
 
-PlaybackBackend::PlaybackBackend(Backend& rInner, JournalReader& rReader, PlaybackPace ePace)
-    : ForwardingBackend(rInner), mrReader(rReader), mePace(ePace), mnClock(rReader.GetStartClock()) {
+PlaybackBackend::PlaybackBackend(Backend& rInner, JournalReader& rReader, PlaybackPace ePace,
+                                 bool bComparePictures)
+    : ForwardingBackend(rInner),
+      mrReader(rReader),
+      mePace(ePace),
+      mbComparePictures(bComparePictures),
+      mnClock(rReader.GetStartClock()) {
     mnPaceClock = mnClock;
     mnPaceReal = rInner.GetMonotonicMs();
 }
@@ -47,10 +53,26 @@ bool PlaybackBackend::CompareChecksum(const JournalRecord& rRecord) {
         return false;
     }
     const Window* pGame = GameWindow();
-    const uint64_t nSum = pGame ? PictureChecksum(*pGame) : 0;
-    if (!pGame || nSum != rRecord.nSum) {
+    if (!pGame) {
+        Stop(Where() +
+                 ": the recording noted a checksum of the game window here, playback has none: it "
+                 "went another way",
+             true);
+        return false;
+    }
+    // The state first: it is compared in every playback, the picture only where the text is drawn as
+    // it was recorded.
+    if (const uint64_t nState = StateChecksum(); nState != rRecord.nState) {
+        Stop(Where() + ": the game's state differs from the recording (checksum " + Hex(nState) +
+                 ", recorded " + Hex(rRecord.nState) + ")",
+             true);
+        return false;
+    }
+    if (!mbComparePictures)
+        return true;
+    if (const uint64_t nSum = PictureChecksum(*pGame); nSum != rRecord.nPicture) {
         Stop(Where() + ": the game window's picture differs from the recording (checksum " + Hex(nSum) +
-                 ", recorded " + Hex(rRecord.nSum) + ")",
+                 ", recorded " + Hex(rRecord.nPicture) + ")",
              true);
         return false;
     }
@@ -206,7 +228,13 @@ std::unique_ptr<Playback> Playback::Open(Backend& rInner, const std::string& rPa
     p->mpReader = std::make_unique<JournalReader>();
     if (!p->mpReader->Open(rPath, rError))
         return nullptr;
-    p->mpBackend = std::make_unique<PlaybackBackend>(rInner, *p->mpReader, ePace);
+    const std::string& rRecorded = p->mpReader->GetIdentity().aText;
+    const std::string aHere = FontRaster::Identity();
+    const bool bComparePictures = rRecorded == aHere;
+    if (!bComparePictures)
+        p->maPictureNote = rPath + ": its text was drawn by " + rRecorded + ", this build draws it with " +
+                           aHere + ": the game's state is checked, its pictures are not compared";
+    p->mpBackend = std::make_unique<PlaybackBackend>(rInner, *p->mpReader, ePace, bComparePictures);
     return p;
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "JournalBackends.h"
+#include "media/FontRaster.h"
 #include "toolkit/Application.h"
 #include "toolkit/Window.h"
 
@@ -20,6 +21,33 @@ uint64_t PictureChecksum(const Window& rWindow) {
             nHash ^= (nPixel >> nShift) & 0xFF;
             nHash *= 0x100000001b3ull;
         }
+    }
+    return nHash;
+}
+
+namespace {
+
+void HashValue(uint64_t& rHash, uint32_t nValue) {
+    // Byte by byte from the lowest, so that every machine sums the same bytes.
+    for (int nShift = 0; nShift < 32; nShift += 8) {
+        rHash ^= (nValue >> nShift) & 0xFF;
+        rHash *= 0x100000001b3ull;
+    }
+}
+
+} // namespace
+
+uint64_t StateChecksum() {
+    uint64_t nHash = 0xcbf29ce484222325ull;
+    const std::vector<Window*>& rTops = Application::GetTopLevelWindows();
+    HashValue(nHash, uint32_t(rTops.size()));
+    std::vector<int32_t> aState;
+    for (const Window* pTop : rTops) {
+        aState.clear();
+        pTop->GetJournalState(aState);
+        HashValue(nHash, uint32_t(aState.size()));
+        for (int32_t n : aState)
+            HashValue(nHash, uint32_t(n));
     }
     return nHash;
 }
@@ -84,7 +112,7 @@ void RecordingBackend::NoteChecksum(JournalWriter& rWriter) {
     const Window* pGame = GameWindow();
     if (!pGame)
         return;
-    rWriter.Checksum(mnTurns, PictureChecksum(*pGame));
+    rWriter.Checksum(mnTurns, StateChecksum(), PictureChecksum(*pGame));
     if (mpChecksumHandler && &rWriter == &mrWriter)
         mpChecksumHandler(mnTurns, mpChecksumData);
 }
@@ -131,7 +159,10 @@ std::unique_ptr<Recording> Recording::Start(Backend& rInner, const std::string& 
     p->maPath = rPath;
     p->mpWriter = std::make_unique<JournalWriter>(pFile);
     p->mpBackend = std::make_unique<RecordingBackend>(rInner, *p->mpWriter);
-    p->mpWriter->Header(rIdentity, p->mpBackend->GetMonotonicMs());
+    // The pictures the journal sums hold text drawn by this build's rasteriser.
+    JournalIdentity aIdentity = rIdentity;
+    aIdentity.aText = FontRaster::Identity();
+    p->mpWriter->Header(aIdentity, p->mpBackend->GetMonotonicMs());
     p->mpWriter->Flush();
     return p;
 }

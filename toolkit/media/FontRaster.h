@@ -24,6 +24,10 @@ public:
 
     // Makes the build's rasteriser. Opens nothing yet: faces are opened on first use.
     static std::unique_ptr<FontRaster> Create();
+    // Which rasteriser the build draws text with, and its libraries' versions ("stb_truetype",
+    // "SDL_ttf 2.20.2, FreeType 2.13.2"): two builds that name the same one draw the same glyphs from
+    // the same face. A replay's journal notes it, as its pictures hold text drawn by it.
+    static std::string Identity();
     virtual ~FontRaster() = default;
 
     // Renders rUtf8 in the face (rFamily empty: the default face) at nPixelHeight. False when no face

@@ -72,6 +72,8 @@ void Window::MouseMove(const MouseEvent&) {}
 void Window::MouseButtonDown(const MouseEvent&) {}
 void Window::MouseButtonUp(const MouseEvent&) {}
 
+void Window::GetJournalState(std::vector<int32_t>& /*rState*/) const {}
+
 BOOL Window::Close() {
     Hide();
     return TRUE;

@@ -36,6 +36,11 @@ public:
     // The close request of a top-level window's frame. TRUE accepts. The base hides the window and
     // returns TRUE. An override may delete the window (delete this): the toolkit touches it no more.
     virtual BOOL Close();
+    // What a replay checks of a top-level window besides its picture: the numbers that make up its
+    // state (a game's score, lives, level, the records of its lists), appended to rState in an order of
+    // the window's own. They must not depend on how text is drawn, so that a replay recorded by a build
+    // that draws text another way can still check them. The base appends none.
+    virtual void GetJournalState(std::vector<int32_t>& rState) const;
 
     // Position and size. For a top-level window they describe the outer frame on the screen: the client
     // (output) size is the given size less the border widths. For a child they describe the client area

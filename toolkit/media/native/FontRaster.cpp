@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -348,4 +349,16 @@ private:
 
 std::unique_ptr<FontRaster> FontRaster::Create() {
     return std::make_unique<NativeFontRaster>();
+}
+
+std::string FontRaster::Identity() {
+    // The versions the program runs with, not those it was built against: the glyphs are theirs.
+    const SDL_version* pTtf = TTF_Linked_Version();
+    std::string aName = "SDL_ttf " + std::to_string(pTtf->major) + "." + std::to_string(pTtf->minor) + "." +
+                        std::to_string(pTtf->patch);
+    int nMajor = 0, nMinor = 0, nPatch = 0;
+    if (RendererReady())
+        TTF_GetFreeTypeVersion(&nMajor, &nMinor, &nPatch);
+    return aName + ", FreeType " + std::to_string(nMajor) + "." + std::to_string(nMinor) + "." +
+           std::to_string(nPatch);
 }

@@ -232,3 +232,7 @@ private:
 std::unique_ptr<FontRaster> FontRaster::Create() {
     return std::make_unique<StbFontRaster>();
 }
+
+std::string FontRaster::Identity() {
+    return "stb_truetype";
+}
