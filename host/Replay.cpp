@@ -166,15 +166,23 @@ void RunJournal::Ended() {
     std::string aError;
     if (mpRecording && !mpRecording->Finish(aError) && maError.empty())
         maError = "--record: " + aError;
+    // A recording that ended when the program was told to stop noted its last checksum with the game
+    // window alive: playback compares it here, before the windows go.
+    if (mpPlayback && !mbPlaybackEnded) {
+        mbPlaybackEnded = true;
+        mbPlayed = mpPlayback->Finish(maPlaybackMessage);
+    }
 }
 
 bool RunJournal::Finish(std::string& rMessage) {
     rMessage = maError;
     if (mpPlayback) {
-        std::string aMessage;
-        const bool bPlayed = mpPlayback->Finish(aMessage);
-        if (!bPlayed && rMessage.empty())
-            rMessage = aMessage;
+        if (!mbPlaybackEnded) {
+            mbPlaybackEnded = true;
+            mbPlayed = mpPlayback->Finish(maPlaybackMessage);
+        }
+        if (!mbPlayed && rMessage.empty())
+            rMessage = maPlaybackMessage;
     }
     return rMessage.empty();
 }

@@ -58,7 +58,8 @@ public:
     // While recording, between turns: the journal so far, ended here, written to rPath (the recording
     // goes on). False with one line in rError, also when the run records nothing.
     bool WriteEndedCopy(const std::string& rPath, std::string& rError);
-    // After the loop, while the game window is still there (PlayGame's rEnded).
+    // After the loop, while the game window is still there (PlayGame's rEnded): ends the recording, or
+    // reads the end of the journal played (its last checksum, compared with the game window's).
     void Ended();
     // After the run: true when the journal was written whole, or played whole with every checksum
     // matched (or stopped by the player); false with one line in rMessage.
@@ -76,5 +77,8 @@ private:
     std::string maShotDir;
     std::string maChecksumShotDir;
     uint32_t mnShotEvery = 0;
-    std::string maError; // the first failure of a shot or of the recording's end
+    std::string maError;          // the first failure of a shot or of the recording's end
+    bool mbPlaybackEnded = false; // the end of the journal played was read
+    bool mbPlayed = false;        // ... and it played whole, every checksum matched
+    std::string maPlaybackMessage;
 };

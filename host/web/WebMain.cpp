@@ -83,9 +83,12 @@ int main() {
         aJournal.Wrap(*pBackend, bReplay ? "" : kPageJournal, aHere, false, "", 0, aError);
     if (!pLoopBackend)
         return Fail(aError);
-    // A note, not a fault: on the console's plain log, where faults go to its errors.
-    if (const std::string aNote = aJournal.GetPictureNote(); !aNote.empty())
+    // A note, not a fault: on the console's plain log, where faults go to its errors, and for the page,
+    // which says how the replay was checked when it ends.
+    if (const std::string aNote = aJournal.GetPictureNote(); !aNote.empty()) {
         std::printf("quorvan: %s\n", aNote.c_str());
+        SetPageReplayNote(aNote);
+    }
     SetDownloadJournal(bReplay ? nullptr : &aJournal);
     Application::SetBackend(pLoopBackend);
     qv_page_state("running", aLang.c_str());

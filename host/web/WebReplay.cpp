@@ -33,6 +33,11 @@ EM_JS(void, qv_replay_place, (), {
     Module.quorvanReplayKept = null;
 });
 
+EM_JS(void, qv_replay_note, (const char* pNote), {
+    if (Module.quorvanReplay)
+        Module.quorvanReplay.note = UTF8ToString(pNote);
+});
+
 std::string RecordField(const char* p, size_t nWidth) {
     return std::string(p, strnlen(p, nWidth));
 }
@@ -66,6 +71,10 @@ JournalIdentity PageIdentity(const ResMgr& rMgr, const std::string& rLang) {
     aStamp.aBuildNo = RecordField(pRecord->aBuildNo, sizeof pRecord->aBuildNo);
     delete pRecord;
     return {BuildIdentity(QUORVAN_VERSION, aStamp), PackIdentity(rMgr), rLang, ""};
+}
+
+void SetPageReplayNote(const std::string& rNote) {
+    qv_replay_note(rNote.c_str());
 }
 
 void SetDownloadJournal(RunJournal* pJournal) {

@@ -23,3 +23,7 @@ JournalIdentity PageIdentity(const ResMgr& rMgr, const std::string& rLang);
 
 // The journal the page offers as a download while rJournal records; null when the page records none.
 void SetDownloadJournal(RunJournal* pJournal);
+
+// Keeps rNote (the line saying that a replay's pictures are not compared) for the page's word at the
+// replay's end.
+void SetPageReplayNote(const std::string& rNote);

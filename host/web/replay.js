@@ -10,10 +10,12 @@
   var watching = new URLSearchParams(location.search).get('replay') === '1';
   var words = {
     en: {save: 'Download replay', watch: 'Watch a replay', matched: 'The replay played to its end: every checksum matched.',
+         matchedState: 'The replay played to its end: every checksum of the game\'s state matched (its texts were drawn by another rasteriser than the page\'s, so its pictures were not compared).',
          stopped: 'The replay stopped: {0}', cannot: 'This replay cannot play: {0}', play: 'Play',
          noSave: 'The replay cannot be saved: {0}', noKeep: 'The replay cannot be kept for watching: {0}',
          tooBig: '{0} is larger than a journal can be', watching: 'Watching a replay: P pauses, + and − change the pace'},
     de: {save: 'Replay herunterladen', watch: 'Replay ansehen', matched: 'Das Replay lief bis zum Ende: jede Prüfsumme stimmte.',
+         matchedState: 'Das Replay lief bis zum Ende: jede Prüfsumme des Spielstands stimmte (seine Texte zeichnete ein anderer Rasterer als der der Seite, daher wurden seine Bilder nicht verglichen).',
          stopped: 'Das Replay hielt an: {0}', cannot: 'Dieses Replay kann nicht laufen: {0}', play: 'Spielen',
          noSave: 'Das Replay lässt sich nicht speichern: {0}', noKeep: 'Das Replay lässt sich nicht zum Ansehen ablegen: {0}',
          tooBig: '{0} ist größer, als ein Journal sein kann', watching: 'Ein Replay läuft: P hält an, + und − ändern das Tempo'}
@@ -23,7 +25,9 @@
     return words[lang][key].replace('{0}', arg || '');
   }
   var el = function (id) { return document.getElementById(id); };
-  var state = Module.quorvanReplay = {watching: watching, result: null, saved: null, message: null};
+  // note: the program's line saying that the journal's pictures are not compared (its text was drawn by
+  // another rasteriser), null when they are (set by the program, WebReplay.cpp).
+  var state = Module.quorvanReplay = {watching: watching, result: null, saved: null, message: null, note: null};
 
   // A message over the game with a button that plays a game of one's own (the page without ?replay).
   function show(text, final) {
@@ -109,7 +113,7 @@
   Module.onGameState = function (what, text) {
     if (what === 'replayed' || (watching && what === 'failed')) {
       state.result = {matched: what === 'replayed' && !text, text: text};
-      show(what === 'failed' ? say('cannot', text) : text ? say('stopped', text) : say('matched'), true);
+      show(what === 'failed' ? say('cannot', text) : text ? say('stopped', text) : say(state.note ? 'matchedState' : 'matched'), true);
       return;
     }
     if (pageState) pageState(what, text);

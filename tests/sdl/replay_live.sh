@@ -89,6 +89,18 @@ done
 [ "$same" -ge 10 ] || fail "headless playback: only $same pictures to compare (at least 10 wanted)"
 step "headless playback: every checksum matched, $same live pictures equal to playback's"
 
+# A journal that ends where its program was told to stop (a signal, the display gone) plays to that
+# end: the recording cut at its middle checksum, with the stop mark after the events of the turn before
+# it (ahead of that turn's readings of the time of day), then the checksum and the end mark.
+awk -v want=$((sums / 2)) '
+  /^o / { held = held $0 "\n"; next }
+  /^s / && ++n == want { printf "x\n%s%s\nend %s\n", held, $0, $2; exit }
+  { printf "%s%s\n", held, $0; held = "" }' "$work/game.journal" >"$work/stopped.journal"
+[ "$(tail -1 "$work/stopped.journal" | cut -d' ' -f1)" = end ] || fail "the stopped journal was not made"
+"$bin" --headless --replay "$work/stopped.journal" --out "$work/stopped" >"$work/log" 2>"$work/perr" ||
+  fail "a journal stopped after turn $(tail -1 "$work/stopped.journal" | cut -d' ' -f2): exit $?: $(cat "$work/perr")"
+step "a journal stopped after turn $(tail -1 "$work/stopped.journal" | cut -d' ' -f2) plays to its end"
+
 recorded_ms=$(awk '/^t / { s += $2 } END { print s }' "$work/game.journal")
 start=$(date +%s%N)
 "$bin" --replay "$work/game.journal" >"$work/out" 2>"$work/err" &

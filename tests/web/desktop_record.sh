@@ -21,10 +21,11 @@ for _ in $(seq 100); do
 done
 [ -n "$win" ] || fail "the game window never appeared"
 eval "$(xdotool getwindowgeometry --shell "$win")"
-# Into play (a pilot, Return on its box, the second screen), then steering, firing and a pause.
+# Into play (a pilot, Return on its box, the second screen), then, once the level's caption is over,
+# steering, firing and a pause, and a few more volleys (some five seconds of play).
 xdotool mousemove $((X + 70)) $((Y + 220)) click 1 sleep 0.4 key Return sleep 0.3 mousemove $((X + 320)) $((Y + 240)) click 1
-sleep 1.5
-for k in Left space Right Right space p p space; do
+sleep 3.5
+for k in Left space Right Right space p p space Left space Left space Right Right Right space Left space; do
   xdotool key "$k"
   sleep 0.3
 done

@@ -5,7 +5,11 @@
 //   "Watch a replay" plays it in the page to "every checksum matched", at eight times the pace after
 //   three presses of plus;
 //   a broken journal, one cut short and one of another pack each end in the one line the desktop
-//   program prints for them.
+//   program prints for them;
+//   between the page and the desktop, whose texts are drawn by different rasterisers: the page plays a
+//   desktop recording to its end with every checksum of the game's state matched, and the desktop
+//   program plays the page's (headless, a shot at each checksum) to its end, each saying once that
+//   the pictures are not compared; a journal whose state checksum is changed stops either at that turn.
 // Usage: node replay.mjs --site DIR --native BUILD_DIR --desktop JOURNAL --out DIR [--chromium PATH]
 import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
@@ -29,13 +33,42 @@ function parseArgs(argv) {
   return args;
 }
 
-// The desktop program's headless playback of dir/name (run in dir, so that its line names the file
-// as the page does): [exit status, its one line without the program's name].
-function desktopPlays(native, dir, name) {
-  const r = spawnSync(path.resolve(native, 'bin/quorvan'), ['--headless', '--replay', name],
-                      {cwd: dir, encoding: 'utf8', timeout: 120000});
+// The desktop program's headless playback of dir/name (run in dir, so that its lines name the file
+// as the page does), with shots into out when given: [exit status, its lines on stderr without the
+// program's name, its log].
+function desktopPlays(native, dir, name, out = null) {
+  const argv = ['--headless', '--replay', name].concat(out ? ['--out', out] : []);
+  const r = spawnSync(path.resolve(native, 'bin/quorvan'), argv, {cwd: dir, encoding: 'utf8', timeout: 120000});
   if (r.error) throw new Error(`cannot run the desktop program: ${r.error.message}`);
-  return [r.status, r.stderr.trim().replace(/^quorvan: /, '')];
+  const lines = r.stderr.split('\n').filter((l) => l).map((l) => l.replace(/^quorvan: /, ''));
+  return [r.status, lines, r.stdout];
+}
+
+// The line a playback says first when the journal's text was drawn by another rasteriser than its own.
+function pictureNote(name, recordedText, hereText) {
+  return `${name}: its text was drawn by ${recordedText}, this build draws it with ${hereText}: ` +
+         'the game\'s state is checked, its pictures are not compared';
+}
+
+// The journal's text ended at its checksum record nth of all as a program that was told to stop (a
+// signal, the display gone) ends it: the stop mark after the events of the turn before the checksum,
+// then the checksum and the end mark; [text, its turn].
+function stoppedAt(text, nth) {
+  const lines = text.split('\n');
+  const at = lines.map((l, i) => (l.startsWith('s ') ? i : -1)).filter((i) => i >= 0)[nth];
+  let mark = at;
+  while (lines[mark - 1].startsWith('o ')) --mark;
+  const turn = lines[at].split(' ')[1];
+  return [[...lines.slice(0, mark), 'x', ...lines.slice(mark, at + 1), `end ${turn}`, ''].join('\n'), turn];
+}
+
+// The journal's text with the state part of its checksum record nth of all changed; [text, its turn].
+function alterState(text, nth) {
+  const lines = text.split('\n');
+  const at = lines.map((l, i) => (l.startsWith('s ') ? i : -1)).filter((i) => i >= 0)[nth];
+  const [, turn, state, picture] = lines[at].split(' ');
+  lines[at] = `s ${turn} ${state.slice(0, -1)}${state.endsWith('0') ? '1' : '0'} ${picture}`;
+  return [lines.join('\n'), turn];
 }
 
 function header(text, field) {
@@ -44,9 +77,12 @@ function header(text, field) {
 }
 
 // Watches dir/name in a fresh page through "Watch a replay"; resolves to the page's result
-// ({matched, text} or null when none came within ms), the message it shows and how long it played.
+// ({matched, text} or null when none came within ms), the message it shows, how long it played, the
+// program's note that the pictures are not compared (null when they are) and the console's plain log.
 async function watch(browser, base, file, ms, problems, keys = []) {
   const page = await openPage(browser, base + '?lang=en', problems);
+  const logs = [];
+  page.on('console', (m) => { if (m.type() === 'log') logs.push(m.text()); });
   const [input] = await Promise.all([page.waitForSelector('#qv-replay-file', {timeout: 5000})]);
   await Promise.all([page.waitForNavigation({waitUntil: 'load', timeout: 10000}), input.uploadFile(file)]);
   const [started] = await waitIn(page, 15000, () => window.Module && Module.quorvanReplay &&
@@ -55,8 +91,8 @@ async function watch(browser, base, file, ms, problems, keys = []) {
   const start = Date.now();
   for (const k of keys) await page.keyboard.press(k);
   const [, result] = await waitIn(page, ms, () => Module.quorvanReplay.result);
-  const message = await page.evaluate(() => Module.quorvanReplay.message);
-  return [page, result || null, message, Date.now() - start];
+  const [message, note] = await page.evaluate(() => [Module.quorvanReplay.message, Module.quorvanReplay.note]);
+  return [page, result || null, message, Date.now() - start, note, logs];
 }
 
 async function main() {
@@ -123,6 +159,75 @@ async function main() {
       await p.close();
     }
 
+    // Between the page and the desktop: their texts are drawn by different rasterisers, so each checks
+    // the other's journal by the game's state, and says once that the pictures are not compared.
+    const pageRaster = header(text, 'text'), desktopRaster = header(desktopText, 'text');
+    check(pageRaster && desktopRaster && pageRaster !== desktopRaster,
+          `the journals name their text rasterisers (page: ${pageRaster}; desktop: ${desktopRaster})`);
+    const desktopSums = desktopText.split('\n').filter((l) => l.startsWith('s ')).length;
+    {
+      const want = pictureNote(path.basename(args.desktop), desktopRaster, pageRaster);
+      const [p, result, message, , note, logs] = await watch(browser, base, args.desktop, 60000, problems,
+                                                             ['NumpadAdd', 'NumpadAdd', 'NumpadAdd']);
+      check(result && result.matched && /every checksum of the game's state matched/.test(message),
+            `the page plays the desktop's journal (${desktopSums} checksums) to its end: ${message || 'no end within 60 s'}`);
+      check(note === want && logs.filter((l) => l === `quorvan: ${want}`).length === 1,
+            `the page says once that the pictures are not compared: "${note}" (its log: ${logs.join(' | ')})`);
+      await p.close();
+    }
+    {
+      const shots = path.join(args.out, 'desktop-plays-page');
+      fs.rmSync(shots, {recursive: true, force: true});
+      const pageSums = text.split('\n').filter((l) => l.startsWith('s ')).length;
+      const [st, said, log] = desktopPlays(args.native, args.out, 'page.journal', shots);
+      const taken = fs.existsSync(shots) ? fs.readdirSync(shots).filter((f) => f.endsWith('.png')).length : 0;
+      const last = log.trimEnd().split('\n').pop() || '';
+      check(st === 0 && last.split(' ')[1] === 'end' && taken === pageSums,
+            `the desktop plays the page's journal to its end: exit ${st}, its log ends "${last}", ` +
+            `${taken} shots for ${pageSums} checksums`);
+      const want = pictureNote('page.journal', pageRaster, desktopRaster);
+      check(said.length === 1 && said[0] === want, `the desktop says once that the pictures are not compared: ${said.join(' | ')}`);
+    }
+    // A journal that ends where its program was told to stop plays to that end, its last checksum
+    // compared while the game window is still there.
+    {
+      const [stopped, turn] = stoppedAt(text, Math.floor(text.split('\n').filter((l) => l.startsWith('s ')).length / 2));
+      fs.writeFileSync(path.join(args.out, 'page-stopped.journal'), stopped);
+      const [st, said, log] = desktopPlays(args.native, args.out, 'page-stopped.journal');
+      const last = log.trimEnd().split('\n').pop() || '';
+      check(st === 0 && said.length === 1 && last.split(' ')[1] === 'end',
+            `the desktop plays the page's journal stopped after turn ${turn} to its end: exit ${st}, ${said.join(' | ')}`);
+    }
+    {
+      const [stopped, turn] = stoppedAt(desktopText, Math.floor(desktopSums / 2));
+      const file = path.join(args.out, 'desktop-stopped.journal');
+      fs.writeFileSync(file, stopped);
+      const [p, result, message] = await watch(browser, base, file, 60000, problems);
+      check(result && result.matched, `the page plays the desktop's journal stopped after turn ${turn} to its end: ${message}`);
+      await p.close();
+    }
+    // A changed state checksum stops a playback across the rasterisers at its turn.
+    {
+      const [altered, turn] = alterState(text, Math.floor(text.split('\n').filter((l) => l.startsWith('s ')).length / 2));
+      fs.writeFileSync(path.join(args.out, 'page-state.journal'), altered);
+      const [st, said] = desktopPlays(args.native, args.out, 'page-state.journal');
+      const last = said[said.length - 1] || '';
+      check(st === 1 && last.startsWith(`page-state.journal: turn ${turn} (`) && last.includes('the game\'s state differs'),
+            `the desktop stops the page's journal with a changed state checksum at turn ${turn}: exit ${st}, "${last}"`);
+    }
+    {
+      const [altered, turn] = alterState(desktopText, Math.floor(desktopSums / 2));
+      const file = path.join(args.out, 'desktop-state.journal');
+      fs.writeFileSync(file, altered);
+      const seen = [];
+      const [p, result, message] = await watch(browser, base, file, 60000, seen);
+      check(result && !result.matched && result.text.startsWith(`desktop-state.journal: turn ${turn} (`) &&
+            result.text.includes('the game\'s state differs'),
+            `the page stops the desktop's journal with a changed state checksum at turn ${turn}: "${message}"`);
+      problems.push(...seen.filter((e) => e !== `console error: quorvan: ${result && result.text}`));
+      await p.close();
+    }
+
     // Journals that do not play: the page shows the line the desktop prints.
     const bad = path.join(args.out, 'bad');
     fs.mkdirSync(bad, {recursive: true});
@@ -135,11 +240,15 @@ async function main() {
     ];
     for (const [name, content] of cases) {
       fs.writeFileSync(path.join(bad, name), content);
-      const [st, want] = desktopPlays(args.native, bad, name);
+      const [st, said] = desktopPlays(args.native, bad, name);
+      // The desktop's last line; before it, only its note that the page's pictures are not compared.
+      const want = said[said.length - 1];
+      const before = said.slice(0, -1);
       const seen = [];
       const [p, result, message] = await watch(browser, base, path.join(bad, name), 60000, seen);
-      check(st === 1 && want && result && !result.matched && result.text === want && message.includes(want),
-            `${name}: the page says "${message}" (the desktop: exit ${st}, "${want}")`);
+      check(st === 1 && want && result && !result.matched && result.text === want && message.includes(want) &&
+            before.every((l) => l === pictureNote(name, header(text, 'text'), header(desktopText, 'text'))),
+            `${name}: the page says "${message}" (the desktop: exit ${st}, "${said.join(' | ')}")`);
       // The program's own line on the console is the one expected error.
       problems.push(...seen.filter((e) => e !== `console error: quorvan: ${want}`));
       await p.close();
