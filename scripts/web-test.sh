@@ -40,6 +40,8 @@ node "$top/tests/web/browser.mjs" --site "$out/site" --ref "$work/title.rgb" --t
 
 # Replays between the page and the desktop program: a desktop recording made in a window under Xvfb,
 # and tests/web/replay.mjs.
+# A second desktop recording ends with SIGTERM, as a program told to stop ends its journal.
 bash "$top/scripts/xvfb-run-test.sh" bash "$top/tests/web/desktop_record.sh" "$native" "$work/desktop.journal"
+bash "$top/scripts/xvfb-run-test.sh" bash "$top/tests/web/desktop_record.sh" "$native" "$work/stopped.journal" term
 node "$top/tests/web/replay.mjs" --site "$out/site" --native "$native" --desktop "$work/desktop.journal" \
-  --out "$work/replay"
+  --stopped "$work/stopped.journal" --out "$work/replay"

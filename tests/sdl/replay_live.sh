@@ -5,6 +5,7 @@
 #  - a headless playback reaches the same end (exit 0: every checksum matched) and its shots at the
 #    journal's checksums are the live window's own pictures at those turns, byte for byte (at least ten);
 #  - a playback in a window at eight times the pace matches too, in about an eighth of the time;
+#  - a game stopped by SIGTERM plays back to the end its journal was given, every checksum matched;
 #  - a journal of another build or pack, a broken one, one of the older format and one of a game killed
 #    with SIGKILL are refused with one line and exit 1, the killed one after playing up to where it stops.
 # Run under scripts/xvfb-run-test.sh (with or without --wm). Usage: replay_live.sh BUILD_DIR SECONDS SEED
@@ -89,18 +90,6 @@ done
 [ "$same" -ge 10 ] || fail "headless playback: only $same pictures to compare (at least 10 wanted)"
 step "headless playback: every checksum matched, $same live pictures equal to playback's"
 
-# A journal that ends where its program was told to stop (a signal, the display gone) plays to that
-# end: the recording cut at its middle checksum, with the stop mark after the events of the turn before
-# it (ahead of that turn's readings of the time of day), then the checksum and the end mark.
-awk -v want=$((sums / 2)) '
-  /^o / { held = held $0 "\n"; next }
-  /^s / && ++n == want { printf "x\n%s%s\nend %s\n", held, $0, $2; exit }
-  { printf "%s%s\n", held, $0; held = "" }' "$work/game.journal" >"$work/stopped.journal"
-[ "$(tail -1 "$work/stopped.journal" | cut -d' ' -f1)" = end ] || fail "the stopped journal was not made"
-"$bin" --headless --replay "$work/stopped.journal" --out "$work/stopped" >"$work/log" 2>"$work/perr" ||
-  fail "a journal stopped after turn $(tail -1 "$work/stopped.journal" | cut -d' ' -f2): exit $?: $(cat "$work/perr")"
-step "a journal stopped after turn $(tail -1 "$work/stopped.journal" | cut -d' ' -f2) plays to its end"
-
 recorded_ms=$(awk '/^t / { s += $2 } END { print s }' "$work/game.journal")
 start=$(date +%s%N)
 "$bin" --replay "$work/game.journal" >"$work/out" 2>"$work/err" &
@@ -133,6 +122,22 @@ broken.journal|broken.journal:2: the journal ends inside its header
 old.journal|old.journal:1: a journal of the older format 1, which this program no longer plays
 EOF
 step "other build, other pack, a broken header, the older format: one line each, exit 1"
+
+# A game stopped by SIGTERM ends its journal as the program was told to stop (the stop mark, the last
+# checksum, the end) and plays back to that end, every checksum matched.
+"$bin" --lang en --record "$work/stopped.journal" >"$work/out" 2>"$work/err" &
+pid=$!
+find_window stopped
+xdotool mousemove $((X + 70)) $((Y + 220)) click 1 sleep 0.4 key Return sleep 0.3 mousemove $((X + 320)) $((Y + 240)) click 1
+play 4
+kill -TERM "$pid"
+wait_end stopped 10
+[ "$status" -eq 0 ] || fail "stopped: exit status $status after SIGTERM: $(head -c 300 "$work/err")"
+[ "$(tail -3 "$work/stopped.journal" | cut -c1)" = "$(printf 'x\ns\ne')" ] ||
+  fail "stopped: the journal does not end with the stop mark, a checksum and the end: $(tail -3 "$work/stopped.journal" | tr '\n' ';')"
+"$bin" --headless --replay "$work/stopped.journal" >/dev/null 2>"$work/perr" ||
+  fail "stopped: headless playback: exit $?: $(cat "$work/perr")"
+step "stopped with SIGTERM after $(tail -1 "$work/stopped.journal" | cut -d' ' -f2) turns: played back to its end"
 
 # A game killed in the middle plays back up to where its journal stops.
 "$bin" --lang en --record "$work/killed.journal" >"$work/out" 2>"$work/err" &

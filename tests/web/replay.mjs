@@ -9,8 +9,10 @@
 //   between the page and the desktop, whose texts are drawn by different rasterisers: the page plays a
 //   desktop recording to its end with every checksum of the game's state matched, and the desktop
 //   program plays the page's (headless, a shot at each checksum) to its end, each saying once that
-//   the pictures are not compared; a journal whose state checksum is changed stops either at that turn.
-// Usage: node replay.mjs --site DIR --native BUILD_DIR --desktop JOURNAL --out DIR [--chromium PATH]
+//   the pictures are not compared; a journal whose state checksum is changed stops either at that turn;
+//   a desktop recording stopped by SIGTERM plays in the page to its end.
+// Usage: node replay.mjs --site DIR --native BUILD_DIR --desktop JOURNAL --stopped JOURNAL --out DIR
+//        [--chromium PATH]   (--stopped: a desktop recording ended by SIGTERM)
 import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -24,11 +26,11 @@ function parseArgs(argv) {
   const args = {chromium: '/usr/bin/chromium'};
   for (let i = 0; i < argv.length; i += 2) {
     const name = argv[i].replace(/^--/, '');
-    if (!(name in {site: 1, native: 1, desktop: 1, out: 1, chromium: 1}) || i + 1 >= argv.length)
+    if (!(name in {site: 1, native: 1, desktop: 1, stopped: 1, out: 1, chromium: 1}) || i + 1 >= argv.length)
       throw new Error(`unknown or incomplete argument ${argv[i]}`);
     args[name] = argv[i + 1];
   }
-  for (const need of ['site', 'native', 'desktop', 'out'])
+  for (const need of ['site', 'native', 'desktop', 'stopped', 'out'])
     if (!args[need]) throw new Error(`--${need} is missing`);
   return args;
 }
@@ -48,18 +50,6 @@ function desktopPlays(native, dir, name, out = null) {
 function pictureNote(name, recordedText, hereText) {
   return `${name}: its text was drawn by ${recordedText}, this build draws it with ${hereText}: ` +
          'the game\'s state is checked, its pictures are not compared';
-}
-
-// The journal's text ended at its checksum record nth of all as a program that was told to stop (a
-// signal, the display gone) ends it: the stop mark after the events of the turn before the checksum,
-// then the checksum and the end mark; [text, its turn].
-function stoppedAt(text, nth) {
-  const lines = text.split('\n');
-  const at = lines.map((l, i) => (l.startsWith('s ') ? i : -1)).filter((i) => i >= 0)[nth];
-  let mark = at;
-  while (lines[mark - 1].startsWith('o ')) --mark;
-  const turn = lines[at].split(' ')[1];
-  return [[...lines.slice(0, mark), 'x', ...lines.slice(mark, at + 1), `end ${turn}`, ''].join('\n'), turn];
 }
 
 // The journal's text with the state part of its checksum record nth of all changed; [text, its turn].
@@ -188,22 +178,14 @@ async function main() {
       const want = pictureNote('page.journal', pageRaster, desktopRaster);
       check(said.length === 1 && said[0] === want, `the desktop says once that the pictures are not compared: ${said.join(' | ')}`);
     }
-    // A journal that ends where its program was told to stop plays to that end, its last checksum
-    // compared while the game window is still there.
+    // A desktop journal that ends where its program was told to stop (SIGTERM) plays to that end, its
+    // last checksum compared while the game window is still there.
     {
-      const [stopped, turn] = stoppedAt(text, Math.floor(text.split('\n').filter((l) => l.startsWith('s ')).length / 2));
-      fs.writeFileSync(path.join(args.out, 'page-stopped.journal'), stopped);
-      const [st, said, log] = desktopPlays(args.native, args.out, 'page-stopped.journal');
-      const last = log.trimEnd().split('\n').pop() || '';
-      check(st === 0 && said.length === 1 && last.split(' ')[1] === 'end',
-            `the desktop plays the page's journal stopped after turn ${turn} to its end: exit ${st}, ${said.join(' | ')}`);
-    }
-    {
-      const [stopped, turn] = stoppedAt(desktopText, Math.floor(desktopSums / 2));
-      const file = path.join(args.out, 'desktop-stopped.journal');
-      fs.writeFileSync(file, stopped);
-      const [p, result, message] = await watch(browser, base, file, 60000, problems);
-      check(result && result.matched, `the page plays the desktop's journal stopped after turn ${turn} to its end: ${message}`);
+      const stoppedText = fs.readFileSync(args.stopped, 'utf8');
+      const tail = stoppedText.trimEnd().split('\n').slice(-3).map((l) => l.split(' ')[0]).join(' ');
+      const [p, result, message] = await watch(browser, base, args.stopped, 60000, problems, ['NumpadAdd', 'NumpadAdd']);
+      check(tail === 'x s end' && result && result.matched,
+            `the page plays the desktop's journal stopped by SIGTERM (ending "${tail}") to its end: ${message}`);
       await p.close();
     }
     // A changed state checksum stops a playback across the rasterisers at its turn.
