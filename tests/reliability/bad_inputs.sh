@@ -44,7 +44,7 @@ ln -s "$box/elsewhere" "$box/out/link"
 # journal's header is all that is read before.
 printf 'not a folder\n' >"$box/outfile"
 printf 'wait 10\nshot a.png\n' >"$box/shot.script"
-printf 'quorvan-journal 1\nbuild b\npack p\nlang en\nclock 0\n' >"$box/header.journal"
+printf 'quorvan-journal 2\nbuild b\npack p\nlang en\ntext t\nclock 0\n' >"$box/header.journal"
 # Terminal escapes in a script's name (a title change, a screen clear): every message about the script
 # shows its name as \xNN, whether the script is missing, has a bad line, a bad shot name or fails at
 # run time.
