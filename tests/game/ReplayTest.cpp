@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -71,7 +73,10 @@ protected:
             return {};
         Application::SetBackend(&pRec->GetBackend());
         Application::ResetQuit();
+        // A program starts with no generated level kept.
+        std::fill(std::begin(levelpuf), std::end(levelpuf), uint16_t(0));
         MyWindow* pWin = new MyWindow(nullptr, new TestResMgr(nullptr));
+        pWin->nLevel = mnStartLevel;
         pWin->Show(TRUE);
         // Into play: a pilot, Return on its box, the second screen.
         aInner.QueueWait(1);
@@ -124,7 +129,10 @@ protected:
             *pNote = pPlay->GetPictureNote();
         Application::SetBackend(&pPlay->GetBackend());
         Application::ResetQuit();
+        // A program starts with no generated level kept.
+        std::fill(std::begin(levelpuf), std::end(levelpuf), uint16_t(0));
         MyWindow* pWin = new MyWindow(nullptr, new TestResMgr(nullptr));
+        pWin->nLevel = mnStartLevel;
         const uint64_t nSerial = pWin->GetSerial();
         pWin->Show(TRUE);
         Application::Execute();
@@ -154,6 +162,8 @@ protected:
 
     std::filesystem::path aDir;
     std::string aJournal;
+    // The level the game starts at, set in the recording and in the playback alike.
+    int32_t mnStartLevel = 1;
 };
 
 TEST_F(ReplayTest, ARecordedGamePlaysBackToTheSameOutcomeOnAnotherClock) {
@@ -167,6 +177,31 @@ TEST_F(ReplayTest, ARecordedGamePlaysBackToTheSameOutcomeOnAnotherClock) {
         EXPECT_TRUE(Play(aPlayed, aMessage)) << aMessage;
         EXPECT_EQ(aPlayed, aRecorded);
     }
+}
+
+TEST_F(ReplayTest, AGeneratedLevelPlaysBackWithTheLayoutItsRecordingDrewFromItsTimeOfDay) {
+    // From level 20 on the layout is drawn at random, seeded by the time of day: played back on a clock
+    // at another time, the journal's readings give the recorded layout.
+    mnStartLevel = 20;
+    std::vector<std::vector<uint16_t>> aLayouts;
+    for (int32_t nTimeOfDay : {9 * 3600 * 1000 + 123, 21 * 3600 * 1000 + 4567}) {
+        SCOPED_TRACE("time of day " + std::to_string(nTimeOfDay));
+        const Outcome aRecorded = Record(17, 20000, nTimeOfDay);
+        const std::vector<uint16_t> aLayout(std::begin(levelpuf), std::end(levelpuf));
+        ASSERT_GE(aLayout[0], 20) << "a generated level was played";
+        size_t nReadings = 0;
+        for (const std::string& s : ReadLines())
+            nReadings += s.rfind("o ", 0) == 0;
+        EXPECT_GT(nReadings, 0u) << "the journal holds the time of day read";
+        Outcome aPlayed;
+        std::string aMessage;
+        EXPECT_TRUE(Play(aPlayed, aMessage)) << aMessage;
+        EXPECT_EQ(aPlayed, aRecorded);
+        EXPECT_EQ(std::vector<uint16_t>(std::begin(levelpuf), std::end(levelpuf)), aLayout)
+            << "playback generated the recorded layout";
+        aLayouts.push_back(aLayout);
+    }
+    EXPECT_NE(aLayouts[0], aLayouts[1]) << "two times of day draw two layouts";
 }
 
 TEST_F(ReplayTest, AnEndedCopyTakenInPlayPlaysBackToItsMomentWhileTheRecordingGoesOn) {
