@@ -279,3 +279,67 @@ TEST(SdlChangesTest, ChangesNotTakenAddUpOverPictures) {
 }
 
 } // namespace
+
+namespace {
+
+// The limits on what is sent, each exactly at it and one past: as many bands as kept apart stay apart,
+// one more and the closest two are joined; as many rectangles in a band (their spans coming from
+// different rows of it) stay apart, one more and the closest two are joined.
+TEST(SdlChangesTest, BandsAndRectanglesStayApartUpToTheirLimitAndTheClosestJoinOnePast) {
+    constexpr int32_t nW = 640, nH = 480;
+    constexpr int32_t nRowStep = SdlChanges::kRowGap + 2;       // just too far apart for one band
+    constexpr int32_t nColumnStep = SdlChanges::kColumnGap + 2; // just too far apart for one rectangle
+    struct LimitCase {
+        const char* pName;
+        std::vector<Pixel> aChanged;
+        std::vector<SDL_Rect> aExpected;
+    };
+    std::vector<LimitCase> aCases;
+    for (size_t nBands : {SdlChanges::kMaxBands, SdlChanges::kMaxBands + 1}) {
+        LimitCase c{nBands == SdlChanges::kMaxBands ? "as many bands as are kept" : "a band more", {}, {}};
+        for (size_t i = 0; i < nBands; ++i) {
+            const int32_t y = int32_t(i) * nRowStep;
+            c.aChanged.push_back({10, y});
+            c.aExpected.push_back({10, y, 1, 1});
+        }
+        if (nBands > SdlChanges::kMaxBands) {
+            // All equally far apart: the first two are joined, with the rows between them.
+            c.aExpected.erase(c.aExpected.begin());
+            c.aExpected.front() = {10, 0, 1, nRowStep + 1};
+        }
+        aCases.push_back(c);
+    }
+    for (size_t nSpans : {SdlChanges::kMaxSpans, SdlChanges::kMaxSpans + 1}) {
+        LimitCase c{nSpans == SdlChanges::kMaxSpans ? "as many rectangles in a band as are kept"
+                                                    : "a rectangle more in a band",
+                    {},
+                    {}};
+        // Rows 100 and 101 take turns, so that no row alone has more spans than it keeps.
+        for (size_t i = 0; i < nSpans; ++i) {
+            const int32_t x = int32_t(i) * nColumnStep;
+            c.aChanged.push_back({x, 100 + int32_t(i % 2)});
+            c.aExpected.push_back({x, 100, 1, 2});
+        }
+        if (nSpans > SdlChanges::kMaxSpans) {
+            c.aExpected.erase(c.aExpected.begin());
+            c.aExpected.front() = {0, 100, nColumnStep + 1, 2};
+        }
+        aCases.push_back(c);
+    }
+    for (const LimitCase& rCase : aCases) {
+        SCOPED_TRACE(rCase.pName);
+        const std::vector<uint32_t> aOld = Base(nW, nH);
+        std::vector<uint32_t> aNew = aOld;
+        for (const Pixel& rPixel : rCase.aChanged)
+            aNew[size_t(rPixel.nY) * nW + rPixel.nX] ^= 0x00808080u;
+        SdlChanges::Rows aRows;
+        aRows.Reset(nH);
+        NoteRows(aOld, aNew, nW, nH, aRows);
+        SdlChanges aChanges;
+        aChanges.Find(aRows);
+        EXPECT_EQ(Describe(aChanges.Rects()), Describe(rCase.aExpected));
+        ExpectCovered(nW, nH, aOld, aNew, aChanges.Rects());
+    }
+}
+
+} // namespace

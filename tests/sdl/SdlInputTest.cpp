@@ -92,6 +92,17 @@ const ViewportCase kViewportCases[] = {
     {"odd spare room", Size(1366, 768), Size(640, 480), 363, 144, 1},
     {"tall screen: width limits", Size(1080, 1920), Size(640, 480), 220, 720, 1},
     {"smaller than the client: zoom 1, cropped evenly", Size(320, 240), Size(640, 480), -160, -120, 1},
+    // Each zoom step at both sides, in each direction: exactly twice the client takes zoom 2, a pixel
+    // less in either direction zoom 1.
+    {"a column short of zoom 2", Size(1279, 960), Size(640, 480), 319, 240, 1},
+    {"a row short of zoom 2", Size(1280, 959), Size(640, 480), 320, 239, 1},
+    {"a column short of zoom 3", Size(1919, 1440), Size(640, 480), 319, 240, 2},
+    {"a row short of zoom 3", Size(1920, 1439), Size(640, 480), 320, 239, 2},
+    // An odd spare pixel in both directions: the extra one goes right and below.
+    {"a pixel more each way than zoom 2", Size(1281, 961), Size(640, 480), 0, 0, 2},
+    {"three pixels more each way than zoom 2", Size(1283, 963), Size(640, 480), 1, 1, 2},
+    {"one-pixel client in a one-pixel output", Size(1, 1), Size(1, 1), 0, 0, 1},
+    {"one-pixel client, largest zoom", Size(7, 5), Size(1, 1), 1, 0, 5},
     {"empty client", Size(800, 600), Size(0, 0), 0, 0, 1},
 };
 
@@ -149,6 +160,16 @@ TEST(SdlViewport, AutomaticZoomFitsTheFrameOnTheScreen) {
         {"4K", Size(3840, 2130), 8, 30, 4},
         {"exactly twice, no frame", Size(1280, 960), 0, 0, 2},
         {"twice less one pixel of frame", Size(1280, 960), 0, 1, 1},
+        {"twice less one column of frame", Size(1280, 960), 1, 0, 1},
+        // The frame allowance taken before any frame is measured (16 x 48), at both sides of zoom 2
+        // and 3 in each direction.
+        {"exactly twice with the frame", Size(1296, 1008), 16, 48, 2},
+        {"a column short of twice with the frame", Size(1295, 1008), 16, 48, 1},
+        {"a row short of twice with the frame", Size(1296, 1007), 16, 48, 1},
+        {"exactly three times with the frame", Size(1936, 1488), 16, 48, 3},
+        {"a column short of three times with the frame", Size(1935, 1488), 16, 48, 2},
+        {"a row short of three times with the frame", Size(1936, 1487), 16, 48, 2},
+        {"a frame wider than the screen: still 1", Size(600, 1080), 700, 0, 1},
         {"screen smaller than the client: still 1", Size(800, 400), 16, 48, 1},
     };
     for (const ScaleCase& rCase : kCases) {

@@ -57,7 +57,9 @@ std::unique_ptr<SdlPresenter> SdlMakeRendererPresenter(SDL_Window* pWindow, std:
 // and a 7680 x 4320 screen has 33 million. A window that another client forces larger shows nothing,
 // instead of holding gigabytes or failing, until it is small enough again.
 constexpr int64_t kSdlMaxWindowPixels = 40'000'000;
-// True when pWindow is larger than that; rWhy then says so in one line.
+// True when a window of nWidth x nHeight pixels is larger than that; rWhy then says so in one line.
+bool SdlTooManyPixels(int nWidth, int nHeight, std::string& rWhy);
+// The same for pWindow at its size in pixels.
 bool SdlWindowTooLarge(SDL_Window* pWindow, std::string& rWhy);
 
 // True when pWindow's display can map the pictures' shared memory (SdlPixels), so that the server way

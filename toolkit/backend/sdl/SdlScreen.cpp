@@ -37,10 +37,14 @@ bool SdlScreenTakesPictures(std::string& rWhy) {
     return false;
 }
 
+bool SdlFitsWithFrame(const Size& rClient, int32_t nBorderW, int32_t nBorderH, const Size& rRoom) {
+    return rClient.Width() + nBorderW <= rRoom.Width() && rClient.Height() + nBorderH <= rRoom.Height();
+}
+
 bool SdlStartFullscreenToFit(const Size& rClient, int32_t nBorderW, int32_t nBorderH) {
     SDL_Rect aUsable;
     if (SDL_GetDisplayUsableBounds(0, &aUsable) != 0 ||
-        (rClient.Width() + nBorderW <= aUsable.w && rClient.Height() + nBorderH <= aUsable.h))
+        SdlFitsWithFrame(rClient, nBorderW, nBorderH, Size(aUsable.w, aUsable.h)))
         return false;
     std::fprintf(stderr,
                  "quorvan: the window (%d x %d and its frame) does not fit the room for windows on the "

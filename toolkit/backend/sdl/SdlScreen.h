@@ -21,3 +21,6 @@ bool SdlScreenTakesPictures(std::string& rWhy);
 // without one), where part of the field would lie off the screen. Says so in one line on stderr when it
 // should; false also when the room cannot be told.
 bool SdlStartFullscreenToFit(const Size& rClient, int32_t nBorderW, int32_t nBorderH);
+// Whether a client area of rClient with a frame of nBorderW x nBorderH around it fits a room of rRoom:
+// the frame may reach the room's edges, not past them.
+bool SdlFitsWithFrame(const Size& rClient, int32_t nBorderW, int32_t nBorderH, const Size& rRoom);

@@ -136,14 +136,18 @@ SdlShown SurfacePresenter::Show(SdlPicture& rPicture, SdlPictureLock& rLock, boo
 
 } // namespace
 
+bool SdlTooManyPixels(int nWidth, int nHeight, std::string& rWhy) {
+    if (int64_t(nWidth) * nHeight <= kSdlMaxWindowPixels)
+        return false;
+    rWhy = "the window is " + std::to_string(nWidth) + " x " + std::to_string(nHeight) +
+           " pixels, more than the game draws into (40 million): it shows nothing until it is smaller";
+    return true;
+}
+
 bool SdlWindowTooLarge(SDL_Window* pWindow, std::string& rWhy) {
     int nW = 0, nH = 0;
     SDL_GetWindowSizeInPixels(pWindow, &nW, &nH);
-    if (int64_t(nW) * nH <= kSdlMaxWindowPixels)
-        return false;
-    rWhy = "the window is " + std::to_string(nW) + " x " + std::to_string(nH) +
-           " pixels, more than the game draws into (40 million): it shows nothing until it is smaller";
-    return true;
+    return SdlTooManyPixels(nW, nH, rWhy);
 }
 
 std::unique_ptr<SdlPresenter> SdlMakeSurfacePresenter(SDL_Window* pWindow, std::string& rWhy) {
