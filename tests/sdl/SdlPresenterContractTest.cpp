@@ -19,6 +19,7 @@
 #include "XClient.h"
 #include "backend/sdl/SdlPicture.h"
 #include "backend/sdl/SdlPresenter.h"
+#include "backend/sdl/SdlServerCopy.h"
 
 namespace {
 
@@ -222,6 +223,35 @@ TEST_P(SdlPresenterContract, TheSameFramesGiveTheSamePixelsOnTheServer) {
     ASSERT_NO_FATAL_FAILURE(Resize(70, 40));
     Change(*mpPicture, {{40, 25, 0x808080}}, 6);
     ASSERT_NO_FATAL_FAILURE(ShowAndCheck("a window smaller than the picture"));
+
+    // Parts at both sides of the most a band of rows may hold, where parts are sent: a picture wider
+    // than two bands' rows, its middle shown in the small window; each block crosses the columns shown.
+    constexpr int32_t kBandPixels = SdlServerCopy::kBandBytes / int32_t(sizeof(uint32_t));
+    NewPicture(*mpPicture, Size(2 * kBandPixels + 4, 12), 7);
+    ASSERT_NO_FATAL_FAILURE(ShowAndCheck("a picture wider than two bands' rows"));
+    const struct {
+        const char* pName;
+        int32_t nX, nW, nY, nH;
+        uint32_t nColor;
+    } aBlocks[] = {
+        {"a block one pixel wider than a band's row, one row a band", 1, kBandPixels + 1, 1, 10, 0xF0F0F0},
+        {"a block exactly a band's row wide, one row a band", 2030, kBandPixels, 0, 12, 0x0F0F0F},
+        {"a block half a band's row wide, two rows a band, the last band one row", 1500, kBandPixels / 2, 1,
+         7, 0x3C78B4},
+        {"a block one pixel wider than half a band's row, one row a band", 1030, kBandPixels / 2 + 1, 2, 9,
+         0xB4783C},
+        {"whole rows, sent as one", 0, 2 * kBandPixels + 4, 3, 6, 0x5A5A5A},
+        {"a block one pixel narrower than the picture", 1, 2 * kBandPixels + 3, 5, 7, 0xA5A5A5},
+    };
+    uint64_t nHanded = 8;
+    for (const auto& rBlock : aBlocks) {
+        std::vector<Dot> aDots;
+        for (int32_t y = rBlock.nY; y < rBlock.nY + rBlock.nH; ++y)
+            for (int32_t x = rBlock.nX; x < rBlock.nX + rBlock.nW; ++x)
+                aDots.push_back({x, y, rBlock.nColor});
+        Change(*mpPicture, aDots, nHanded++);
+        ASSERT_NO_FATAL_FAILURE(ShowAndCheck(rBlock.pName));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWay, SdlPresenterContract, ::testing::ValuesIn(kWays),

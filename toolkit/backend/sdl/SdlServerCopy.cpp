@@ -63,11 +63,6 @@ int TrapError(Display* pDisplay, XErrorEvent* pError) {
     return gTrap.pPrevious ? gTrap.pPrevious(pDisplay, pError) : 0;
 }
 
-// A part narrower than the picture goes in bands of rows of at most this many bytes: the display
-// library copies such a part into its output buffer when it fits there, and into a buffer of the part's
-// size, which it keeps to the end, when not. Parts as wide as the picture go straight from its pixels.
-constexpr int32_t kBandBytes = 8192;
-
 // A round begun while one is open joins it.
 void BeginTrap(Display* pDisplay) {
     if (gTrap.pDisplay)
@@ -244,8 +239,9 @@ void SdlServerCopy::X::Update(uint32_t* pPixels, const Size& rSize, int nSharedI
         if (nX0 >= nX1 || nY0 >= nY1)
             continue;
         const int32_t nW = nX1 - nX0;
-        const int32_t nBand =
-            nW == aSize.Width() ? nY1 - nY0 : std::max(1, kBandBytes / (nW * int32_t(sizeof(uint32_t))));
+        const int32_t nBand = nW == aSize.Width()
+                                  ? nY1 - nY0
+                                  : std::max(1, SdlServerCopy::kBandBytes / (nW * int32_t(sizeof(uint32_t))));
         for (int32_t y = nY0; y < nY1; y += nBand)
             Put(pPixels, aSize, nX0, y, nW, std::min(nBand, nY1 - y));
     }

@@ -18,6 +18,12 @@
 
 class SdlServerCopy {
 public:
+    // A part narrower than the picture is sent in bands of rows of at most this many bytes (one row at
+    // least): the display library copies such a part into its output buffer when it fits there, and
+    // into a buffer of the part's size, which it keeps to the end, when not. Parts as wide as the
+    // picture go straight from its pixels.
+    static constexpr int32_t kBandBytes = 8192;
+
     // Sets pWindow up for it. Null when it cannot be: quietly (rWhy empty) under another video driver,
     // on a display without RENDER, or when the window's pixels are not 24-bit red, green and blue as the
     // picture's are; with rWhy saying why when the server refused what it was asked.
