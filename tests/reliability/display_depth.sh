@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A display of 8 bits a pixel (Xvfb -screen 0 WxHx8, 256 colours from a palette) is refused at start
-# in one line and exit status 1, within 10 s, not left black with a repeated message; one of 16 bits
-# shows the game (through a renderer, which one line notes). Paths of the build come in the environment (see CMakeLists.txt).
+# in one line and exit status 1, within 10 s, not left black with a repeated message; one of 15 bits (the
+# fewest taken; the X server makes none between) or 16 shows the game (through a renderer, which one line
+# notes). Paths of the build come in the environment (see CMakeLists.txt).
 set -u
 command -v Xvfb >/dev/null || { echo "Xvfb is not installed"; exit 77; }
 . "$(dirname "$0")/lib.sh"
@@ -19,17 +20,23 @@ expected='quorvan: cannot open a window: the display shows 8 bits a pixel; the g
 [ "$(cat "$work/stderr")" = "$expected" ] || fail "8 bits: stderr '$(head -c 600 "$work/stderr")', expected '$expected'"
 xvfb_stop
 
-# 16 bits: the game shows (its title screen is not all black) and ends as usual.
-xvfb_start 1024x768x16 "$work" || exit 1
-export DISPLAY=$XVFB_DISPLAY
-if title_only=1 start_game "16 bits"; then
-  colours=$(import -window "$win" -format '%k' info: 2>/dev/null)
-  [ "${colours:-0}" -gt 8 ] || fail "16 bits: the window shows ${colours:-no} colours, expected the title screen"
-  note="quorvan: the window's surface cannot take the pictures (SDL_PIXELFORMAT_RGB565 pixels): presenting through a renderer"
-  [ "$(cat "$work/stderr")" = "$note" ] || fail "16 bits: stderr '$(cat "$work/stderr")', expected '$note'"
-  : >"$work/stderr"
-  stop_timed "16 bits" TERM
-fi
+# 15 bits, the fewest the game takes, and 16: the game shows (its title screen is not all black) and
+# ends as usual.
+for depth in 15:RGB555 16:RGB565; do
+  bits=${depth%%:*}
+  xvfb_start 1024x768x$bits "$work" || exit 1
+  export DISPLAY=$XVFB_DISPLAY
+  if title_only=1 start_game "$bits bits"; then
+    colours=$(import -window "$win" -format '%k' info: 2>/dev/null)
+    [ "${colours:-0}" -gt 8 ] || fail "$bits bits: the window shows ${colours:-no} colours, expected the title screen"
+    note="quorvan: the window's surface cannot take the pictures (SDL_PIXELFORMAT_${depth#*:} pixels): presenting through a renderer"
+    [ "$(cat "$work/stderr")" = "$note" ] || fail "$bits bits: stderr '$(cat "$work/stderr")', expected '$note'"
+    echo "$bits bits: the title screen shows $colours colours"
+    : >"$work/stderr"
+    stop_timed "$bits bits" TERM
+  fi
+  xvfb_stop
+done
 
 echo "display depth: $failures failures"
 [ "$failures" -eq 0 ]

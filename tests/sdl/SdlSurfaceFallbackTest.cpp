@@ -38,6 +38,13 @@ TEST_F(SdlWindowTest, A16BitDisplayShowsThePicturesThroughARenderer) {
     mpWindow->maMarks = {{Point(10, 10), 0xFFFFFF}};
     mpWindow->Invalidate();
     RunUntil([this] { return !WindowInternal::NeedsPresent(*mpWindow); });
+    // A box over it goes the same way, and the way that cannot take the pictures is named once for
+    // both windows.
+    const char* const kBoxTitle = "quorvan sdl 16 bit box";
+    ProbeBox aBox(mpWindow.get(), kBoxTitle);
+    aBox.Show();
+    const bool bBoxShown =
+        RunUntil([&] { return !WindowInternal::NeedsPresent(aBox) && !IdOf(kBoxTitle).empty(); });
     Idle(300);
     std::fflush(stderr);
     dup2(nSaved, fileno(stderr));
@@ -53,17 +60,25 @@ TEST_F(SdlWindowTest, A16BitDisplayShowsThePicturesThroughARenderer) {
                         "pixels): presenting through a renderer\n"),
               std::string::npos)
         << "stderr: " << aLog;
-    EXPECT_EQ(std::count(aLog.begin(), aLog.end(), '\n'), 1) << "one line, got: " << aLog;
+    EXPECT_EQ(std::count(aLog.begin(), aLog.end(), '\n'), 1)
+        << "one line for the window and its box, got: " << aLog;
+    ASSERT_TRUE(bBoxShown) << "the box was not presented";
 
     const XGeometry aGeo = QueryGeometry("-id " + WindowId());
     const Bitmap aShot = Screenshot("sdl-16bit.png");
     ASSERT_FALSE(aShot.IsEmpty());
     const std::vector<uint32_t> aExpected = Expected();
     ASSERT_EQ(aExpected[size_t(10) * kClientW + 10], 0xFFFFFFu);
+    // The window's picture where the box does not cover it.
+    const XGeometry aBoxGeo = QueryGeometry("-id " + IdOf(kBoxTitle));
     int nBad = 0;
     std::string aFirst;
     for (int32_t y = 0; y < kClientH; ++y) {
         for (int32_t x = 0; x < kClientW; ++x) {
+            const int32_t nX = aGeo.nX + x, nY = aGeo.nY + y;
+            if (nX >= aBoxGeo.nX && nX < aBoxGeo.nX + aBoxGeo.nWidth && nY >= aBoxGeo.nY &&
+                nY < aBoxGeo.nY + aBoxGeo.nHeight)
+                continue;
             const uint32_t nWant = aExpected[size_t(y) * kClientW + x];
             const uint32_t nGot = aShot.GetPixel(aGeo.nX + x, aGeo.nY + y);
             if (!Near(nWant, nGot) && nBad++ == 0) {
@@ -75,6 +90,12 @@ TEST_F(SdlWindowTest, A16BitDisplayShowsThePicturesThroughARenderer) {
         }
     }
     EXPECT_EQ(nBad, 0) << aFirst;
+
+    // The box's own picture: its grey, in the middle of it.
+    const uint32_t nBoxMiddle =
+        aShot.GetPixel(aBoxGeo.nX + aBoxGeo.nWidth / 2, aBoxGeo.nY + aBoxGeo.nHeight / 2);
+    EXPECT_TRUE(Near(nBoxMiddle, 0xE4E4E4))
+        << "the box's middle shows " << std::hex << nBoxMiddle << ", expected about E4E4E4";
 }
 
 } // namespace
