@@ -10,7 +10,8 @@ namespace {
 
 // The watched windows' ids and states. Written by the loop thread (a new window) and by the error
 // handler, which runs on whichever thread's request failed and may not call Xlib: plain atomics, no
-// lock. An entry is never reused, so an error that comes late still finds its window.
+// lock. An entry is kept when its window has gone, so that an error that comes late still finds it,
+// until a new window has its id.
 enum State : int { kFree, kWatched, kGone, kTaken };
 struct Entry {
     std::atomic<unsigned long> nId{0};
@@ -67,8 +68,14 @@ void SdlWatchWindow(SDL_Window* pWindow) {
         gpPrevious = XSetErrorHandler(GoneWindowError);
         gbInstalled = true;
     }
+    // The server may hand a new window the id of one that has gone: that of a connection that ended
+    // (a backend before this one), or one freed and handed out again. The id is this window's now.
+    if (Entry* pEntry = FindEntry(nId)) {
+        pEntry->eState.store(kWatched);
+        return;
+    }
     const int n = gnEntries.load();
-    if (n >= kMaxWatchedWindows || FindEntry(nId))
+    if (n >= kMaxWatchedWindows)
         return;
     gaEntries[n].nId.store(nId);
     gaEntries[n].eState.store(kWatched);
