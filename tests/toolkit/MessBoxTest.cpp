@@ -354,3 +354,50 @@ TEST_F(MessBoxTest, BoxPlacedPastTheScreenEdgeIsBroughtBackWhenItRuns) {
         aBox.Execute();
     }
 }
+
+// A box brought onto the screen when it runs, at both sides of each edge: a box that touches an edge
+// stays where it is, one a pixel past is moved back by that pixel; a box over its window near an edge
+// is made in the middle of it and then moved back only as far as it reaches past the edge.
+TEST_F(MessBoxTest, ABoxTouchingAScreenEdgeStaysAndOneAPixelPastIsMovedBackByIt) {
+    const Size aScreen = maBackend.GetScreenSize();
+    MessBox aProbe(&maGame, WB_OK, String("Quorvan"), String("Level 3 cleared!"));
+    const Size aBoxSize = aProbe.GetSizePixel();
+    const int32_t nRight = aScreen.Width() - aBoxSize.Width(), nBottom = aScreen.Height() - aBoxSize.Height();
+    const struct {
+        const char* pName;
+        Point aPlaced, aRuns;
+    } aCases[] = {
+        {"at the left and top edges", Point(0, 0), Point(0, 0)},
+        {"a pixel past the left edge", Point(-1, 50), Point(0, 50)},
+        {"a pixel past the top edge", Point(50, -1), Point(50, 0)},
+        {"at the right and bottom edges", Point(nRight, nBottom), Point(nRight, nBottom)},
+        {"a pixel past the right edge", Point(nRight + 1, 50), Point(nRight, 50)},
+        {"a pixel past the bottom edge", Point(50, nBottom + 1), Point(50, nBottom)},
+        {"a pixel past two edges", Point(nRight + 1, -1), Point(nRight, 0)},
+        {"a pixel inside the right and bottom edges", Point(nRight - 1, nBottom - 1),
+         Point(nRight - 1, nBottom - 1)},
+    };
+    for (const auto& c : aCases) {
+        MessBox aBox(&maGame, WB_OK, String("Quorvan"), String("Level 3 cleared!"));
+        aBox.SetPosSizePixel(c.aPlaced.X(), c.aPlaced.Y(), 0, 0, POSSIZE_POS);
+        Point aRan(-9999, -9999);
+        maBackend.QueueWait(10);
+        maBackend.QueueCall([&] { aRan = aBox.GetPosPixel(); });
+        maBackend.QueueOk();
+        aBox.Execute();
+        EXPECT_EQ(aRan, c.aRuns) << c.pName << ": placed at " << c.aPlaced.X() << ", " << c.aPlaced.Y()
+                                 << " on a screen of " << aScreen.Width() << " x " << aScreen.Height()
+                                 << ", the box " << aBoxSize.Width() << " x " << aBoxSize.Height();
+    }
+
+    // Its window so near the right edge that the box in its middle reaches exactly to it, and a pixel
+    // further: the box is made at the edge both times.
+    const Size aGame = maGame.GetSizePixel();
+    const int32_t nMiddle = aGame.Width() / 2 - aBoxSize.Width() / 2; // the box's left, from the window's
+    for (int32_t nPast : {0, 1}) {
+        maGame.SetPosSizePixel(nRight - nMiddle + nPast, 40, 0, 0, POSSIZE_POS);
+        MessBox aBox(&maGame, WB_OK, String("Quorvan"), String("Level 3 cleared!"));
+        EXPECT_EQ(aBox.GetPosPixel(), Point(nRight, 40 + aGame.Height() / 2 - aBoxSize.Height() / 2))
+            << "the window " << nPast << " pixel(s) further right than the box in its middle fits";
+    }
+}
