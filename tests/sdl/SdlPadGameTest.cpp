@@ -87,6 +87,17 @@ public:
     std::vector<std::string> maTexts;
 };
 
+// The keys the toolkit handed on, each with when (SDL's ticks), for a failure to say what came.
+class KeyLog : public ToolkitObserver {
+public:
+    void OnKeyHandled(uint16_t nCode, uint64_t) override {
+        maKeys += " " + std::to_string(nCode) + "@" + std::to_string(SDL_GetTicks64());
+    }
+    void OnBoxExecute(const MessBox&) override { maKeys += " box@" + std::to_string(SDL_GetTicks64()); }
+    std::string Describe() const { return "keys handled (code@ms):" + (maKeys.empty() ? " none" : maKeys); }
+    std::string maKeys;
+};
+
 class SdlPadGameTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -299,6 +310,69 @@ TEST_F(SdlPadGameTest, AWholeGameFromTheControllerAlone) {
     ASSERT_GE(aBoxes.maTexts.size(), 3u) << "two lost ships and game over";
     EXPECT_EQ(aBoxes.maTexts[2], "Game over.") << "the third box";
     EXPECT_EQ(mpWin->nLives, 3) << "a new game is ready";
+}
+
+// A direction held on a controller that is unplugged: the game pauses, and the held direction goes with
+// the controller. The ship, which can be steered while paused, stands still, and still stands once play
+// goes on from a controller plugged in again.
+TEST_F(SdlPadGameTest, ADirectionHeldWhileTheControllerIsUnpluggedStopsWithIt) {
+    KeyLog aKeys;
+    Application::SetObserver(&aKeys);
+    struct Unobserve {
+        ~Unobserve() { Application::SetObserver(nullptr); }
+    } aUnobserve;
+    ASSERT_NO_FATAL_FAILURE(maPad->Plug());
+    RunFor(100);
+    // The first pilot: the D-pad shows the highlight, A picks, A closes the box once it takes fire
+    // keys, A starts play.
+    Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    ASSERT_TRUE(RunUntil([&] { return mpWin->nPadHero == 0; }, 2000))
+        << "the D-pad shows the highlight; " << aKeys.Describe();
+    // The box's modal run holds the loop: A is let go and pressed again from inside it, once the box
+    // takes fire keys.
+    maPad->SetButton(SDL_CONTROLLER_BUTTON_A, true);
+    const uint64_t nAPressedAt = SDL_GetTicks64();
+    uint64_t nBoxAt = 0;
+    ASSERT_TRUE(RunUntil([&] { return nBoxAt > 0 && mpWin->nScreen == 2 && !MessBox::GetExecuting(); }, 5000,
+                         [&] {
+                             if (!MessBox::GetExecuting())
+                                 return;
+                             const uint64_t nNow = SDL_GetTicks64();
+                             if (nBoxAt == 0)
+                                 nBoxAt = nNow;
+                             maPad->SetButton(SDL_CONTROLLER_BUTTON_A,
+                                              nNow > nBoxAt + MessBox::kSpaceDelayMs + 100);
+                         }))
+        << (nBoxAt == 0 ? "A should pick the pilot" : "A should close the pilot's box") << "; A pressed at "
+        << nAPressedAt << " ms; screen " << mpWin->nScreen << "; " << aKeys.Describe();
+    maPad->SetButton(SDL_CONTROLLER_BUTTON_A, false);
+    RunFor(60);
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(RunUntil([&] { return mpWin->bGameRunning; }, 2000)) << "A starts play";
+    ASSERT_TRUE(RunUntil([&] { return !mpWin->bLevelCaption; }, 6000)) << "the level caption runs out";
+
+    // Held left: the ship steps and repeats.
+    const int32_t nFrom = mpWin->pFighter->aPos.X();
+    maPad->SetButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+    ASSERT_TRUE(RunUntil([&] { return mpWin->pFighter->aPos.X() <= nFrom - 30; }, 2000))
+        << "held left should repeat: the ship moved " << (nFrom - mpWin->pFighter->aPos.X()) / 10 << " steps";
+    // Unplugged while held: the pause, and no step more from the controller that is gone, though a held
+    // direction would repeat several times in the while waited.
+    maPad->Unplug();
+    ASSERT_TRUE(RunUntil([&] { return mpWin->bPaused; }, 2000)) << "unplugging pauses";
+    RunFor(50); // the steps already on their way when it went
+    const int32_t nAtUnplug = mpWin->pFighter->aPos.X();
+    RunFor(int32_t(PadRepeat::kRepeatDelayMs + 6 * PadRepeat::kRepeatIntervalMs));
+    EXPECT_EQ(mpWin->pFighter->aPos.X(), nAtUnplug)
+        << "the ship moved " << (nAtUnplug - mpWin->pFighter->aPos.X()) / 10
+        << " steps after the controller holding left was unplugged";
+    // Plugged in again and play resumed with Start: nothing is held.
+    ASSERT_NO_FATAL_FAILURE(maPad->Plug());
+    RunFor(100);
+    Tap(SDL_CONTROLLER_BUTTON_START);
+    ASSERT_TRUE(RunUntil([&] { return !mpWin->bPaused; }, 1000)) << "Start resumes";
+    RunFor(int32_t(PadRepeat::kRepeatDelayMs + 6 * PadRepeat::kRepeatIntervalMs));
+    EXPECT_EQ(mpWin->pFighter->aPos.X(), nAtUnplug) << "play went on with left still held";
 }
 
 } // namespace
