@@ -2,7 +2,6 @@
 // openbox: the zoom and the screen the toolkit sees by it, a frame position read back and written again,
 // the window's place after fullscreen there and back, and a box in the middle of its window to the pixel.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <functional>
@@ -13,40 +12,6 @@
 #include "src/WindowInternal.h"
 
 namespace {
-
-// What is written on stderr from its making to Take.
-class StderrCapture {
-public:
-    StderrCapture() {
-        std::fflush(stderr);
-        mpFile = std::tmpfile();
-        mnSaved = dup(fileno(stderr));
-        if (mpFile)
-            dup2(fileno(mpFile), fileno(stderr));
-    }
-    ~StderrCapture() { Take(); }
-    std::string Take() {
-        if (mnSaved < 0)
-            return maText;
-        std::fflush(stderr);
-        dup2(mnSaved, fileno(stderr));
-        close(mnSaved);
-        mnSaved = -1;
-        if (!mpFile)
-            return maText;
-        std::rewind(mpFile);
-        for (int c; (c = std::fgetc(mpFile)) != EOF;)
-            maText += char(c);
-        std::fclose(mpFile);
-        mpFile = nullptr;
-        return maText;
-    }
-
-private:
-    FILE* mpFile = nullptr;
-    int mnSaved = -1;
-    std::string maText;
-};
 
 std::string Describe(const XGeometry& r) {
     return std::to_string(r.nWidth) + " x " + std::to_string(r.nHeight) + " at " + std::to_string(r.nX) +

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -64,6 +65,9 @@ bool SharingRefused() {
 }
 
 TEST_F(SdlWindowTest, TheServerZoomsThePicturesUnlessItLacksRender) {
+    // A way that does not apply (no RENDER) goes without a word; one that shows the pictures all the
+    // same (a server that will not map the shared picture) says so in one line.
+    StderrCapture aLog;
     ASSERT_NO_FATAL_FAILURE(Open(0, "quorvan sdl server zoom"));
     ASSERT_EQ(mpBackend->GetScale(), 2);
     const std::string aId = WindowId();
@@ -140,6 +144,19 @@ TEST_F(SdlWindowTest, TheServerZoomsThePicturesUnlessItLacksRender) {
     EXPECT_EQ(aShot.GetPixel(aGeo.nX + aGeo.nWidth - 1, aGeo.nY + aGeo.nHeight / 2), 0x000000u);
     EXPECT_EQ(aShot.GetPixel(aGeo.nX + aGeo.nWidth / 2, aGeo.nY + aGeo.nHeight - 1), 0x000000u);
     CheckMemory("after the resize");
+
+    const std::string aSaid = aLog.Take();
+    if (SharingRefused()) {
+        const std::string kFrom = "quorvan: the X server did not map the pictures' shared memory (";
+        const std::string kTo = "): sending them\n";
+        EXPECT_EQ(std::count(aSaid.begin(), aSaid.end(), '\n'), 1) << "one line, got: " << aSaid;
+        EXPECT_EQ(aSaid.rfind(kFrom, 0), 0u) << "got: " << aSaid;
+        EXPECT_TRUE(aSaid.size() > kTo.size() &&
+                    aSaid.compare(aSaid.size() - kTo.size(), kTo.size(), kTo) == 0)
+            << "got: " << aSaid;
+    } else {
+        EXPECT_EQ(aSaid, "") << "nothing to say where the pictures show as they should";
+    }
 }
 
 } // namespace

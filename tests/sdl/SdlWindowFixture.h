@@ -5,6 +5,7 @@
 // have no borders, and the backend makes fullscreen itself) and under openbox (QUORVAN_TEST_WM).
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -101,6 +102,40 @@ public:
         bool bRepeat;
     };
     std::vector<Key> maKeys;
+};
+
+// What is written on stderr from its making to Take.
+class StderrCapture {
+public:
+    StderrCapture() {
+        std::fflush(stderr);
+        mpFile = std::tmpfile();
+        mnSaved = dup(fileno(stderr));
+        if (mpFile)
+            dup2(fileno(mpFile), fileno(stderr));
+    }
+    ~StderrCapture() { Take(); }
+    std::string Take() {
+        if (mnSaved < 0)
+            return maText;
+        std::fflush(stderr);
+        dup2(mnSaved, fileno(stderr));
+        close(mnSaved);
+        mnSaved = -1;
+        if (!mpFile)
+            return maText;
+        std::rewind(mpFile);
+        for (int c; (c = std::fgetc(mpFile)) != EOF;)
+            maText += char(c);
+        std::fclose(mpFile);
+        mpFile = nullptr;
+        return maText;
+    }
+
+private:
+    FILE* mpFile = nullptr;
+    int mnSaved = -1;
+    std::string maText;
 };
 
 inline unsigned long ParseId(const std::string& rId) {
