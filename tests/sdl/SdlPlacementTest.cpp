@@ -202,3 +202,91 @@ TEST_F(SdlPlacementTest, ABoxStandsInTheMiddleOfItsWindowToThePixel) {
 }
 
 } // namespace
+
+namespace {
+
+// F11 held down: fullscreen once, at the press, and not again however long the server repeats the key;
+// let go, the window stays fullscreen, and the next press takes it back.
+TEST_F(SdlPlacementTest, AHeldF11TogglesFullscreenOnceAndNotAgainWhileItRepeats) {
+    ASSERT_NO_FATAL_FAILURE(Open(2, "quorvan sdl placement held F11"));
+    const std::string aId = WindowId();
+    Xdotool("windowfocus --sync " + aId);
+    // The server repeats a held key here: a held A comes to the window more than once.
+    mpWindow->maKeys.clear();
+    Xdotool("keydown a");
+    Idle(1500);
+    Xdotool("keyup a");
+    Idle(100);
+    ASSERT_GE(mpWindow->maKeys.size(), 3u)
+        << "a held A came " << mpWindow->maKeys.size() << " times: the server does not repeat held keys here";
+
+    const int nWindowed = QueryGeometry("-id " + aId).nWidth;
+    Xdotool("keydown F11");
+    int nChanges = 0, nLast = nWindowed;
+    std::string aSeen = std::to_string(nWindowed);
+    // 1.5 s held, looked at every 20 ms.
+    for (int i = 0; i < 75; ++i) {
+        Idle(20);
+        const int nWidth = QueryGeometry("-id " + aId).nWidth;
+        if (nWidth != nLast) {
+            ++nChanges;
+            aSeen += " -> " + std::to_string(nWidth);
+            nLast = nWidth;
+        }
+    }
+    Xdotool("keyup F11");
+    std::string aWhy;
+    EXPECT_TRUE(Poll([&] { return QueryGeometry("-id " + aId).nWidth == 1600; }, 2000))
+        << "held F11 did not leave the window fullscreen; its widths: " << aSeen;
+    EXPECT_EQ(nChanges, 1) << "the window's widths while F11 was held: " << aSeen;
+    Idle(300);
+    EXPECT_EQ(QueryGeometry("-id " + aId).nWidth, 1600) << "letting go of F11 ended fullscreen";
+    Xdotool("key F11");
+    EXPECT_TRUE(Poll([&] { return QueryGeometry("-id " + aId).nWidth == nWindowed; }, 3000))
+        << "the next F11 did not take the window back; it is " << QueryGeometry("-id " + aId).nWidth
+        << " wide";
+}
+
+} // namespace
+
+namespace {
+
+// F11 held while a box opens and takes the keyboard: the server's repeats of it come to the box as
+// presses of a key still held, and toggle nothing; let go and pressed again in the box, F11 takes the
+// window back, the box over it.
+TEST_F(SdlPlacementTest, AnF11HeldWhileABoxOpensTogglesNothingMoreInTheBox) {
+    ASSERT_NO_FATAL_FAILURE(Open(2, "quorvan sdl placement F11 box owner"));
+    const std::string aId = WindowId();
+    Xdotool("windowfocus --sync " + aId);
+    const int nWindowed = QueryGeometry("-id " + aId).nWidth;
+    Xdotool("keydown F11");
+    ASSERT_TRUE(Poll([&] { return QueryGeometry("-id " + aId).nWidth == 1600; }, 3000))
+        << "F11 did not make the window fullscreen";
+    const char* const kBoxTitle = "quorvan sdl placement F11 box";
+    ProbeBox aBox(mpWindow.get(), kBoxTitle);
+    aBox.Show();
+    aBox.GrabFocus();
+    const bool bBox =
+        Poll([&] { return !IdOf(kBoxTitle).empty() && XFocusWindow() == ParseId(IdOf(kBoxTitle)); }, 3000);
+    int nChanges = 0, nLast = 1600;
+    std::string aSeen = "1600";
+    for (int i = 0; i < 75; ++i) {
+        Idle(20);
+        const int nWidth = QueryGeometry("-id " + aId).nWidth;
+        if (nWidth != nLast) {
+            ++nChanges;
+            aSeen += " -> " + std::to_string(nWidth);
+            nLast = nWidth;
+        }
+    }
+    Xdotool("keyup F11");
+    ASSERT_TRUE(bBox) << "the box did not get the keyboard";
+    EXPECT_EQ(nChanges, 0) << "the window's widths while F11 was held into the box: " << aSeen;
+    Idle(200);
+    Xdotool("key F11");
+    EXPECT_TRUE(Poll([&] { return QueryGeometry("-id " + aId).nWidth == nWindowed; }, 3000))
+        << "F11 pressed again in the box did not take the window back; it is "
+        << QueryGeometry("-id " + aId).nWidth << " wide";
+}
+
+} // namespace
