@@ -55,8 +55,9 @@ protected:
     }
 };
 
-// The first window fixes the zoom; the toolkit's screen is the desktop divided by it; a zoom asked for
-// that does not fit the screen with a frame is brought down to the largest that does, in one line.
+// The first window fixes the zoom, for its boxes too; the toolkit's screen is the desktop divided by it;
+// a zoom asked for that does not fit the screen with a frame is brought down to the largest that does,
+// in one line.
 TEST_F(SdlPlacementTest, TheZoomSetsTheWindowsSizeAndTheScreenTheToolkitSees) {
     const struct {
         int32_t nAsked, nZoom;
@@ -86,6 +87,23 @@ TEST_F(SdlPlacementTest, TheZoomSetsTheWindowsSizeAndTheScreenTheToolkitSees) {
         EXPECT_EQ(aGeo.nWidth, kClientW * c.nZoom);
         EXPECT_EQ(aGeo.nHeight, kClientH * c.nZoom);
         EXPECT_EQ(mpWindow->GetOutputSizePixel(), Size(kClientW, kClientH)) << "the toolkit keeps its size";
+        {
+            // A box shown after the window takes the same zoom.
+            const char* const kBoxTitle = "quorvan sdl placement zoom box";
+            ProbeBox aBox(mpWindow.get(), kBoxTitle);
+            aBox.Show();
+            const Size aBoxClient = aBox.GetOutputSizePixel();
+            XGeometry aBoxGeo;
+            EXPECT_TRUE(Poll(
+                [&] {
+                    aBoxGeo = QueryGeometry("-id " + IdOf(kBoxTitle));
+                    return aBoxGeo.nWidth == aBoxClient.Width() * c.nZoom &&
+                           aBoxGeo.nHeight == aBoxClient.Height() * c.nZoom;
+                },
+                3000))
+                << "the box of " << aBoxClient.Width() << " x " << aBoxClient.Height() << " stands "
+                << Describe(aBoxGeo);
+        }
         Close();
     }
 }
