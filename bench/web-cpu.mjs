@@ -1,10 +1,11 @@
 // The page's CPU in headless chromium, all of the browser's processes together: the idle title screen
-// (after a click, so that the audio has been started and must have gone quiet again), and play at
-// 100 and 30 ms a frame, each over SECONDS. Play is driven as bench/live.sh drives the desktop game:
+// (after a click, so that the audio has been started and must have gone quiet again), play at
+// 100 and 30 ms a frame and then paused (P), each over SECONDS. Play is driven as bench/live.sh drives the desktop game:
 // every 100 ms a key (Right, every fifth Return to answer a box) and the pointer back to the left edge,
 // which holds the ship there. Prints one tab-separated line per figure: "web", name, percent of a core.
 //
-// Usage: node bench/web-cpu.mjs --site DIR [--seconds 20] [--chromium PATH]
+// Usage: node bench/web-cpu.mjs --site DIR [--seconds 20] [--chromium PATH] [--threads]
+// With --threads, where each figure's time went goes to stderr: a line per process type and thread name.
 import {spawn} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -15,9 +16,10 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const {default: puppeteer} = await import(path.join(here, '../tests/web/node_modules/puppeteer-core/lib/esm/puppeteer/puppeteer-core.js'));
 
 function parseArgs(argv) {
-  const args = {seconds: 20, chromium: '/usr/bin/chromium'};
+  const args = {seconds: 20, chromium: '/usr/bin/chromium', threads: false};
   for (let i = 0; i < argv.length; i += 2) {
     const name = argv[i].replace(/^--/, '');
+    if (name === 'threads') { args.threads = true; --i; continue; }
     if (!(name in {site: 1, seconds: 1, chromium: 1}) || i + 1 >= argv.length)
       throw new Error(`unknown or incomplete argument ${argv[i]}`);
     args[name] = name === 'seconds' ? Number(argv[i + 1]) : argv[i + 1];
@@ -29,6 +31,54 @@ function parseArgs(argv) {
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const kTick = 1000 / 100; // /proc counts CPU in clock ticks of 10 ms
+
+// The processes under root (root included).
+function treePids(root) {
+  const kids = new Map();
+  for (const name of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    let stat;
+    try { stat = fs.readFileSync(`/proc/${name}/stat`, 'utf8'); } catch { continue; }
+    const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+    if (!kids.has(ppid)) kids.set(ppid, []);
+    kids.get(ppid).push(Number(name));
+  }
+  const out = [];
+  const todo = [root];
+  while (todo.length) {
+    const pid = todo.pop();
+    out.push(pid);
+    todo.push(...(kids.get(pid) || []));
+  }
+  return out;
+}
+
+// CPU time (ms) of each thread of the browser's processes, keyed "process type/thread name": where the
+// time goes. A process's type is its --type= (the browser itself has none).
+function threadCpuMs(root) {
+  const out = new Map();
+  for (const pid of treePids(root)) {
+    let type = 'browser';
+    try {
+      // Chromium rewrites its command lines with spaces between the arguments.
+      const line = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8');
+      const m = /--type=(\S+)/.exec(line);
+      const sub = /--utility-sub-type=([^.\s]+)/.exec(line);
+      if (m) type = m[1] + (sub ? `:${sub[1]}` : '');
+    } catch { continue; }
+    let tids = [];
+    try { tids = fs.readdirSync(`/proc/${pid}/task`); } catch { continue; }
+    for (const tid of tids) {
+      let stat;
+      try { stat = fs.readFileSync(`/proc/${pid}/task/${tid}/stat`, 'utf8'); } catch { continue; }
+      const comm = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')')).replace(/[0-9]+$/, '');
+      const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      const key = `${type}/${comm}`;
+      out.set(key, (out.get(key) || 0) + (Number(f[11]) + Number(f[12])) * kTick);
+    }
+  }
+  return out;
+}
 
 // CPU time (ms) of a process and every process under it, with what its ended children ran.
 function treeCpuMs(root) {
@@ -74,15 +124,25 @@ async function point(page, x, y) {
 }
 
 // Percent of a core that the browser's processes used over ms while fn (if any) ran each 100 ms.
-async function measure(pid, ms, fn) {
+// With --threads, each thread's share goes to stderr after it, largest first.
+async function measure(pid, ms, fn, threads, name) {
   const t0 = performance.now();
   const c0 = treeCpuMs(pid);
+  const th0 = threads ? threadCpuMs(pid) : null;
   for (let turn = 1; performance.now() - t0 < ms; ++turn) {
     if (fn) await fn(turn);
     const next = t0 + turn * 100;
     await sleep(Math.max(0, next - performance.now()));
   }
-  return 100 * (treeCpuMs(pid) - c0) / (performance.now() - t0);
+  const elapsed = performance.now() - t0;
+  const percent = 100 * (treeCpuMs(pid) - c0) / elapsed;
+  if (threads) {
+    const rows = [];
+    for (const [key, v] of threadCpuMs(pid)) rows.push([key, 100 * (v - (th0.get(key) || 0)) / elapsed]);
+    rows.sort((a, b) => b[1] - a[1]);
+    for (const [key, p] of rows) if (p >= 0.05) console.error(`thread\t${name}\t${key}\t${p.toFixed(2)}`);
+  }
+  return percent;
 }
 
 async function main() {
@@ -102,15 +162,18 @@ async function main() {
     await page.waitForFunction(() => window.Module && Module.quorvanWeb && Module.quorvanWeb.firstPicture !== null, {timeout: 30000});
     await page.mouse.click(...await point(page, 600, 20)); // the audio starts, then goes quiet
     await sleep(2000);
-    row('CPU, idle title screen', await measure(pid, args.seconds * 1000, null));
+    row('CPU, idle title screen', await measure(pid, args.seconds * 1000, null, args.threads, 'title'));
     const frames = await page.evaluate(() => Module.quorvanWeb.frames);
     await sleep(1000);
     row('animation frames on the idle title screen, per second', await page.evaluate((n) => Module.quorvanWeb.frames - n, frames));
 
+    // The page's layout stays as it is during play: the two pointer places are asked once a game,
+    // so that the drive itself costs the page no script of its own each turn.
+    let near = null, edge = null;
     const drive = async (turn) => {
       await page.keyboard.press(turn % 5 === 0 ? 'Enter' : 'ArrowRight');
-      await page.mouse.move(...await point(page, 4, 400));
-      await page.mouse.move(...await point(page, 0, 400));
+      await page.mouse.move(...near);
+      await page.mouse.move(...edge);
     };
     for (const period of [100, 30]) {
       // A game of its own for each period, from the title screen, as live.sh does.
@@ -123,10 +186,19 @@ async function main() {
       await page.mouse.click(...await point(page, 320, 240));
       await sleep(3500);
       if (period === 30) await page.keyboard.press('KeyL');
-      await page.mouse.move(...await point(page, 0, 400));
+      near = await point(page, 4, 400);
+      edge = await point(page, 0, 400);
+      await page.mouse.move(...edge);
       await sleep(300);
-      row(`CPU, play at ${period} ms`, await measure(pid, args.seconds * 1000, drive));
+      row(`CPU, play at ${period} ms`, await measure(pid, args.seconds * 1000, drive, args.threads, `play ${period}`));
     }
+    // Paused (P) in that game: after two seconds the sounds have ended and the audio is suspended.
+    await page.keyboard.press('KeyP');
+    await sleep(2000);
+    row('CPU, paused', await measure(pid, args.seconds * 1000, null, args.threads, 'paused'));
+    const pausedFrames = await page.evaluate(() => Module.quorvanWeb.frames);
+    await sleep(1000);
+    row('animation frames while paused, per second', await page.evaluate((n) => Module.quorvanWeb.frames - n, pausedFrames));
   } finally {
     await browser.close();
     server.kill();

@@ -31,11 +31,15 @@ web_title=$(web 'CPU, idle title screen')
 web100=$(web 'CPU, play at 100 ms')
 web30=$(web 'CPU, play at 30 ms')
 frames=$(web 'animation frames on the idle title screen, per second')
+web_paused=$(web 'CPU, paused')
+paused_frames=$(web 'animation frames while paused, per second')
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b <= 0) print "inf"; else printf "%.1f\n", a / b }'; }
 
 row() { printf '%s\t%s\t%s\t%s\n' "$1" "$2" "$3" "$4"; }
 row "CPU, idle title screen: browser / native + X" "$web_title % / $native_title %" "-" "-"
 row "animation frames on the idle title screen" "$frames/s" "0/s" "$(awk -v f="$frames" 'BEGIN { print f == 0 ? "PASS" : "FAIL" }')"
+row "CPU, paused (browser)" "$web_paused %" "-" "-"
+row "animation frames while paused" "$paused_frames/s" "0/s" "$(awk -v f="$paused_frames" 'BEGIN { print f == 0 ? "PASS" : "FAIL" }')"
 row "CPU, play at 100 ms: browser / native + X" "$web100 % / $native100 % = $(ratio "$web100" "$native100") x" "-" "-"
 row "CPU, play at 30 ms: browser / native + X" "$web30 % / $native30 % = $(ratio "$web30" "$native30") x" "<= 3 x" \
   "$(awk -v a="$web30" -v b="$native30" 'BEGIN { print (b > 0 && a <= 3 * b) ? "PASS" : "FAIL" }')"

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "backend/web/WebPicture.h"
 #include "toolkit/KeyEvent.h"
 #include "toolkit/MessBox.h"
 #include "toolkit/Pointer.h"
@@ -25,7 +26,8 @@ void qw_box_text(int nId, const char* pUtf8);
 void qw_title(int nId, const char* pUtf8);
 void qw_geometry(int nId, int nX, int nY, int nWidth, int nHeight);
 void qw_pointer(int nId, int bHand);
-void qw_present(int nId, const void* pRgba, int nWidth, int nHeight);
+// pRects: nRects changed parts, four numbers each (x0, y0, x1, y1).
+void qw_present(int nId, const void* pRgba, int nWidth, int nHeight, const int32_t* pRects, int nRects);
 void qw_note_turn(double fBusyMs, int nPresents, double fPresentMs);
 void qw_sound_load(int nId, int nRate, int nChannels, const int16_t* pSamples, int nFrames);
 void qw_sound_start(int nId);
@@ -58,8 +60,8 @@ public:
     WebNative(Window& rWindow, int32_t nId) : mrWindow(rWindow), mnId(nId) {}
     Window& mrWindow;
     const int32_t mnId;
-    std::vector<uint32_t> maPixels; // the composed picture, 0x00RRGGBB
-    std::vector<uint32_t> maRgba;   // the same as the canvas takes it: bytes R, G, B, A
+    WebPicture maPicture; // what the canvas shows
+    std::vector<int32_t> maRects;
 };
 
 WebBackend::WebBackend() {
@@ -210,25 +212,20 @@ uint64_t WebBackend::GetPresentInterval() {
     return kPresentIntervalMs;
 }
 
-void WebBackend::Present(NativeWindow* pBase, const Window& rTop) {
+// rTop is pNative's window, whose changed rows the picture takes (WindowInternal needs it unconst).
+void WebBackend::Present(NativeWindow* pBase, const Window& /*rTop*/) {
     auto* pNative = static_cast<WebNative*>(pBase);
     if (!pNative)
         return;
     const double fStart = qw_now();
-    rTop.Compose(pNative->maPixels);
-    const Size aSize = rTop.GetOutputSizePixel();
-    const size_t nCount = size_t(std::max(0, aSize.Width())) * size_t(std::max(0, aSize.Height()));
-    if (nCount == 0 || pNative->maPixels.size() < nCount)
+    WebPicture& rPicture = pNative->maPicture;
+    if (!rPicture.Update(pNative->mrWindow))
         return;
-    pNative->maRgba.resize(nCount);
-    const uint32_t* pIn = pNative->maPixels.data();
-    uint32_t* pOut = pNative->maRgba.data();
-    // Little-endian words whose bytes are R, G, B and an opaque A.
-    for (size_t i = 0; i < nCount; ++i) {
-        const uint32_t n = pIn[i];
-        pOut[i] = 0xFF000000u | ((n & 0xFF) << 16) | (n & 0xFF00) | ((n >> 16) & 0xFF);
-    }
-    qw_present(pNative->mnId, pOut, aSize.Width(), aSize.Height());
+    pNative->maRects.clear();
+    for (const WebPicture::Rect& r : rPicture.Rects())
+        pNative->maRects.insert(pNative->maRects.end(), {r.nX0, r.nY0, r.nX1, r.nY1});
+    qw_present(pNative->mnId, rPicture.Data(), rPicture.Width(), rPicture.Height(), pNative->maRects.data(),
+               int(rPicture.Rects().size()));
     ++mnPresentsSinceWake;
     mfPresentMs += qw_now() - fStart;
 }

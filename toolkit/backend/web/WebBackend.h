@@ -4,7 +4,8 @@
 //   (toolkit coordinates), shown zoomed by the largest whole factor that fits the browser window, with
 //   crisp pixels; the game window fills it and message boxes lie over it where the toolkit places
 //   them (centred), with their title above them;
-// - pixels are handed to the canvas with putImageData, at most once per animation frame;
+// - only the changed parts of a picture are handed to the canvas (WebPicture.h), with putImageData,
+//   at most once per animation frame, and nothing when nothing changed;
 // - keys (DOM key names, the letters by what the layout types) map to the toolkit's key codes, the
 //   mouse to client coordinates of the canvas under it; a finger's drag to mouse moves and its tap to
 //   a click; game controllers (the Gamepad API) and the page being hidden or left come as the

@@ -220,14 +220,26 @@ mergeInto(LibraryManager.library, {
     if (w) w.canvas.style.cursor = hand ? 'pointer' : 'default';
   },
 
-  // Keeps the picture (RGBA at ptr) to be drawn at the next animation frame; later presents before
-  // that frame replace it, so a canvas is drawn at most once per frame. No present, no frame asked for:
-  // a page whose game shows nothing new costs the browser nothing.
-  qw_present: function (id, ptr, width, height) {
+  // Keeps the picture (RGBA at ptr) and its changed parts (count rectangles at rects: x0, y0, x1, y1)
+  // to be drawn at the next animation frame; later presents before that frame add their parts, and the
+  // frame draws each part once from the latest picture. Only the parts are drawn: the browser repaints
+  // what changed. No present, no frame asked for: a page whose game shows nothing new costs nothing.
+  qw_present: function (id, ptr, width, height, rects, count) {
     const q = Module.quorvanWeb;
     const w = q.wins[id];
     if (!w) return;
-    w.pending = {ptr: ptr, width: width, height: height};
+    const parts = [];
+    for (let i = 0; i < count; ++i) {
+      const r = (rects >> 2) + 4 * i;
+      parts.push([HEAP32[r], HEAP32[r + 1], HEAP32[r + 2] - HEAP32[r], HEAP32[r + 3] - HEAP32[r + 1]]);
+    }
+    const p = w.pending;
+    if (p && p.width === width && p.height === height) {
+      p.ptr = ptr;
+      p.parts.push(...parts);
+    } else {
+      w.pending = {ptr: ptr, width: width, height: height, parts: parts, whole: !!p};
+    }
     if (q.raf) return;
     q.raf = requestAnimationFrame(function () {
       q.raf = 0;
@@ -237,13 +249,17 @@ mergeInto(LibraryManager.library, {
         const p = v.pending;
         if (!p) continue;
         v.pending = null;
+        let whole = p.whole;
         if (v.canvas.width !== p.width || v.canvas.height !== p.height) {
           v.canvas.width = p.width;
           v.canvas.height = p.height;
           q.place(v);
+          whole = true;
         }
-        const bytes = new Uint8ClampedArray(HEAPU8.buffer, p.ptr, p.width * p.height * 4);
-        v.ctx.putImageData(new ImageData(bytes, p.width, p.height), 0, 0);
+        const image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, p.ptr, p.width * p.height * 4),
+                                    p.width, p.height);
+        if (whole) v.ctx.putImageData(image, 0, 0);
+        else for (const r of p.parts) v.ctx.putImageData(image, 0, 0, r[0], r[1], r[2], r[3]);
         if (q.firstPicture === null && Number(k) === q.mainId) {
           q.firstPicture = performance.now();
           if (Module.onFirstPicture) Module.onFirstPicture(q.firstPicture);
