@@ -200,7 +200,12 @@ async function main() {
     // The cost of a play turn: the loop's busy time in the turns that presented a frame.
     await page.evaluate(() => { Module.quorvanWeb.turns.length = 0; });
     await sleep(3000);
-    const played = await page.evaluate(() => Module.quorvanWeb.turns.filter((t) => t[1] > 0));
+    const [played, allTurns] = await page.evaluate(() => [Module.quorvanWeb.turns.filter((t) => t[1] > 0),
+                                                          Module.quorvanWeb.turns.length]);
+    // Left alone in play, the loop wakes for the game's steps, which each present: a wait for the
+    // fraction of a millisecond left before a deadline must not end early and wake it again.
+    check(played.length >= 20 && allTurns <= 1.2 * played.length + 2,
+          `in play the loop wakes for its frames only: ${allTurns} turns, ${played.length} of them presenting, in 3 s`);
     const median = (list) => {
       const sorted = [...list].sort((a, b) => a - b);
       return sorted.length ? sorted[Math.floor(sorted.length / 2)] : NaN;

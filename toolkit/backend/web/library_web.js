@@ -85,7 +85,9 @@ mergeInto(LibraryManager.library, {
       await new Promise(function (resolve) {
         q.wake = resolve;
         if (ms === 0) q.channel.port2.postMessage(0);
-        else if (ms > 0) q.timer = setTimeout(resolve, ms);
+        // A timer counts whole milliseconds and cuts a fraction off (0.8 is 0): a wait for the rest
+        // of a millisecond would end at once, again and again until the clock reached the deadline.
+        else if (ms > 0) q.timer = setTimeout(resolve, Math.ceil(ms));
       });
       q.wake = null;
       if (q.timer) { clearTimeout(q.timer); q.timer = 0; }
