@@ -1,8 +1,9 @@
 // The page's CPU in headless chromium, all of the browser's processes together: the idle title screen
 // (after a click, so that the audio has been started and must have gone quiet again), play at
-// 100 and 30 ms a frame and then paused (P), each over SECONDS. Play is driven as bench/live.sh drives the desktop game:
-// every 100 ms a key (Right, every fifth Return to answer a box) and the pointer back to the left edge,
-// which holds the ship there. Prints one tab-separated line per figure: "web", name, percent of a core.
+// 100 and 30 ms a frame and then paused (P), each over SECONDS. Play is driven as bench/live.sh drives
+// the desktop game: every 100 ms a key (Right, every fifth Return to answer a box) and the pointer back
+// to the left edge, which holds the ship there. Prints one tab-separated line per figure: "web", name,
+// percent of a core.
 //
 // Usage: node bench/web-cpu.mjs --site DIR [--seconds 20] [--chromium PATH] [--threads]
 // With --threads, where each figure's time went goes to stderr: a line per process type and thread name.
@@ -149,6 +150,15 @@ async function main() {
   const args = parseArgs(process.argv.slice(2));
   const [server, port] = await startServer(args.site);
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvan-bench-'));
+  // The flags: headless, as this machine has no display (the desktop game gets Xvfb, no screen
+  // either); --disable-gpu, as it has no GPU: Chromium then composites in software, the nearest to a
+  // player's GPU compositing this machine has (without the flag it would run SwiftShader, a GL emulated
+  // on the CPU, which no player's browser uses); the rest keep Chromium's own background work (its
+  // first-run, network, update and sync services) out of the figure, which a player's profile does
+  // once and not for every game. puppeteer adds its defaults (among them --mute-audio: sound is still
+  // mixed, only not sent to a device, and background tabs not throttled, which a foreground tab is not
+  // anyway); the page is a visible foreground tab with its frames, timers, input and audio as in a
+  // player's browser.
   const flags = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
                  '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
   if (process.getuid && process.getuid() === 0) flags.push('--no-sandbox');

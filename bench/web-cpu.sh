@@ -5,10 +5,14 @@
 # every 100 ms). Goal: in play at 30 ms the browser at most 3 x the native program plus its X server.
 # Prints one tab-separated line per figure: measure, value, goal, PASS / FAIL / -.
 #
-# Usage: bench/web-cpu.sh BUILD_DIR   (a native build; the page is built by scripts/web.sh beside it)
+# Usage: bench/web-cpu.sh BUILD_DIR [--threads]   (a native build; the page is built by scripts/web.sh
+# beside it). With --threads, where the browser's time went, per process type and thread, on stderr.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:?usage: bench/web-cpu.sh BUILD_DIR}
+build=${1:?usage: bench/web-cpu.sh BUILD_DIR [--threads]}
+shift
+extra=()
+[ "${1:-}" = --threads ] && extra=(--threads)
 build=$(cd "$build" && pwd)
 out=${QUORVAN_WEB_BUILD:-"$top/build-web"}
 [ -d "$top/tests/web/node_modules/puppeteer-core" ] ||
@@ -18,7 +22,7 @@ QUORVAN_WEB_BUILD="$out" QUORVAN_WEB_NATIVE_BUILD="$build" bash "$top/scripts/we
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 QUORVAN_LIVE_DIR="$tmp/native" bash "$top/bench/live.sh" "$build" >"$tmp/native.rows"
-node "$top/bench/web-cpu.mjs" --site "$out/site" --seconds 20 >"$tmp/web.rows"
+node "$top/bench/web-cpu.mjs" --site "$out/site" --seconds 20 "${extra[@]}" >"$tmp/web.rows"
 
 # The native figures, process plus X server: the title's 10 s and play at 100 ms (run 1, as live.sh
 # measures them), play at 30 ms (its median of five runs).
