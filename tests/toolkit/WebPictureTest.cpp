@@ -37,7 +37,8 @@ uint32_t Rgba(uint32_t n) {
             for (const WebPicture::Rect& r : rPicture.Rects())
                 bIn = bIn || (x >= r.nX0 && x < r.nX1 && y >= r.nY0 && y < r.nY1);
             if (!bIn)
-                return ::testing::AssertionFailure() << "changed pixel (" << x << ", " << y << ") in no rectangle";
+                return ::testing::AssertionFailure()
+                       << "changed pixel (" << x << ", " << y << ") in no rectangle";
         }
     }
     return ::testing::AssertionSuccess();
@@ -110,7 +111,9 @@ TEST(WebPictureJoinTest, JoinsTheClosestNeighboursFirst) {
         std::vector<R> aOut;
     };
     const std::vector<Case> aCases = {
-        {{{0, 0, 10, 2}, {5, 10, 20, 12}, {0, 13, 4, 14}}, 3, {{0, 0, 10, 2}, {5, 10, 20, 12}, {0, 13, 4, 14}}},
+        {{{0, 0, 10, 2}, {5, 10, 20, 12}, {0, 13, 4, 14}},
+         3,
+         {{0, 0, 10, 2}, {5, 10, 20, 12}, {0, 13, 4, 14}}},
         {{{0, 0, 10, 2}, {5, 10, 20, 12}, {0, 13, 4, 14}}, 2, {{0, 0, 10, 2}, {0, 10, 20, 14}}},
         {{{0, 0, 10, 2}, {5, 10, 20, 12}, {0, 13, 4, 14}}, 1, {{0, 0, 20, 14}}},
         {{{0, 0, 10, 2}, {5, 10, 20, 12}}, 0, {{0, 0, 20, 12}}},
