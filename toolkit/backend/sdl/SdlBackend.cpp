@@ -243,6 +243,7 @@ void SdlBackend::ShowNative(NativeWindow* pBase, bool bVisible) {
         return;
     if (!bVisible) {
         pNative->mbShown = false;
+        pNative->mbMapPending = false;
         if (pNative->mpSdl)
             SdlHideWindow(pNative->mpSdl);
         return;
@@ -269,35 +270,42 @@ void SdlBackend::ShowNative(NativeWindow* pBase, bool bVisible) {
         bFirst && (r.maOptions.bFullscreen ||
                    (bWindowManager && !pNative->mpOwner &&
                     SdlStartFullscreenToFit(pNative->maClient, kFrameAllowanceWidth, kFrameAllowanceHeight)));
+    if (pNative->mpOwner) {
+        // A box shows whole: mapped once it is placed and its first picture is composed (MapBox).
+        pNative->mbMapPending = true;
+        return;
+    }
     if (bStartFullscreen && bWindowManager)
         r.SetFullscreen(*pNative, true);
-    if (pNative->mpOwner)
-        r.CentreDialog(*pNative);
     pNative->mbShown = true;
+    if (!r.MapAndShow(*pNative))
+        return;
+    if (bStartFullscreen && !bWindowManager)
+        r.SetFullscreen(*pNative, true);
+    r.UpdateFrame(*pNative);
+}
+
+bool SdlBackend::Impl::MapAndShow(SdlNative& rNative) {
     // The window is mapped first, so that SDL finds it mapped and does not wait for it: under a window
     // manager that missed the request it would wait for ever. A manager that is starting may not have
     // announced itself yet, so this is done with or without one. A stop signal (blocked here, let in
     // between the requests) ends the wait, and the loop then ends the program.
-    const auto StopAsked = [&r] {
-        return r.mpSignals->LetIn() != 0;
+    const auto StopAsked = [this] {
+        return mpSignals->LetIn() != 0;
     };
-    if (!SdlMapWindow(pNative->mpSdl, kMapTimeoutMs, StopAsked)) {
+    if (!SdlMapWindow(rNative.mpSdl, kMapTimeoutMs, StopAsked)) {
         if (SdlStopSignals::Pending())
-            return;
+            return false;
         std::fprintf(stderr,
                      "quorvan: the window manager has not shown the window in %u s; asking it again\n",
                      unsigned(kMapTimeoutMs / 1000));
-        if (!SdlMapWindow(pNative->mpSdl, UINT32_MAX, StopAsked))
-            return;
+        if (!SdlMapWindow(rNative.mpSdl, UINT32_MAX, StopAsked))
+            return false;
     }
-    SDL_ShowWindow(pNative->mpSdl);
-    if (pNative->mbParentAtShow && pNative->mpOwner && pNative->mpOwner->mpSdl)
-        SDL_SetWindowModalFor(pNative->mpSdl, pNative->mpOwner->mpSdl);
-    if (bStartFullscreen && !bWindowManager)
-        r.SetFullscreen(*pNative, true);
-    if (pNative->mpOwner)
-        r.ActivateDialog(*pNative);
-    r.UpdateFrame(*pNative);
+    SDL_ShowWindow(rNative.mpSdl);
+    if (rNative.mbParentAtShow && rNative.mpOwner && rNative.mpOwner->mpSdl)
+        SDL_SetWindowModalFor(rNative.mpSdl, rNative.mpOwner->mpSdl);
+    return true;
 }
 
 void SdlBackend::FocusNative(NativeWindow* pBase) {

@@ -246,14 +246,16 @@ void SdlBackend::Present(NativeWindow* pBase, const Window& /*rTop*/) {
     r.mnPresentDueNs = (GetMonotonicMs() + r.mnPresentInterval) * 1000000ull;
     // A window's first picture is shown before this returns, so that it is on the screen as soon as the
     // program can have it there.
-    if (pNative->mbPresented && r.StartPresentThread()) {
+    if (pNative->mbPresented && !pNative->mbMapPending && r.StartPresentThread()) {
         r.Draw(*pNative);
         return;
     }
-    // Without a thread (or for the first picture) the picture is shown at once.
+    // Without a thread (or for the first picture) the picture is shown at once; a box is mapped with it.
     std::lock_guard<std::recursive_mutex> aSdl(r.maSdlLock);
     r.Draw(*pNative);
     r.Unqueue(*pNative);
+    if (pNative->mbMapPending)
+        r.MapBox(*pNative);
     r.Show(*pNative);
 }
 

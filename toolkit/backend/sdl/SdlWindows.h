@@ -46,6 +46,9 @@ public:
     SdlNative* mpOwner = nullptr;
     bool mbParentAtShow = false; // the owner's window is made its parent again whenever it is shown
     bool mbShown = false;
+    // A box shown by the toolkit that is not mapped yet: it is mapped at its first present, placed in
+    // its frame and with that first picture as its background (SdlBoxes.cpp).
+    bool mbMapPending = false;
     SDL_Rect maWindowed = {0, 0, 0, 0};   // place and size before fullscreen without a window manager
     std::atomic<bool> mbPresented{false}; // it has shown a picture: it can be drawn again from its window
     bool mbRedraw = false;                // exposed, resized or toggled: draw again once the events are read
@@ -168,6 +171,11 @@ struct SdlBackend::Impl {
     // Makes the SDL window and its record in maWindows; false (logged) when SDL cannot.
     bool Realize(SdlNative& rNative);
     void Unrealize(SdlNative& rNative);
+    // Maps the window, asking again when a window manager missed the request, and has SDL show it;
+    // false when that did not happen (a stop signal, or SDL could not).
+    bool MapAndShow(SdlNative& rNative);
+    // Boxes (SdlBoxes.cpp): maps a box at its first present, composed in its picture by then.
+    void MapBox(SdlNative& rBox);
 
     // The last main window set fullscreen or windowed was set fullscreen; read without the SDL lock (the
     // present thread may hold it while the display server does not answer).
