@@ -231,6 +231,12 @@ int16_t MessBox::Execute() {
                    LoopContext::Get().RequireBackend("running a message box").GetScreenSize());
     if (aOnScreen != GetPosPixel())
         SetPosSizePixel(aOnScreen.X(), aOnScreen.Y(), 0, 0, POSSIZE_POS);
+    // A window that has a background while its box runs shows it from the box's first picture on: it is
+    // erased in the turn that shows the box, not at its next repaint, which would change what lies
+    // around a box already shown.
+    if (Window* pOwner = GetParent() ? GetParent()->GetTopLevel() : nullptr;
+        pOwner && pOwner->HasBackground())
+        pOwner->Invalidate();
     Show();
     GrabFocus();
     while (!mbEnd) {
