@@ -38,6 +38,7 @@ struct Opening {
     // shows a new count just before the box, the window gets a solid background for the box's run, and
     // a frame timer keeps asking it to repaint meanwhile.
     bool bBetweenLevels;
+    int32_t nScale; // the zoom of both windows
 };
 
 constexpr uint32_t kStatusBefore = 0x208020, kStatusAfter = 0x2020C0, kFieldDuringBox = 0xFFFFFF;
@@ -70,7 +71,8 @@ std::string Hex(uint32_t n) {
 TEST_P(SdlBoxOpeningTest, NoFrameShowsTheBoxUnframedEmptyElsewhereOrOverTheWindowAsItWas) {
     const Opening& rCase = GetParam();
     SdlBackend::Options aOptions;
-    aOptions.nScale = 1;
+    const int32_t s = rCase.nScale;
+    aOptions.nScale = s;
     std::string aError;
     mpBackend = SdlBackend::Create(aOptions, aError);
     ASSERT_TRUE(mpBackend) << "expected a backend on DISPLAY, got: " << aError;
@@ -90,11 +92,12 @@ TEST_P(SdlBoxOpeningTest, NoFrameShowsTheBoxUnframedEmptyElsewhereOrOverTheWindo
         << "the window never showed";
     Idle(400);
     const XGeometry aField = QueryGeometry("-name '" + std::string(kFieldTitle) + "'");
-    ASSERT_EQ(aField.nWidth, kClientW);
-    ASSERT_EQ(aField.nHeight, kClientH);
+    const int nW = kClientW * s, nH = kClientH * s;
+    ASSERT_EQ(aField.nWidth, nW);
+    ASSERT_EQ(aField.nHeight, nH);
 
     // The box's run ends 600 ms after it started, the grabbing just before.
-    XFrameGrabber aGrabber(aField.nX, aField.nY, kClientW, kClientH, 80);
+    XFrameGrabber aGrabber(aField.nX, aField.nY, nW, nH, 80);
     ASSERT_TRUE(aGrabber.Started()) << "cannot grab the screen at " << aField.nX << ", " << aField.nY;
     ASSERT_TRUE(aGrabber.WaitFirst(2000)) << "no frame grabbed";
     std::vector<uint32_t> aFieldBefore;
@@ -157,20 +160,20 @@ TEST_P(SdlBoxOpeningTest, NoFrameShowsTheBoxUnframedEmptyElsewhereOrOverTheWindo
     const Area aOuter = {aClient.nX0 - aRun.aFrame[0], aClient.nY0 - aRun.aFrame[2],
                          aClient.nX1 + aRun.aFrame[1], aClient.nY1 + aRun.aFrame[3]};
     const Size aBoxSize = aBox.GetOutputSizePixel();
-    ASSERT_EQ(aRun.aGeo.nWidth, aBoxSize.Width());
-    ASSERT_EQ(aRun.aGeo.nHeight, aBoxSize.Height());
-    ASSERT_TRUE(aOuter.nX0 >= 0 && aOuter.nY0 >= 0 && aOuter.nX1 <= kClientW && aOuter.nY1 <= kClientH)
+    ASSERT_EQ(aRun.aGeo.nWidth, aBoxSize.Width() * s);
+    ASSERT_EQ(aRun.aGeo.nHeight, aBoxSize.Height() * s);
+    ASSERT_TRUE(aOuter.nX0 >= 0 && aOuter.nY0 >= 0 && aOuter.nX1 <= nW && aOuter.nY1 <= nH)
         << "the box with its frame does not lie over its window";
-    const int nW = kClientW;
     // What may show at a pixel: the window as it was, the window as it is during the box, the box.
     auto Before = [&](int x, int y) {
-        return aFieldBefore[size_t(y) * nW + x];
+        return aFieldBefore[size_t(y / s) * kClientW + size_t(x / s)];
     };
     auto During = [&](int x, int y) {
-        return aRun.aField[size_t(y) * nW + x];
+        return aRun.aField[size_t(y / s) * kClientW + size_t(x / s)];
     };
     auto BoxAt = [&](int x, int y) {
-        return aRun.aBox[size_t(y - aClient.nY0) * size_t(aBoxSize.Width()) + size_t(x - aClient.nX0)];
+        return aRun
+            .aBox[size_t((y - aClient.nY0) / s) * size_t(aBoxSize.Width()) + size_t((x - aClient.nX0) / s)];
     };
     const bool bFramed = aRun.aFrame[2] > 0;
     EXPECT_EQ(bFramed, !WindowManager().empty()) << "a frame around the box exactly under a window manager";
@@ -183,7 +186,7 @@ TEST_P(SdlBoxOpeningTest, NoFrameShowsTheBoxUnframedEmptyElsewhereOrOverTheWindo
                                    " (" + std::to_string(nAtMs) + " ms after the box was opened)";
         int nBoxShown = 0, nFieldInClient = 0, nFrameAsField = 0, nFrameSize = 0, nBefore = 0, nStray = 0;
         std::string aStray, aBeforeAt;
-        for (int y = 0; y < kClientH; ++y) {
+        for (int y = 0; y < nH; ++y) {
             for (int x = 0; x < nW; ++x) {
                 const uint32_t nGot = rPixels[size_t(y) * nW + x];
                 const bool bField = nGot == Before(x, y) || nGot == During(x, y);
@@ -202,7 +205,7 @@ TEST_P(SdlBoxOpeningTest, NoFrameShowsTheBoxUnframedEmptyElsewhereOrOverTheWindo
                 }
             }
         }
-        const int nClientSize = aBoxSize.Width() * aBoxSize.Height();
+        const int nClientSize = aRun.aGeo.nWidth * aRun.aGeo.nHeight;
         const bool bBoxWhole = nBoxShown == nClientSize;
         const bool bBoxAbsent = nBoxShown + nFieldInClient == nClientSize && nFieldInClient > 0;
         const bool bFrameShown = bFramed && nFrameAsField < nFrameSize / 2;
@@ -220,8 +223,9 @@ TEST_P(SdlBoxOpeningTest, NoFrameShowsTheBoxUnframedEmptyElsewhereOrOverTheWindo
         } else if (bBoxAbsent) {
             EXPECT_FALSE(bFrameShown) << aWhich << ": the box's frame shows, empty (its picture not drawn)";
         } else {
-            ADD_FAILURE() << aWhich << ": the box shows in part: " << nBoxShown << " of " << nClientSize
-                          << " pixels of its picture";
+            ADD_FAILURE() << aWhich
+                          << ": the box shows in part, or another picture at its place: " << nBoxShown
+                          << " of " << nClientSize << " pixels of its picture";
         }
     }
     EXPECT_GT(nWhole, 0) << "no frame showed the box whole";
@@ -229,7 +233,8 @@ TEST_P(SdlBoxOpeningTest, NoFrameShowsTheBoxUnframedEmptyElsewhereOrOverTheWindo
 }
 
 INSTANTIATE_TEST_SUITE_P(Openings, SdlBoxOpeningTest,
-                         ::testing::Values(Opening{"Pilot", false}, Opening{"BetweenLevels", true}),
+                         ::testing::Values(Opening{"Pilot", false, 1}, Opening{"BetweenLevels", true, 1},
+                                           Opening{"BetweenLevelsZoomed", true, 2}),
                          [](const ::testing::TestParamInfo<Opening>& rInfo) {
                              return std::string(rInfo.param.pName);
                          });

@@ -45,10 +45,14 @@ void XFrameGrabber::Run(void* pOpaque) {
         if (!pImage)
             break;
         ++mnGrabs;
-        for (int y = 0; y < mnHeight; ++y)
+        const bool bDirect = pImage->bits_per_pixel == 32 && pImage->byte_order == LSBFirst;
+        for (int y = 0; y < mnHeight; ++y) {
+            uint32_t* pOut = aPixels.data() + size_t(y) * size_t(mnWidth);
+            const auto* pRow =
+                reinterpret_cast<const uint32_t*>(pImage->data + size_t(y) * size_t(pImage->bytes_per_line));
             for (int x = 0; x < mnWidth; ++x)
-                aPixels[size_t(y) * size_t(mnWidth) + size_t(x)] =
-                    uint32_t(XGetPixel(pImage, x, y)) & 0xFFFFFFu;
+                pOut[x] = (bDirect ? pRow[x] : uint32_t(XGetPixel(pImage, x, y))) & 0xFFFFFFu;
+        }
         XDestroyImage(pImage);
         if (maFrames.empty() || maFrames.back().aPixels != aPixels) {
             maFrames.push_back({nAt, aPixels});

@@ -124,7 +124,9 @@ bool SdlSetPictureBackground(SDL_Window* pWindow, const uint32_t* pPixels, int n
         aAttributes.height <= 0)
         return false;
     Visual* pVisual = aAttributes.visual;
-    if (!pVisual || pVisual->c_class != TrueColor)
+    // The pixels go in as the presenters put them into the window: red, green and blue in the visual's
+    // masks (SDL may give a window a direct-colour visual, with its colour map as a ramp).
+    if (!pVisual || (pVisual->c_class != TrueColor && pVisual->c_class != DirectColor))
         return false;
     const int nOutW = aAttributes.width, nOutH = aAttributes.height;
     XImage* pImage = XCreateImage(pDisplay, pVisual, unsigned(aAttributes.depth), ZPixmap, 0, nullptr,

@@ -17,6 +17,6 @@ void SdlMoveFrame(SDL_Window* pWindow, int nX, int nY);
 // Makes a picture of nWidth x nHeight pixels (0x00RRGGBB, row by row), zoomed by nZoom with its top-left
 // corner at (nX, nY) of the window and black around it, the background of pWindow: the server paints
 // it the moment the window shows, before any picture is drawn into it. False when it cannot (another
-// video driver, a visual that is not true colour).
+// video driver, a visual without colour masks).
 bool SdlSetPictureBackground(SDL_Window* pWindow, const uint32_t* pPixels, int nWidth, int nHeight, int nZoom,
                              int nX, int nY);
