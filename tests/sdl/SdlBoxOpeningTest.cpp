@@ -160,6 +160,7 @@ TEST_P(SdlBoxOpeningTest, NoFrameShowsTheBoxUnframedEmptyElsewhereOrOverTheWindo
     const Area aOuter = {aClient.nX0 - aRun.aFrame[0], aClient.nY0 - aRun.aFrame[2],
                          aClient.nX1 + aRun.aFrame[1], aClient.nY1 + aRun.aFrame[3]};
     const Size aBoxSize = aBox.GetOutputSizePixel();
+    ASSERT_GT(aRun.aGeo.nWidth, 0) << "the box was not on the screen 600 ms after it opened";
     ASSERT_EQ(aRun.aGeo.nWidth, aBoxSize.Width() * s);
     ASSERT_EQ(aRun.aGeo.nHeight, aBoxSize.Height() * s);
     ASSERT_TRUE(aOuter.nX0 >= 0 && aOuter.nY0 >= 0 && aOuter.nX1 <= nW && aOuter.nY1 <= nH)
@@ -228,6 +229,8 @@ TEST_P(SdlBoxOpeningTest, NoFrameShowsTheBoxUnframedEmptyElsewhereOrOverTheWindo
                           << " of " << nClientSize << " pixels of its picture";
         }
     }
+    std::printf("%d grabs, %zu frames that differ, %d of them with the box whole\n", aGrabber.Grabs(),
+                rFrames.size(), nWhole);
     EXPECT_GT(nWhole, 0) << "no frame showed the box whole";
     EXPECT_TRUE(bLastWhole) << "the last frame does not show the box's picture at its place";
 }
