@@ -270,18 +270,23 @@ void SdlBackend::ShowNative(NativeWindow* pBase, bool bVisible) {
         bFirst && (r.maOptions.bFullscreen ||
                    (bWindowManager && !pNative->mpOwner &&
                     SdlStartFullscreenToFit(pNative->maClient, kFrameAllowanceWidth, kFrameAllowanceHeight)));
-    if (pNative->mpOwner) {
-        // A box shows whole: mapped once it is placed and its first picture is composed (MapBox).
+    // An X window of a box shows whole: mapped once it is placed and its first picture is composed
+    // (MapBox). A Wayland surface shows nothing before its first picture anyway.
+    if (pNative->mpOwner && SdlGetDisplay(pNative->mpSdl)) {
         pNative->mbMapPending = true;
         return;
     }
     if (bStartFullscreen && bWindowManager)
         r.SetFullscreen(*pNative, true);
+    if (pNative->mpOwner)
+        r.CentreDialog(*pNative);
     pNative->mbShown = true;
     if (!r.MapAndShow(*pNative))
         return;
     if (bStartFullscreen && !bWindowManager)
         r.SetFullscreen(*pNative, true);
+    if (pNative->mpOwner)
+        r.ActivateDialog(*pNative);
     r.UpdateFrame(*pNative);
 }
 
