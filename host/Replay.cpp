@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <vector>
 
 #include "host/PluginLoader.h"
@@ -57,8 +58,9 @@ std::string PackIdentity(const ResMgr& rMgr) {
         aDigest.AddValue(uint32_t(nId) | 0x20000u);
         aDigest.AddValue(rSound.nRate);
         aDigest.AddValue(rSound.nChannels);
-        aDigest.AddValue(uint64_t(rSound.aSamples.size()));
-        aDigest.Add(rSound.aSamples.data(), rSound.aSamples.size() * sizeof(int16_t));
+        const std::span<const int16_t> aSamples = rSound.Samples();
+        aDigest.AddValue(uint64_t(aSamples.size()));
+        aDigest.Add(aSamples.data(), aSamples.size() * sizeof(int16_t));
     }
     char aText[20];
     std::snprintf(aText, sizeof aText, "%016" PRIx64, aDigest.Get());

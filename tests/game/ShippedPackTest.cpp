@@ -186,7 +186,7 @@ namespace {
 
 int32_t Peak(const Sound& rSound) {
     int32_t nPeak = 0;
-    for (int16_t n : rSound.aSamples)
+    for (int16_t n : rSound.Samples())
         nPeak = std::max(nPeak, std::abs(int32_t(n)));
     return nPeak;
 }

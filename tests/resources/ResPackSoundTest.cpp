@@ -1,7 +1,9 @@
 // Resource pack sounds: WAV files load with their samples, stay within the budget, and broken ones are
-// refused.
+// refused. 16-bit samples stay in their file, mapped, for as long as a copy of the sound lives.
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,7 +26,8 @@ TEST_F(PackDir, SoundsLoadWithTheirSamples) {
     ASSERT_EQ(pMgr->GetSounds().size(), 2u);
     const Sound* pA = pMgr->FindSound(27000);
     ASSERT_NE(pA, nullptr);
-    EXPECT_EQ(pA->aSamples, (std::vector<int16_t>{1, 2, 3}));
+    const std::span<const int16_t> aA = pA->Samples();
+    EXPECT_EQ(std::vector<int16_t>(aA.begin(), aA.end()), (std::vector<int16_t>{1, 2, 3}));
     EXPECT_EQ(pA->nRate, 44100);
     const Sound* pB = pMgr->FindSound(17000);
     ASSERT_NE(pB, nullptr);
@@ -32,6 +35,76 @@ TEST_F(PackDir, SoundsLoadWithTheirSamples) {
     EXPECT_EQ(pB->Frames(), 5u);
     EXPECT_NE(pMgr->FindBitmap(17000), nullptr);
     EXPECT_EQ(pMgr->FindSound(27001), nullptr);
+}
+
+// Whether this process maps a file named rName (one replaced since shows as "(deleted)").
+bool IsMapped(const std::string& rName) {
+    std::ifstream aMaps("/proc/self/maps");
+    std::string aLine;
+    while (std::getline(aMaps, aLine))
+        if (aLine.find("/" + rName) != std::string::npos)
+            return true;
+    return false;
+}
+
+// An 8-bit mono WAV of the bytes aData (128 is silence).
+std::string Wav8(const std::string& aData) {
+    std::string a = respack::EncodeWav(nullptr, 0, 8000, 1);
+    a[32] = 1; // block align
+    a[34] = 8; // bits per sample
+    const uint32_t nLen = uint32_t(aData.size());
+    for (int k = 0; k < 4; ++k) {
+        a[40 + k] = char((nLen >> (8 * k)) & 0xFF);
+        a[4 + k] = char(((36 + nLen) >> (8 * k)) & 0xFF);
+    }
+    return a + aData;
+}
+
+TEST_F(PackDir, SixteenBitSamplesStayInTheirFileWhileASoundHoldsThem) {
+    struct Case {
+        const char* pName;
+        bool b16; // else 8-bit, which is widened into memory
+        std::vector<int16_t> aWant;
+    };
+    const Case aCases[] = {
+        {"sixteen.wav", true, {1, 2, 3, 4}},
+        {"eight.wav", false, {-32768, 0, 32512}},
+    };
+    std::string aIndex;
+    for (const Case& r : aCases) {
+        if (r.b16)
+            WriteWav(maPack / r.pName, r.aWant.size(), 8000);
+        else
+            WriteAll(maPack / r.pName, Wav8(std::string("\x00\x80\xFF", 3)));
+        aIndex += std::string(aIndex.empty() ? "" : "\n") + "sound " +
+                  std::to_string(27000 + (r.b16 ? 0 : 1)) + " " + r.pName;
+    }
+    AddSound(aIndex);
+    std::vector<std::string> aErrors;
+    std::unique_ptr<ResMgr> pMgr = ResMgr::OpenPack(maPack.string(), "en", GameResources(), aErrors);
+    ASSERT_NE(pMgr, nullptr) << "errors:" << Join(aErrors);
+    std::vector<Sound> aKept;
+    for (const Case& r : aCases) {
+        const Sound* p = pMgr->FindSound(uint16_t(27000 + (r.b16 ? 0 : 1)));
+        ASSERT_NE(p, nullptr) << r.pName;
+        EXPECT_EQ(IsMapped(r.pName), r.b16) << r.pName;
+        aKept.push_back(*p);
+        // A file put in the sound's place (as an installer does) leaves the loaded samples as they were.
+        const fs::path aNew = maPack / "new.wav";
+        WriteWav(aNew, 2, 8000);
+        fs::rename(aNew, maPack / r.pName);
+    }
+    pMgr.reset();
+    for (size_t i = 0; i < std::size(aCases); ++i) {
+        const Case& r = aCases[i];
+        const std::span<const int16_t> aGot = aKept[i].Samples();
+        EXPECT_EQ(std::vector<int16_t>(aGot.begin(), aGot.end()), r.aWant) << r.pName;
+        EXPECT_EQ(aKept[i].Frames(), r.aWant.size()) << r.pName;
+        EXPECT_EQ(IsMapped(r.pName), r.b16) << r.pName << ": the copy holds the mapping";
+    }
+    aKept.clear();
+    for (const Case& r : aCases)
+        EXPECT_FALSE(IsMapped(r.pName)) << r.pName << ": the mapping outlived the last copy";
 }
 
 TEST_F(PackDir, SoundsTogetherStayWithinTheBudget) {

@@ -124,15 +124,15 @@ TEST_F(SdlSoundTest, FiredRocketIsMixedAtTheVolumeAskedFor) {
         nFirst -= nFirst % 2;
         // The rocket's first samples may be 0 themselves; line the output up with its first non-zero one.
         size_t nLead = 0;
-        while (aRocket.aSamples[nLead] == 0)
+        while (aRocket.Samples()[nLead] == 0)
             ++nLead;
         ASSERT_GE(nFirst / 2, nLead);
         const size_t nStart = nFirst - 2 * nLead;
-        ASSERT_LE(nStart + 2 * aRocket.aSamples.size(), aOut.size()) << "the output ends inside the rocket";
+        ASSERT_LE(nStart + 2 * aRocket.Samples().size(), aOut.size()) << "the output ends inside the rocket";
         const int32_t nMixVolume = nVolume * 128 / 100;
         int nOff = 0;
-        for (size_t i = 0; i < aRocket.aSamples.size(); ++i) {
-            const int32_t nWant = int32_t(aRocket.aSamples[i]) * nMixVolume / 128;
+        for (size_t i = 0; i < aRocket.Samples().size(); ++i) {
+            const int32_t nWant = int32_t(aRocket.Samples()[i]) * nMixVolume / 128;
             for (int c = 0; c < 2; ++c) {
                 const int32_t nGot = aOut[nStart + 2 * i + size_t(c)];
                 if (std::abs(nGot - nWant) > 2 && ++nOff <= 5)
@@ -142,7 +142,7 @@ TEST_F(SdlSoundTest, FiredRocketIsMixedAtTheVolumeAskedFor) {
         }
         EXPECT_EQ(nOff, 0) << "volume " << nVolume << ": samples off";
         // After the rocket, silence.
-        for (size_t i = nStart + 2 * aRocket.aSamples.size(); i < aOut.size(); ++i)
+        for (size_t i = nStart + 2 * aRocket.Samples().size(); i < aOut.size(); ++i)
             ASSERT_EQ(aOut[i], 0) << "volume " << nVolume << ": sample " << i << " after the rocket";
     }
 }

@@ -57,17 +57,14 @@ void SortByLine(std::vector<std::string>& rErrors, size_t nFirst, const std::vec
                      [&](const std::string& a, const std::string& b) { return KeyOf(a) < KeyOf(b); });
 }
 
-// Reads, checks and decodes the sound of one "sound ID FILE" entry; a problem is one line naming the
-// index line and the id.
+// Reads and checks the sound of one "sound ID FILE" entry; a problem is one line naming the index line and
+// the id.
 void LoadSound(const respack::chain::Visible& rVisible, ByteBudget& rBudget, ResMgr& rMgr,
                std::vector<std::string>& rErrors) {
     const respack::IndexEntry& rEntry = *rVisible.pEntry;
-    std::string aBytes;
     std::string aWhy;
     Sound aSound;
-    if (!ReadPackFile(rVisible.pLayer->aPack, rEntry.aFile, respack::MAX_WAV_FILE_BYTES, aBytes, aWhy,
-                      &rBudget) ||
-        !respack::DecodeWav(aBytes, aSound, aWhy)) {
+    if (!respack::file::ReadPackSound(rVisible.pLayer->aPack, rEntry.aFile, rBudget, aSound, aWhy)) {
         rErrors.push_back(respack::FormatError(rVisible.pLayer->aIndexShown, rEntry.nLine,
                                                rEntry.aFile + " " + aWhy, rEntry.nId));
         return;

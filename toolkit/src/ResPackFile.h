@@ -3,7 +3,10 @@
 // and the checked read that keeps every file inside the pack. Internal to the toolkit library.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "toolkit/Sound.h"
 
 namespace respack::file {
 
@@ -36,5 +39,16 @@ std::string Resolve(const std::string& rPath, int& rErr);
 // and sets rWhy (a phrase that follows the file's name).
 bool ReadPackFile(const PackFolder& rPack, const std::string& rRelative, size_t nMax, std::string& rBytes,
                   std::string& rWhy, ByteBudget* pBudget = nullptr);
+
+// The file rRelative of the pack (one ReadPackFile read, of nSize bytes) mapped read-only, its pages
+// read from the file as they are first touched; null when it cannot be mapped or is no longer nSize
+// bytes. The mapping goes with the last holder.
+std::shared_ptr<const void> MapPackFile(const PackFolder& rPack, const std::string& rRelative, size_t nSize);
+
+// Reads and checks the pack's WAV file rRelative (within rBudget's WAV bytes) and fills rSound with its
+// samples: a mapping of the file where they are stored as they are played, else decoded. On failure
+// returns false and sets rWhy (a phrase that follows the file's name).
+bool ReadPackSound(const PackFolder& rPack, const std::string& rRelative, ByteBudget& rBudget, Sound& rSound,
+                   std::string& rWhy);
 
 } // namespace respack::file

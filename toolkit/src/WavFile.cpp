@@ -1,5 +1,6 @@
 #include "toolkit/WavFile.h"
 
+#include <bit>
 #include <cstdio>
 
 namespace respack {
@@ -113,10 +114,7 @@ bool InspectWav(std::string_view aBytes, WavHeader& rHeader, std::string& rWhy) 
     return true;
 }
 
-bool DecodeWav(std::string_view aBytes, Sound& rSound, std::string& rWhy) {
-    rSound = Sound();
-    rSound.nChannels = 0;
-    WavHeader aHeader;
+bool CheckWav(std::string_view aBytes, WavHeader& aHeader, std::string& rWhy) {
     if (!InspectWav(aBytes, aHeader, rWhy))
         return false;
     if (aHeader.nFormat != 1) {
@@ -149,6 +147,20 @@ bool DecodeWav(std::string_view aBytes, Sound& rSound, std::string& rWhy) {
             "lasts " + std::to_string(nMs) + " ms; at most " + std::to_string(MAX_SOUND_MS) + " are allowed";
         return false;
     }
+    return true;
+}
+
+bool SamplesAsPlayed(const WavHeader& rHeader) {
+    return std::endian::native == std::endian::little && rHeader.nFormat == 1 && rHeader.nBits == 16 &&
+           rHeader.nDataOffset % alignof(int16_t) == 0;
+}
+
+bool DecodeWav(std::string_view aBytes, Sound& rSound, std::string& rWhy) {
+    rSound = Sound();
+    rSound.nChannels = 0;
+    WavHeader aHeader;
+    if (!CheckWav(aBytes, aHeader, rWhy))
+        return false;
     const auto* p = reinterpret_cast<const unsigned char*>(aBytes.data()) + aHeader.nDataOffset;
     const size_t nSamples = size_t(aHeader.nFrames) * size_t(aHeader.nChannels);
     rSound.aSamples.resize(nSamples);

@@ -41,28 +41,33 @@ private:
 
 constexpr uint64_t kNsPerMs = 1000000;
 
-// rSound's samples at nRate frames a second in its own channels, taken over when they are at that rate
-// already; empty when SDL cannot convert them.
-std::vector<int16_t> AtRate(Sound& rSound, int nRate) {
+// rSound at nRate frames a second in its own channels, taken over when it is at that rate already;
+// without samples when SDL cannot convert them.
+Sound AtRate(Sound& rSound, int nRate) {
     if (rSound.nRate == nRate)
-        return std::move(rSound.aSamples);
+        return std::move(rSound);
+    Sound aOut;
+    aOut.nRate = nRate;
+    aOut.nChannels = rSound.nChannels;
     SDL_AudioCVT aCvt;
     if (SDL_BuildAudioCVT(&aCvt, AUDIO_S16SYS, Uint8(rSound.nChannels), rSound.nRate, AUDIO_S16SYS,
                           Uint8(rSound.nChannels), nRate) < 0)
-        return {};
-    const size_t nBytes = rSound.aSamples.size() * sizeof(int16_t);
+        return aOut;
+    const std::span<const int16_t> aIn = rSound.Samples();
+    const size_t nBytes = aIn.size() * sizeof(int16_t);
     if (nBytes > size_t(INT32_MAX) / size_t(std::max(1, aCvt.len_mult)))
-        return {};
+        return aOut;
     std::vector<int16_t> aWork((nBytes * size_t(aCvt.len_mult) + 1) / 2);
-    std::memcpy(aWork.data(), rSound.aSamples.data(), nBytes);
+    std::memcpy(aWork.data(), aIn.data(), nBytes);
     aCvt.buf = reinterpret_cast<Uint8*>(aWork.data());
     aCvt.len = int(nBytes);
     if (SDL_ConvertAudio(&aCvt) != 0)
-        return {};
+        return aOut;
     aWork.resize(size_t(aCvt.len_cvt) / sizeof(int16_t) / size_t(rSound.nChannels) *
                  size_t(rSound.nChannels));
     aWork.shrink_to_fit();
-    return aWork;
+    aOut.aSamples = std::move(aWork);
+    return aOut;
 }
 
 // Adds nSample at nLevel (0 to SdlAudio::kMaxLevel) to rOut, clipped to 16 bits.
@@ -80,9 +85,9 @@ void SdlAudio::AddVoices(std::map<uint16_t, Sound> aSounds) {
         if (rSound.nChannels < 1 || rSound.nChannels > 2 || rSound.nRate <= 0)
             continue; // the pack refuses these; such a sound stays silent
         Voice aVoice;
-        aVoice.aSamples = AtRate(rSound, kRate);
         aVoice.nChannels = rSound.nChannels;
-        aVoice.nFrames = aVoice.aSamples.size() / size_t(aVoice.nChannels);
+        aVoice.aSound = AtRate(rSound, kRate);
+        aVoice.nFrames = aVoice.aSound.Frames();
         if (aVoice.nFrames == 0)
             continue;
         r.aVoiceOf[nId] = r.aVoices.size();
@@ -285,7 +290,7 @@ void SdlAudio::Mix(Shared& rShared, int16_t* pOut, int nFrames) {
             continue;
         const size_t nTake = std::min(size_t(nFrames), rVoice.nFrames - rVoice.nPos);
         if (nLevel > 0) {
-            const int16_t* pIn = rVoice.aSamples.data() + rVoice.nPos * size_t(rVoice.nChannels);
+            const int16_t* pIn = rVoice.aSound.Samples().data() + rVoice.nPos * size_t(rVoice.nChannels);
             int16_t* pDest = pOut;
             if (rVoice.nChannels == 1) {
                 for (size_t i = 0; i < nTake; ++i, pDest += kChannels) {

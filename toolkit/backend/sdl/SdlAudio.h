@@ -91,7 +91,7 @@ public:
 
 private:
     struct Voice {
-        std::vector<int16_t> aSamples; // at kRate, nChannels interleaved
+        Sound aSound; // at kRate, nChannels interleaved
         int nChannels = 1;
         size_t nFrames = 0;
         size_t nPos = 0; // next frame to mix

@@ -235,7 +235,7 @@ bool WebBackend::LoadSounds(std::map<uint16_t, Sound> aSounds, std::string& /*rW
     for (const auto& [nId, rSound] : aSounds) {
         if (rSound.nChannels <= 0 || rSound.nRate <= 0)
             continue;
-        qw_sound_load(nId, rSound.nRate, rSound.nChannels, rSound.aSamples.data(), int(rSound.Frames()));
+        qw_sound_load(nId, rSound.nRate, rSound.nChannels, rSound.Samples().data(), int(rSound.Frames()));
     }
     return true;
 }

@@ -37,7 +37,15 @@ struct WavHeader {
 // false and sets rWhy ("is not a WAV file ...", "is truncated ...", "is damaged ...").
 bool InspectWav(std::string_view aBytes, WavHeader& rHeader, std::string& rWhy);
 
-// InspectWav, then the format and length rules above; on success fills rSound with the samples, 8-bit
+// InspectWav, then the format and length rules above. On failure returns false and sets rWhy as
+// DecodeWav does.
+bool CheckWav(std::string_view aBytes, WavHeader& rHeader, std::string& rWhy);
+
+// The data chunk of a file of rHeader (one CheckWav passed) holds its samples as a backend plays them:
+// 16-bit, in this machine's byte order, at an even offset.
+bool SamplesAsPlayed(const WavHeader& rHeader);
+
+// CheckWav, then on success fills rSound with the samples, 8-bit
 // ones widened to 16 bits. On failure returns false, leaves rSound empty and sets rWhy, a phrase that
 // follows the file's name ("has 24 bits per sample; ...").
 bool DecodeWav(std::string_view aBytes, Sound& rSound, std::string& rWhy);
