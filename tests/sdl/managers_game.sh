@@ -32,6 +32,7 @@ wait_for() {
   done
   fail "$2: not within 10 s"
 }
+focused() { xdotool getwindowfocus 2>/dev/null; }
 width() { xwininfo -id "$id" 2>/dev/null | sed -n 's/^ *Width: //p'; }
 screen_width=$(xwininfo -root | sed -n 's/^ *Width: //p')
 
@@ -42,11 +43,13 @@ for n in $(seq "$starts"); do
   id=$(windows | head -1)
   if [ -n "${QUORVAN_TEST_WM:-}" ]; then xdotool windowactivate --sync "$id" 2>/dev/null; else xdotool windowfocus --sync "$id" 2>/dev/null; fi
   eval "$(xwininfo -id "$id" | sed -n 's/^ *Absolute upper-left X: */x=/p; s/^ *Absolute upper-left Y: */y=/p')"
-  # The first pilot's box on the title screen opens the pilot's message box.
-  sleep 0.3
+  # The first pilot's box on the title screen opens the pilot's message box, once the game holds the
+  # keyboard; Return goes to the box once the box holds it.
+  wait_for '[ "$(focused)" = "$id" ]' "the keyboard on the game window"
   xdotool mousemove $((x + 70)) $((y + 225)) click 1
   wait_for '[ "$(windows | wc -l)" = 2 ]' "the pilot's box"
-  sleep 0.2
+  box=$(windows | grep -vx "$id" | head -1)
+  wait_for '[ "$(focused)" = "$box" ]' "the keyboard on the pilot's box"
   xdotool key Return
   wait_for '[ "$(windows | wc -l)" = 1 ]' "the box closed by Return"
   xdotool windowfocus "$id" 2>/dev/null
