@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting, configures, builds and runs every test headless.
 # Usage: scripts/test.sh [BUILD_DIR]   (default: build)
-# The stages that share nothing run side by side (scripts/stages.sh): the package, the fuzz targets and
-# the sanitizer build start at once beside the build; the suite, the web page and the live soak once
-# the build is done. Each stage's output is shown whole when it ends, between a line that names it and
+# The stages that share nothing run side by side (scripts/stages.sh): the package and the sanitizer
+# build start at once beside the build; the suite, the web page and the live soak once the build is
+# done; the fuzz targets run alone at the end. Each stage's output is shown whole when it ends, between a line that names it and
 # one with its status and time; a failed stage fails the run, and a summary of the stages ends it.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,8 +24,6 @@ jobs=$(nproc)
 # The Debian package: built from a clean copy, checked by lintian, installed, its autopkgtest run, and
 # removed again.
 stage_start deb bash "$top/scripts/deb.sh"
-# The fuzz targets for a minute each (all at once), in a build folder of their own beside $build.
-stage_start fuzz env QUORVAN_FUZZ_BUILD="$build-fuzz" bash "$top/scripts/fuzz.sh" 60
 # The same suite under ASan and UBSan, then a short long-play soak in that sanitizer build.
 sanitized() {
   bash "$top/scripts/sanitize.sh" "$build-sanitize" &&
@@ -55,5 +53,9 @@ stage_start soak-live env QUORVAN_BUILD="$build" bash "$top/scripts/soak-live.sh
 
 status=0
 stage_wait || status=1
+# The fuzz targets for a minute each (all at once), in a build folder of their own beside $build, last
+# and alone: a minute is a number of executions only on a machine the other stages leave free (beside
+# the builds each target ran a quarter as many).
+stage fuzz env QUORVAN_FUZZ_BUILD="$build-fuzz" bash "$top/scripts/fuzz.sh" 60 || status=1
 stage_summary
 exit $status
