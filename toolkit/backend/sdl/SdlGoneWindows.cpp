@@ -100,6 +100,21 @@ bool SdlIsGone(SDL_Window* pWindow) {
     return pEntry && pEntry->eState.load() >= kGone;
 }
 
+bool SdlHasGone(SDL_Window* pWindow) {
+    if (SdlIsGone(pWindow))
+        return true;
+    SDL_SysWMinfo aInfo;
+    SDL_VERSION(&aInfo.version);
+    if (!gbInstalled || !pWindow || !SDL_GetWindowWMInfo(pWindow, &aInfo) ||
+        aInfo.subsystem != SDL_SYSWM_X11 || !FindEntry(aInfo.info.x11.window))
+        return false;
+    // A request about the window itself: the server refuses it (BadWindow) for one that has gone, and
+    // the handler above marks it gone.
+    XWindowAttributes aAttributes;
+    XGetWindowAttributes(aInfo.info.x11.display, aInfo.info.x11.window, &aAttributes);
+    return SdlIsGone(pWindow);
+}
+
 namespace {
 
 void ReleaseGone(SDL_Window* pWindow) {
@@ -125,5 +140,15 @@ void SdlHideWindow(SDL_Window* pWindow) {
 
 void SdlDestroyWindow(SDL_Window* pWindow) {
     ReleaseGone(pWindow);
+    // SDL destroys a window that has gone once more, which the server refuses (BadWindow). The refusal
+    // is waited for here, while the handler above takes it: on a busy machine it came back only as
+    // the program ended, after the handler had gone, and Xlib printed it and exited with status 1.
+    Display* pDisplay = nullptr;
+    SDL_SysWMinfo aInfo;
+    SDL_VERSION(&aInfo.version);
+    if (SdlIsGone(pWindow) && SDL_GetWindowWMInfo(pWindow, &aInfo) && aInfo.subsystem == SDL_SYSWM_X11)
+        pDisplay = aInfo.info.x11.display;
     SDL_DestroyWindow(pWindow);
+    if (pDisplay)
+        XSync(pDisplay, False);
 }

@@ -24,6 +24,10 @@ void SdlNoteGoneWindow(const SDL_SysWMmsg& rMessage);
 bool SdlTakeGone(SDL_Window* pWindow);
 // Whether pWindow has gone (any thread): nothing more is shown in it, and its failures say nothing.
 bool SdlIsGone(SDL_Window* pWindow);
+// SdlIsGone, and for a watched window not known to have gone, asks the server whether it is still
+// there (one round trip): a request to a window destroyed a moment ago can fail before the loop hears
+// of its end. For failures only, on any thread.
+bool SdlHasGone(SDL_Window* pWindow);
 // SDL_HideWindow and SDL_DestroyWindow (which hides first), also for a window that has gone: SDL waits
 // for the server to say that a window it hides is unmapped, which the server never says of a window
 // that is not there; for such a window it finds that said already. Loop thread.

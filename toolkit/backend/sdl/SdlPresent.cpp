@@ -74,8 +74,8 @@ void SdlBackend::Impl::Show(SdlNative& rNative) {
             return;
         }
         // Nothing more shows in a window another client destroyed (SdlGoneWindows.h), and its failures
-        // say nothing: the loop closes it.
-        if (aShown.eResult == SdlShown::Result::Nothing || SdlIsGone(rNative.mpSdl)) {
+        // say nothing: the loop closes it. A failure may come before the loop heard of the end.
+        if (aShown.eResult == SdlShown::Result::Nothing || SdlHasGone(rNative.mpSdl)) {
             // Nothing shown, for a reason worth a word (a window too large): said once.
             if (aShown.eResult == SdlShown::Result::Nothing && !aWhy.empty() && !rNative.mbNothingNoted) {
                 std::fprintf(stderr, "quorvan: %s\n", aWhy.c_str());
