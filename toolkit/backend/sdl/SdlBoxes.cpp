@@ -20,8 +20,10 @@
 
 namespace {
 
-// How long a window manager has to say which frame a box gets (a few round trips where it answers).
-constexpr uint32_t kFrameWaitMs = 200;
+// How long a window manager has to say which frame a box gets: those that answer do within 3 ms here;
+// one that does not (fluxbox, which lists the request as supported) holds the box back this long, and
+// its frame is then taken to be the last one measured.
+constexpr uint32_t kFrameWaitMs = 50;
 
 } // namespace
 

@@ -46,6 +46,25 @@ bool ReadExtents(Display* pDisplay, ::Window nWindow, Atom nExtents, int32_t* pB
     return bFound;
 }
 
+// Whether the window manager lists nAtom among what it supports (_NET_SUPPORTED on the root window).
+bool Supports(Display* pDisplay, Atom nAtom) {
+    Atom nActual = 0;
+    int nFormat = 0;
+    unsigned long nItems = 0, nAfter = 0;
+    unsigned char* pData = nullptr;
+    bool bFound = false;
+    if (XGetWindowProperty(pDisplay, DefaultRootWindow(pDisplay),
+                           XInternAtom(pDisplay, "_NET_SUPPORTED", False), 0, 4096, False, XA_ATOM, &nActual,
+                           &nFormat, &nItems, &nAfter, &pData) == Success &&
+        pData && nFormat == 32) {
+        const Atom* pAtoms = reinterpret_cast<const Atom*>(pData);
+        bFound = std::find(pAtoms, pAtoms + nItems, nAtom) != pAtoms + nItems;
+    }
+    if (pData)
+        XFree(pData);
+    return bFound;
+}
+
 // The shift that puts a colour mask's lowest bit at bit 0, and the mask's width in bits.
 void MaskBits(unsigned long nMask, int& rShift, int& rBits) {
     rShift = 0;
@@ -75,10 +94,14 @@ bool SdlFrameExtents(SDL_Window* pWindow, bool bManager, int32_t* pBorder, uint3
     const Atom nExtents = XInternAtom(pDisplay, "_NET_FRAME_EXTENTS", False);
     if (ReadExtents(pDisplay, nWindow, nExtents, pBorder))
         return true;
+    // Only a manager that says it answers is asked (fluxbox does not: the box would wait in vain).
+    const Atom nRequest = XInternAtom(pDisplay, "_NET_REQUEST_FRAME_EXTENTS", False);
+    if (!Supports(pDisplay, nRequest))
+        return false;
     XEvent aEvent{};
     aEvent.xclient.type = ClientMessage;
     aEvent.xclient.window = nWindow;
-    aEvent.xclient.message_type = XInternAtom(pDisplay, "_NET_REQUEST_FRAME_EXTENTS", False);
+    aEvent.xclient.message_type = nRequest;
     aEvent.xclient.format = 32;
     XSendEvent(pDisplay, DefaultRootWindow(pDisplay), False,
                SubstructureRedirectMask | SubstructureNotifyMask, &aEvent);

@@ -9,7 +9,7 @@ struct SDL_Window;
 // The frame a window manager (bManager: one runs) will put around pWindow, in desktop pixels (left,
 // top, right, bottom): the window's _NET_FRAME_EXTENTS, asked for (_NET_REQUEST_FRAME_EXTENTS) and
 // waited for up to nTimeoutMs when the window has none yet. All 0 without a manager. False when the
-// manager did not say in time, or under another video driver.
+// manager does not answer such a request or did not in time, or under another video driver.
 bool SdlFrameExtents(SDL_Window* pWindow, bool bManager, int32_t* pBorder, uint32_t nTimeoutMs);
 // Puts the frame of pWindow (the window itself without a manager) with its top-left corner at (nX, nY)
 // on the screen, as a window manager places a window it maps, or moves one when asked.
