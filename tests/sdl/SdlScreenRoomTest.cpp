@@ -72,3 +72,36 @@ TEST(SdlScreenRoom, AWindowOfFortyMillionPixelsIsDrawnIntoAndOneMoreIsNot) {
 }
 
 } // namespace
+
+TEST(SdlScreenRoom, ABoxStandsInTheMiddleOfItsWindowAndWhollyOnTheScreen) {
+    // A box of 300 x 100 with a frame of 4 at the sides, 24 on top and 4 below, over a window of
+    // 1280 x 960, on a screen of 1600 x 1200 at (0, 0) unless the case says otherwise.
+    const struct {
+        const char* pName;
+        int32_t nOwnerX, nOwnerY;
+        int32_t nScreenX, nScreenY, nScreenW, nScreenH;
+        int32_t nX, nY;
+    } aCases[] = {
+        {"a window on the screen: the middle", 100, 100, 0, 0, 1600, 1200, 590, 530},
+        {"the frame exactly at the right edge", 806, 0, 0, 0, 1600, 1200, 1296, 430},
+        {"a pixel past the right edge: moved back by it", 807, 0, 0, 0, 1600, 1200, 1296, 430},
+        {"a pixel inside the right edge", 805, 0, 0, 0, 1600, 1200, 1295, 430},
+        {"a window mostly off to the right", 1400, 0, 0, 0, 1600, 1200, 1296, 430},
+        {"the frame exactly at the left edge", -486, 0, 0, 0, 1600, 1200, 4, 430},
+        {"a pixel past the left edge", -487, 0, 0, 0, 1600, 1200, 4, 430},
+        {"the caption exactly at the top", 0, -406, 0, 0, 1600, 1200, 490, 24},
+        {"a pixel past the top", 0, -407, 0, 0, 1600, 1200, 490, 24},
+        {"the frame exactly at the bottom", 0, 666, 0, 0, 1600, 1200, 490, 1096},
+        {"a pixel past the bottom", 0, 667, 0, 0, 1600, 1200, 490, 1096},
+        {"past two edges at once", 1500, 1100, 0, 0, 1600, 1200, 1296, 1096},
+        {"a second screen to the right", 3000, 100, 1600, 0, 1600, 1200, 2896, 530},
+        {"a screen smaller than the box: its left and top edges kept", 0, 0, 0, 0, 200, 80, 4, 24},
+    };
+    for (const auto& c : aCases) {
+        int32_t nX = -1, nY = -1;
+        SdlCentreOnScreen(c.nOwnerX, c.nOwnerY, Size(1280, 960), Size(300, 100), 4, 24, 4, 4, c.nScreenX,
+                          c.nScreenY, Size(c.nScreenW, c.nScreenH), nX, nY);
+        EXPECT_EQ(nX, c.nX) << c.pName << ": the box's left edge";
+        EXPECT_EQ(nY, c.nY) << c.pName << ": the box's top edge";
+    }
+}

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -39,6 +40,20 @@ bool SdlScreenTakesPictures(std::string& rWhy) {
 
 bool SdlFitsWithFrame(const Size& rClient, int32_t nBorderW, int32_t nBorderH, const Size& rRoom) {
     return rClient.Width() + nBorderW <= rRoom.Width() && rClient.Height() + nBorderH <= rRoom.Height();
+}
+
+void SdlCentreOnScreen(int32_t nOwnerX, int32_t nOwnerY, const Size& rOwner, const Size& rBox, int32_t nLeft,
+                       int32_t nTop, int32_t nRight, int32_t nBottom, int32_t nScreenX, int32_t nScreenY,
+                       const Size& rScreen, int32_t& rX, int32_t& rY) {
+    const auto Place = [](int32_t nMiddle, int32_t nSize, int32_t nBefore, int32_t nAfter, int32_t nStart,
+                          int32_t nRoom) {
+        // The far edge first, then the near one, so that a box too large for the screen keeps its start.
+        return std::max(nStart + nBefore, std::min(nMiddle, nStart + nRoom - nAfter - nSize));
+    };
+    rX = Place(nOwnerX + (rOwner.Width() - rBox.Width()) / 2, rBox.Width(), nLeft, nRight, nScreenX,
+               rScreen.Width());
+    rY = Place(nOwnerY + (rOwner.Height() - rBox.Height()) / 2, rBox.Height(), nTop, nBottom, nScreenY,
+               rScreen.Height());
 }
 
 bool SdlStartFullscreenToFit(const Size& rClient, int32_t nBorderW, int32_t nBorderH) {

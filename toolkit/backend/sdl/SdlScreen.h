@@ -24,3 +24,11 @@ bool SdlStartFullscreenToFit(const Size& rClient, int32_t nBorderW, int32_t nBor
 // Whether a client area of rClient with a frame of nBorderW x nBorderH around it fits a room of rRoom:
 // the frame may reach the room's edges, not past them.
 bool SdlFitsWithFrame(const Size& rClient, int32_t nBorderW, int32_t nBorderH, const Size& rRoom);
+
+// Where a box's client area of rBox goes so that it stands in the middle of its window (client area at
+// rOwnerPos, of rOwner) yet wholly on a screen of rScreenPos and rScreen, its frame (nLeft, nTop, nRight,
+// nBottom) included: moved back from any edge it would cross; a box larger than the screen keeps its
+// left and top edges on it, where its caption and text begin.
+void SdlCentreOnScreen(int32_t nOwnerX, int32_t nOwnerY, const Size& rOwner, const Size& rBox, int32_t nLeft,
+                       int32_t nTop, int32_t nRight, int32_t nBottom, int32_t nScreenX, int32_t nScreenY,
+                       const Size& rScreen, int32_t& rX, int32_t& rY);
