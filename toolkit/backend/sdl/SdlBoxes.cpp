@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include "backend/sdl/SdlScreen.h"
 #include "backend/sdl/SdlWindows.h"
 #include "backend/sdl/SdlX11.h"
 #include "backend/sdl/SdlX11Boxes.h"
@@ -41,13 +42,11 @@ void SdlBackend::Impl::MapBox(SdlNative& rBox) {
     if (!SdlFrameExtents(rBox.mpSdl, SdlHasWindowManager(rBox.mpSdl), aFrame, kFrameWaitMs))
         std::copy(mnLearnedBorder, mnLearnedBorder + 4, aFrame);
     if (pOwner && pOwner->mpSdl) {
-        // The box's client area in the middle of its owner's; a manager puts the frame's corner where
-        // the window is asked to go.
-        int nX = 0, nY = 0, nW = 0, nH = 0, nBoxW = 0, nBoxH = 0;
-        SDL_GetWindowPosition(pOwner->mpSdl, &nX, &nY);
-        SDL_GetWindowSize(pOwner->mpSdl, &nW, &nH);
-        SDL_GetWindowSize(rBox.mpSdl, &nBoxW, &nBoxH);
-        SdlMoveFrame(rBox.mpSdl, nX + (nW - nBoxW) / 2 - aFrame[0], nY + (nH - nBoxH) / 2 - aFrame[1]);
+        // The box's client area in the middle of its owner's, on the owner's screen; a manager puts the
+        // frame's corner where the window is asked to go.
+        int nX = 0, nY = 0;
+        SdlBoxPlace(pOwner->mpSdl, rBox.mpSdl, aFrame, nX, nY);
+        SdlMoveFrame(rBox.mpSdl, nX - aFrame[0], nY - aFrame[1]);
     }
     if (!rBox.mbFullscreen) {
         // Known now, so that the frame read back once the box shows moves nothing.

@@ -66,25 +66,15 @@ SdlNative* SdlBackend::Impl::ShownDialogOf(const SdlNative& rOwner) const {
 void SdlBackend::Impl::CentreDialog(SdlNative& rDialog) {
     if (!rDialog.mpOwner || !rDialog.mpOwner->mpSdl)
         return;
-    int nX = 0, nY = 0, nW = 0, nH = 0, nDialogW = 0, nDialogH = 0;
-    SDL_GetWindowPosition(rDialog.mpOwner->mpSdl, &nX, &nY);
-    SDL_GetWindowSize(rDialog.mpOwner->mpSdl, &nW, &nH);
-    SDL_GetWindowSize(rDialog.mpSdl, &nDialogW, &nDialogH);
     // A window partly off the screen would put the middle of it there too: the box stays on the
     // screen of its window, with the frame it has (none yet before a manager frames it).
     int nTop = 0, nLeft = 0, nBottom = 0, nRight = 0;
     if (SDL_GetWindowBordersSize(rDialog.mpSdl, &nTop, &nLeft, &nBottom, &nRight) != 0)
         nTop = nLeft = nBottom = nRight = 0;
-    SDL_Rect aScreen;
-    const int nDisplay = SDL_GetWindowDisplayIndex(rDialog.mpOwner->mpSdl);
-    if (SDL_GetDisplayBounds(nDisplay < 0 ? 0 : nDisplay, &aScreen) != 0) {
-        SDL_SetWindowPosition(rDialog.mpSdl, nX + (nW - nDialogW) / 2, nY + (nH - nDialogH) / 2);
-        return;
-    }
-    int32_t nBoxX = 0, nBoxY = 0;
-    SdlCentreOnScreen(nX, nY, Size(nW, nH), Size(nDialogW, nDialogH), nLeft, nTop, nRight, nBottom, aScreen.x,
-                      aScreen.y, Size(aScreen.w, aScreen.h), nBoxX, nBoxY);
-    SDL_SetWindowPosition(rDialog.mpSdl, nBoxX, nBoxY);
+    const int32_t aFrame[4] = {nLeft, nTop, nRight, nBottom};
+    int nX = 0, nY = 0;
+    SdlBoxPlace(rDialog.mpOwner->mpSdl, rDialog.mpSdl, aFrame, nX, nY);
+    SDL_SetWindowPosition(rDialog.mpSdl, nX, nY);
 }
 
 void SdlBackend::Impl::ActivateDialog(SdlNative& rDialog) {

@@ -67,3 +67,21 @@ bool SdlStartFullscreenToFit(const Size& rClient, int32_t nBorderW, int32_t nBor
                  int(rClient.Width()), int(rClient.Height()), aUsable.w, aUsable.h);
     return true;
 }
+
+void SdlBoxPlace(SDL_Window* pOwner, SDL_Window* pBox, const int32_t (&aFrame)[4], int& rX, int& rY) {
+    int nX = 0, nY = 0, nW = 0, nH = 0, nBoxW = 0, nBoxH = 0;
+    SDL_GetWindowPosition(pOwner, &nX, &nY);
+    SDL_GetWindowSize(pOwner, &nW, &nH);
+    SDL_GetWindowSize(pBox, &nBoxW, &nBoxH);
+    rX = nX + (nW - nBoxW) / 2;
+    rY = nY + (nH - nBoxH) / 2;
+    SDL_Rect aScreen;
+    const int nDisplay = SDL_GetWindowDisplayIndex(pOwner);
+    if (SDL_GetDisplayBounds(nDisplay < 0 ? 0 : nDisplay, &aScreen) != 0)
+        return;
+    int32_t nBoxX = 0, nBoxY = 0;
+    SdlCentreOnScreen(nX, nY, Size(nW, nH), Size(nBoxW, nBoxH), aFrame[0], aFrame[1], aFrame[2], aFrame[3],
+                      aScreen.x, aScreen.y, Size(aScreen.w, aScreen.h), nBoxX, nBoxY);
+    rX = nBoxX;
+    rY = nBoxY;
+}

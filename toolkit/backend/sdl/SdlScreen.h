@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+struct SDL_Window;
+
 #include "toolkit/Size.h"
 
 // The fewest bits a pixel of a display the pictures can be shown on: true colour (15, 16, 24, 32).
@@ -32,3 +34,7 @@ bool SdlFitsWithFrame(const Size& rClient, int32_t nBorderW, int32_t nBorderH, c
 void SdlCentreOnScreen(int32_t nOwnerX, int32_t nOwnerY, const Size& rOwner, const Size& rBox, int32_t nLeft,
                        int32_t nTop, int32_t nRight, int32_t nBottom, int32_t nScreenX, int32_t nScreenY,
                        const Size& rScreen, int32_t& rX, int32_t& rY);
+// The client position of box pBox, its frame aFrame (left, top, right, bottom) around it, in the middle
+// of window pOwner and on pOwner's screen (SdlCentreOnScreen); the middle alone when the screen cannot
+// be told.
+void SdlBoxPlace(SDL_Window* pOwner, SDL_Window* pBox, const int32_t (&aFrame)[4], int& rX, int& rY);
