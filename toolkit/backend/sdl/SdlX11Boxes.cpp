@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -152,11 +153,17 @@ bool SdlSetPictureBackground(SDL_Window* pWindow, const uint32_t* pPixels, int n
     if (!pVisual || (pVisual->c_class != TrueColor && pVisual->c_class != DirectColor))
         return false;
     const int nOutW = aAttributes.width, nOutH = aAttributes.height;
+    // The picture goes to the server in bands of rows, each built in one buffer of at most kBandBytes
+    // (a row at the least), so the zoomed picture is never held whole in the process: at zoom 2 a
+    // box's would take the better part of a megabyte, for a moment, at every box's first present.
+    constexpr size_t kBandBytes = 64 * 1024;
     XImage* pImage = XCreateImage(pDisplay, pVisual, unsigned(aAttributes.depth), ZPixmap, 0, nullptr,
-                                  unsigned(nOutW), unsigned(nOutH), 32, 0);
+                                  unsigned(nOutW), 1, 32, 0);
     if (!pImage)
         return false;
-    pImage->data = static_cast<char*>(std::calloc(size_t(pImage->bytes_per_line), size_t(nOutH)));
+    const size_t nLine = size_t(pImage->bytes_per_line);
+    const int nBand = int(std::clamp<size_t>(kBandBytes / std::max<size_t>(nLine, 1), 1, size_t(nOutH)));
+    pImage->data = static_cast<char*>(std::malloc(nLine * size_t(nBand)));
     if (!pImage->data) {
         XDestroyImage(pImage);
         return false;
@@ -168,27 +175,32 @@ bool SdlSetPictureBackground(SDL_Window* pWindow, const uint32_t* pPixels, int n
     const bool bDirect = pImage->bits_per_pixel == 32 && pVisual->red_mask == 0xFF0000 &&
                          pVisual->green_mask == 0xFF00 && pVisual->blue_mask == 0xFF &&
                          pImage->byte_order == LSBFirst;
-    for (int y = std::max(0, nY); y < std::min(nOutH, nY + nHeight * nZoom); ++y) {
-        const uint32_t* pRow = pPixels + size_t((y - nY) / nZoom) * size_t(nWidth);
-        for (int x = std::max(0, nX); x < std::min(nOutW, nX + nWidth * nZoom); ++x) {
-            const uint32_t nColor = pRow[(x - nX) / nZoom];
-            if (bDirect) {
-                reinterpret_cast<uint32_t*>(pImage->data + size_t(y) * size_t(pImage->bytes_per_line))[x] =
-                    nColor;
-                continue;
-            }
-            unsigned long nPixel = 0;
-            for (int c = 0; c < 3; ++c) {
-                const unsigned long nPart = (nColor >> (16 - 8 * c)) & 0xFF;
-                nPixel |= (aBits[c] >= 8 ? nPart << (aBits[c] - 8) : nPart >> (8 - aBits[c])) << aShift[c];
-            }
-            XPutPixel(pImage, x, y, nPixel);
-        }
-    }
     const Pixmap nPixmap =
         XCreatePixmap(pDisplay, nWindow, unsigned(nOutW), unsigned(nOutH), unsigned(aAttributes.depth));
     GC pGc = XCreateGC(pDisplay, nPixmap, 0, nullptr);
-    XPutImage(pDisplay, nPixmap, pGc, pImage, 0, 0, 0, 0, unsigned(nOutW), unsigned(nOutH));
+    for (int nTop = 0; nTop < nOutH; nTop += nBand) {
+        const int nRows = std::min(nBand, nOutH - nTop);
+        pImage->height = nRows;
+        std::memset(pImage->data, 0, nLine * size_t(nRows)); // black outside the picture
+        for (int y = std::max(nTop, nY); y < std::min({nTop + nRows, nOutH, nY + nHeight * nZoom}); ++y) {
+            const uint32_t* pRow = pPixels + size_t((y - nY) / nZoom) * size_t(nWidth);
+            for (int x = std::max(0, nX); x < std::min(nOutW, nX + nWidth * nZoom); ++x) {
+                const uint32_t nColor = pRow[(x - nX) / nZoom];
+                if (bDirect) {
+                    reinterpret_cast<uint32_t*>(pImage->data + size_t(y - nTop) * nLine)[x] = nColor;
+                    continue;
+                }
+                unsigned long nPixel = 0;
+                for (int c = 0; c < 3; ++c) {
+                    const unsigned long nPart = (nColor >> (16 - 8 * c)) & 0xFF;
+                    nPixel |= (aBits[c] >= 8 ? nPart << (aBits[c] - 8) : nPart >> (8 - aBits[c]))
+                              << aShift[c];
+                }
+                XPutPixel(pImage, x, y - nTop, nPixel);
+            }
+        }
+        XPutImage(pDisplay, nPixmap, pGc, pImage, 0, 0, 0, nTop, unsigned(nOutW), unsigned(nRows));
+    }
     XFreeGC(pDisplay, pGc);
     XDestroyImage(pImage);
     // The server keeps the pixmap while it is the window's background.
