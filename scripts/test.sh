@@ -21,13 +21,17 @@ trap 'exit 130' INT TERM
 stage format bash "$top/scripts/check-format.sh"
 
 jobs=$(nproc)
+# The stages that build beside the suite yield the processors to it (nice): the window tests time what
+# they see on the wall clock, and a build at the same priority delayed a held key's first repeat there
+# by 17 ms past its bound.
+yield=(nice -n 10)
 # The Debian package: built from a clean copy, checked by lintian, installed, its autopkgtest run, and
 # removed again.
-stage_start deb bash "$top/scripts/deb.sh"
+stage_start deb "${yield[@]}" bash "$top/scripts/deb.sh"
 # The same suite under ASan and UBSan, then a short long-play soak in that sanitizer build.
 sanitized() {
-  bash "$top/scripts/sanitize.sh" "$build-sanitize" &&
-    QUORVAN_SANITIZE_BUILD="$build-sanitize" bash "$top/scripts/soak.sh" 50000
+  "${yield[@]}" bash "$top/scripts/sanitize.sh" "$build-sanitize" &&
+    QUORVAN_SANITIZE_BUILD="$build-sanitize" "${yield[@]}" bash "$top/scripts/soak.sh" 50000
 }
 stage_start sanitize sanitized
 
@@ -45,7 +49,7 @@ stage build built
 stage_start ctest bash -c 'cd "$1" && ctest --output-on-failure --no-tests=error -j "$2" --timeout 600' \
   ctest "$build" "$jobs"
 # The game page in headless chromium (builds build-web/ beside the tree; installs what it lacks).
-stage_start web bash "$top/scripts/web-test.sh" "$build"
+stage_start web "${yield[@]}" bash "$top/scripts/web-test.sh" "$build"
 # The live soak: the installed program in a real window, played at random for two minutes with a fixed
 # seed, so that a run can be repeated (scripts/soak-live.sh MINUTES SEED plays longer or other games),
 # with its sound server and its X server stopped and continued at random moments.
