@@ -45,8 +45,9 @@ xclose="$build/bin/quorvan-xclose"
 RANDOM=$seed
 problems=0
 # Every run is recorded (quorvan --record): a fault seen once in the window plays again with
-# quorvan --headless --replay FILE, also in a sanitizer build. Kept after the run, named in each problem.
-journal="${QUORVAN_SOAK_JOURNAL:-${TMPDIR:-/tmp}/quorvan-soak-live-$seed.journal}"
+# quorvan --headless --replay FILE, also in a sanitizer build. Kept after the run, named in each problem;
+# a name of its own for each run, as two runs of one seed at once would write into each other's file.
+journal="${QUORVAN_SOAK_JOURNAL:-$(mktemp --suffix=.journal "${TMPDIR:-/tmp}/quorvan-soak-live-$seed-XXXXXX")}"
 problem() {
   echo "soak-live: $* (replay: $journal)" >&2
   problems=$((problems + 1))
