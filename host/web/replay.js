@@ -29,13 +29,14 @@
   // another rasteriser), null when they are (set by the program, WebReplay.cpp).
   var state = Module.quorvanReplay = {watching: watching, result: null, saved: null, message: null, note: null};
 
-  // A message over the game with a button that plays a game of one's own (the page without ?replay).
-  function show(text, final) {
+  // A message over the game with a button that plays a game of one's own (the page without ?replay),
+  // in the failure's colours unless ok (a replay that matched to its end).
+  function show(text, final, ok) {
     state.message = text;
     var box = el('qv-loading'), button = el('qv-retry');
     if (!box) return;
     box.hidden = false;
-    box.className = 'failed';
+    box.className = ok ? 'ended' : 'failed';
     el('qv-status').textContent = text;
     button.hidden = false;
     button.textContent = say('play');
@@ -113,7 +114,8 @@
   Module.onGameState = function (what, text) {
     if (what === 'replayed' || (watching && what === 'failed')) {
       state.result = {matched: what === 'replayed' && !text, text: text};
-      show(what === 'failed' ? say('cannot', text) : text ? say('stopped', text) : say(state.note ? 'matchedState' : 'matched'), true);
+      show(what === 'failed' ? say('cannot', text) : text ? say('stopped', text) : say(state.note ? 'matchedState' : 'matched'), true,
+           state.result.matched);
       return;
     }
     if (pageState) pageState(what, text);

@@ -68,7 +68,8 @@ function header(text, field) {
 
 // Watches dir/name in a fresh page through "Watch a replay"; resolves to the page's result
 // ({matched, text} or null when none came within ms), the message it shows, how long it played, the
-// program's note that the pictures are not compared (null when they are) and the console's plain log.
+// program's note that the pictures are not compared (null when they are), the console's plain log and
+// the look of the message (the class of its box: 'ended' for a replay that matched, 'failed' else).
 async function watch(browser, base, file, ms, problems, keys = []) {
   const page = await openPage(browser, base + '?lang=en', problems);
   const logs = [];
@@ -81,8 +82,9 @@ async function watch(browser, base, file, ms, problems, keys = []) {
   const start = Date.now();
   for (const k of keys) await page.keyboard.press(k);
   const [, result] = await waitIn(page, ms, () => Module.quorvanReplay.result);
-  const [message, note] = await page.evaluate(() => [Module.quorvanReplay.message, Module.quorvanReplay.note]);
-  return [page, result || null, message, Date.now() - start, note, logs];
+  const [message, note, look] = await page.evaluate(() => [Module.quorvanReplay.message, Module.quorvanReplay.note,
+                                                           document.getElementById('qv-loading').className]);
+  return [page, result || null, message, Date.now() - start, note, logs, look];
 }
 
 async function main() {
@@ -142,9 +144,10 @@ async function main() {
 
     // The page plays its own game, eight times as fast after three presses of plus.
     {
-      const [p, result, message, ms] = await watch(browser, base, pageJournal, 60000, problems,
-                                                   ['NumpadAdd', 'NumpadAdd', 'NumpadAdd']);
+      const [p, result, message, ms, , , look] = await watch(browser, base, pageJournal, 60000, problems,
+                                                             ['NumpadAdd', 'NumpadAdd', 'NumpadAdd']);
       check(result && result.matched, `the page plays its own journal: ${result ? message : 'no end within 60 s'}`);
+      check(look === 'ended', `a replay that matched is not shown as a failure (its message's class: "${look}")`);
       check(ms < recordedMs / 2, `at eight times the pace, ${recordedMs} ms of play took ${ms} ms`);
       await p.close();
     }
@@ -202,7 +205,8 @@ async function main() {
       const file = path.join(args.out, 'desktop-state.journal');
       fs.writeFileSync(file, altered);
       const seen = [];
-      const [p, result, message] = await watch(browser, base, file, 60000, seen);
+      const [p, result, message, , , , look] = await watch(browser, base, file, 60000, seen);
+      check(look === 'failed', `a replay that stopped at a difference is shown as a failure ("${look}")`);
       check(result && !result.matched && result.text.startsWith(`desktop-state.journal: turn ${turn} (`) &&
             result.text.includes('the game\'s state differs'),
             `the page stops the desktop's journal with a changed state checksum at turn ${turn}: "${message}"`);
