@@ -4,12 +4,8 @@
 # the build in the environment (see CMakeLists.txt). Each group builds its own trees in a temp folder.
 set -u
 group=${1:?usage: cli.sh GROUP}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
+. "$(dirname "$0")/../shell/start.sh"
 checks=0
-
-. "$(dirname "$0")/../shell/tree.sh"
 
 # expect NAME STATUS STDOUT STDERR -- COMMAND...: runs the command (stdin closed) and compares its exit
 # status and its whole stdout and stderr; a pattern starting with ~ is a grep -E pattern that stderr,

@@ -7,13 +7,7 @@ set -u
 tool=$1
 sfx=$2
 art=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+. "$(dirname "$0")/../shell/start.sh"
 
 # command | output name | where the link is planted (tmp: OUT.tmp, out: OUT itself)
 while IFS='|' read -r name cmd out where; do

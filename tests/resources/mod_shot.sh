@@ -7,14 +7,8 @@ set -u
 quorvan=$1
 packtool=$2
 script=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/../shell/start.sh"
 command -v convert >/dev/null || { echo "mod_shot: ImageMagick's convert is needed to read the shots" >&2; exit 1; }
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 pixel() { convert "$1" -format "%[hex:u.p{$2,$3}]" info: 2>&1; }
 
 mkdir -p "$work/green"

@@ -8,13 +8,7 @@
 set -u
 tool=$1
 sources=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+. "$(dirname "$0")/../shell/start.sh"
 
 # A copy of the default pack's sources with the bomb's picture, the cannon's sound and the English texts
 # replaced; $1 names the copy, $2 the art's width in art pixels at scale 8, $3 the effect's length in ms,

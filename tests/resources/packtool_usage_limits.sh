@@ -7,13 +7,7 @@ set -u
 tool=$1
 art=$2
 pack=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+. "$(dirname "$0")/../shell/start.sh"
 
 # A PNG's width and height from its header.
 png_size() {

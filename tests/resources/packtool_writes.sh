@@ -5,13 +5,7 @@
 set -u
 tool=$1
 sfx=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+. "$(dirname "$0")/../shell/start.sh"
 
 # name | output file | limit on written file size (1 KiB blocks, or "none") | stderr (grep -E, whole line)
 while IFS='|' read -r name out limit pattern; do
