@@ -17,8 +17,8 @@ import path from 'node:path';
 
 import puppeteer from 'puppeteer-core';
 
-import {check, failed, gamePixels, kGaugeFree, kGaugeLast, kGaugeUsed, kHeight, kPilot, kShipOutline, kStartClick,
-        kTitlePortrait, kWidth, openPage, pagePoint, pixelAt, sleep, startServer, waitForPixel} from './lib.mjs';
+import {check, gamePixels, kGaugeFree, kGaugeLast, kGaugeUsed, kHeight, kPilot, kShipOutline, kStartClick,
+        kTitlePortrait, kWidth, openPage, pagePoint, pixelAt, run, sleep, startServer, waitForPixel} from './lib.mjs';
 import {pageTests} from './page.mjs';
 import {padTests} from './pads.mjs';
 import {randTests} from './rand.mjs';
@@ -287,14 +287,6 @@ async function main() {
     server.kill();
     fs.rmSync(profile, {recursive: true, force: true});
   }
-  if (failed()) {
-    console.log(`browser test: ${failed()} check(s) failed`);
-    process.exit(1);
-  }
-  console.log('browser test: all checks passed');
 }
 
-main().catch((e) => {
-  console.error(`browser test: ${e.message}`);
-  process.exit(1);
-});
+run('browser test', main);

@@ -24,6 +24,21 @@ export function check(ok, what) {
 }
 export function failed() { return failures; }
 
+// Runs a test's main (async): exit status 1 with a line naming the test when a check failed or main
+// threw, else a line that all passed.
+export function run(name, main) {
+  main().then(() => {
+    if (failures) {
+      console.log(`${name}: ${failures} check(s) failed`);
+      process.exit(1);
+    }
+    console.log(`${name}: all checks passed`);
+  }).catch((e) => {
+    console.error(`${name}: ${e.message}`);
+    process.exit(1);
+  });
+}
+
 export function sleep(ms) {
   return new Promise((resolve) => setTimeout(resolve, ms));
 }

@@ -20,7 +20,7 @@ import path from 'node:path';
 
 import puppeteer from 'puppeteer-core';
 
-import {check, failed, openPage, sleep, startPlay, startServer, waitIn} from './lib.mjs';
+import {check, openPage, run, sleep, startPlay, startServer, waitIn} from './lib.mjs';
 
 function parseArgs(argv) {
   const args = {chromium: '/usr/bin/chromium'};
@@ -246,14 +246,6 @@ async function main() {
     fs.rmSync(profile, {recursive: true, force: true});
     fs.rmSync(downloads, {recursive: true, force: true});
   }
-  if (failed()) {
-    console.log(`replay test: ${failed()} check(s) failed`);
-    process.exit(1);
-  }
-  console.log('replay test: all checks passed');
 }
 
-main().catch((e) => {
-  console.error(`replay test: ${e.message}`);
-  process.exit(1);
-});
+run('replay test', main);
